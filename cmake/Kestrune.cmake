@@ -1,0 +1,87 @@
+# Everything above the model: the platform layer, the rule libraries, the program,
+# the self-check, tests, test tools and benchmarks.
+
+find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Network DBus)
+find_package(PkgConfig REQUIRED)
+set(CMAKE_AUTOMOC ON)
+
+# Platform services: interfaces, Linux backends and in-memory stand-ins.
+kestrune_sources(PLATFORM_SOURCES platform platform/linux platform/fake)
+add_library(kestrune_platform STATIC ${PLATFORM_SOURCES})
+target_link_libraries(kestrune_platform PUBLIC kestrune_model Qt6::Core)
+
+# Key actions and live data.
+kestrune_sources(ACTIONS_SOURCES actions)
+kestrune_sources(LIVE_SOURCES live)
+add_library(kestrune_actions STATIC ${ACTIONS_SOURCES} ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+target_link_libraries(kestrune_actions PUBLIC kestrune_platform)
+add_library(kestrune_live STATIC ${LIVE_SOURCES} ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+target_link_libraries(kestrune_live PUBLIC kestrune_actions kestrune_platform)
+
+# The network service.
+kestrune_sources(SERVER_SOURCES server)
+add_library(kestrune_server STATIC ${SERVER_SOURCES} ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+target_link_libraries(kestrune_server PUBLIC kestrune_live kestrune_actions kestrune_platform Qt6::Network Qt6::DBus)
+
+# The self-check: an object library, so every group's registration is linked in.
+kestrune_sources(SELFCHECK_SOURCES selfcheck)
+add_library(kestrune_selfcheck OBJECT ${SELFCHECK_SOURCES})
+target_link_libraries(kestrune_selfcheck PUBLIC kestrune_server)
+
+# The program.
+kestrune_sources(APP_SOURCES app editor)
+add_executable(kestrune ${APP_SOURCES})
+target_link_libraries(kestrune PRIVATE kestrune_selfcheck kestrune_server Qt6::Widgets)
+install(TARGETS kestrune RUNTIME DESTINATION bin)
+
+if(KESTRUNE_TESTS)
+  enable_testing()
+  find_package(GTest REQUIRED)
+  find_package(benchmark REQUIRED)
+  include(GoogleTest)
+
+  # Test-only command-line tools; never installed.
+  file(GLOB DEVTOOL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/devtool/*.cpp)
+  add_executable(kestrune-devtool ${DEVTOOL_SOURCES})
+  target_link_libraries(kestrune-devtool PRIVATE kestrune_server)
+
+  file(GLOB TESTHOST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/testhost/*.cpp)
+  if(TESTHOST_SOURCES)
+    add_executable(kestrune-testhost ${TESTHOST_SOURCES})
+    target_link_libraries(kestrune-testhost PRIVATE kestrune_server)
+  endif()
+
+  # One GoogleTest program per source folder.
+  foreach(area model platform server actions live app editor selfcheck)
+    file(GLOB TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${area}/*.cpp)
+    if(TEST_SOURCES)
+      add_executable(test_${area} ${TEST_SOURCES})
+      target_link_libraries(test_${area} PRIVATE kestrune_server kestrune_selfcheck GTest::gtest GTest::gtest_main GTest::gmock)
+      target_compile_definitions(test_${area} PRIVATE
+        KESTRUNE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+        KESTRUNE_BINARY_DIR="${CMAKE_BINARY_DIR}")
+      gtest_discover_tests(test_${area} DISCOVERY_TIMEOUT 60
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KESTRUNE_TEST_QUIET=1")
+    endif()
+  endforeach()
+
+  # Shell-level tests: each script gets the built programs in its environment.
+  file(GLOB CLI_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/cli/*.sh)
+  foreach(script ${CLI_TESTS})
+    get_filename_component(name ${script} NAME_WE)
+    add_test(NAME cli.${name} COMMAND bash ${script})
+    set_tests_properties(cli.${name} PROPERTIES ENVIRONMENT
+      "DEVTOOL=$<TARGET_FILE:kestrune-devtool>;KESTRUNE=$<TARGET_FILE:kestrune>;TESTHOST=${CMAKE_BINARY_DIR}/kestrune-testhost;SOURCE_DIR=${CMAKE_SOURCE_DIR};QT_QPA_PLATFORM=offscreen;KESTRUNE_TEST_QUIET=1")
+  endforeach()
+
+  add_test(NAME selfcheck COMMAND kestrune --self-check)
+  set_tests_properties(selfcheck PROPERTIES PASS_REGULAR_EXPRESSION "^self-check ok\n$")
+
+  # Benchmarks: one program per file, run by `make bench`.
+  file(GLOB BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*.cpp)
+  foreach(src ${BENCH_SOURCES})
+    get_filename_component(name ${src} NAME_WE)
+    add_executable(bench_${name} ${src})
+    target_link_libraries(bench_${name} PRIVATE kestrune_server benchmark::benchmark)
+  endforeach()
+endif()

@@ -1,0 +1,99 @@
+#include "model/FileUtil.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kestrune {
+namespace fs = std::filesystem;
+
+static void setError(std::string* error, const std::string& text) {
+  if (error) *error = text;
+}
+
+std::optional<std::string> readFileLimited(const fs::path& path, std::uintmax_t maxBytes,
+                                           std::string* error) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0 && errno == ELOOP) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    setError(error, std::strerror(errno));
+    return std::nullopt;
+  }
+  struct stat st{};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    setError(error, "not a regular file");
+    ::close(fd);
+    return std::nullopt;
+  }
+  std::string out;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      setError(error, std::strerror(errno));
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    if (out.size() + static_cast<std::uintmax_t>(n) > maxBytes) {
+      setError(error, "file too large");
+      ::close(fd);
+      return std::nullopt;
+    }
+    out.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return out;
+}
+
+bool writeFileAtomically(const fs::path& path, const std::string& bytes, std::string* error) {
+  fs::path dir = path.parent_path();
+  if (dir.empty()) dir = ".";
+  std::string tmpl = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
+  int fd = ::mkstemp(tmpl.data());
+  if (fd < 0) {
+    setError(error, std::strerror(errno));
+    return false;
+  }
+  ::fchmod(fd, 0644);
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      setError(error, std::strerror(errno));
+      ::close(fd);
+      ::unlink(tmpl.c_str());
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (::fsync(fd) != 0 || ::close(fd) != 0) {
+    setError(error, std::strerror(errno));
+    ::unlink(tmpl.c_str());
+    return false;
+  }
+  if (::rename(tmpl.c_str(), path.c_str()) != 0) {
+    setError(error, std::strerror(errno));
+    ::unlink(tmpl.c_str());
+    return false;
+  }
+  return true;
+}
+
+fs::path uniquePath(const fs::path& path) {
+  std::error_code ec;
+  if (!fs::exists(fs::symlink_status(path, ec))) return path;
+  const fs::path dir = path.parent_path();
+  const std::string stem = path.stem().string();
+  const std::string ext = path.extension().string();
+  for (int i = 2;; ++i) {
+    fs::path candidate = dir / (stem + " " + std::to_string(i) + ext);
+    if (!fs::exists(fs::symlink_status(candidate, ec))) return candidate;
+  }
+}
+
+}  // namespace kestrune

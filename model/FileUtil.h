@@ -1,0 +1,26 @@
+#pragma once
+// Small file helpers shared by every store: whole-file reads with a size limit and
+// atomic replacement (temporary file in the same folder, flush, rename).
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace kestrune {
+
+// Reads a regular file whole. Gives nothing when it cannot be read, is not a regular
+// file, or holds more than maxBytes bytes.
+std::optional<std::string> readFileLimited(const std::filesystem::path& path,
+                                           std::uintmax_t maxBytes = UINTMAX_MAX,
+                                           std::string* error = nullptr);
+
+// Replaces path with bytes atomically. On failure the target is untouched, the
+// temporary file is removed, and the reason is put into error.
+bool writeFileAtomically(const std::filesystem::path& path, const std::string& bytes,
+                         std::string* error = nullptr);
+
+// Gives a path in the same folder that does not exist yet: path itself, or the name
+// with " 2", " 3", … before the extension.
+std::filesystem::path uniquePath(const std::filesystem::path& path);
+
+}  // namespace kestrune

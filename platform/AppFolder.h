@@ -1,0 +1,15 @@
+#pragma once
+// Where Kestrune keeps its files: $XDG_DATA_HOME/Kestrune (default
+// ~/.local/share/Kestrune), with the legacy "Orbelin" folder beside it.
+#include <filesystem>
+
+namespace kestrune::platform {
+
+// $XDG_DATA_HOME, or ~/.local/share when it is unset, empty or relative.
+std::filesystem::path dataHome();
+std::filesystem::path kestruneFolder();
+std::filesystem::path legacyFolder();
+// The folder in use: Kestrune, or Orbelin while only that one exists.
+std::filesystem::path currentAppFolder();
+
+}  // namespace kestrune::platform

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Kestrune needs to build, test and run, and only the
+# ones that are missing. Works as root or through sudo.
+set -euo pipefail
+
+packages=(
+  build-essential cmake pkg-config make git
+  nlohmann-json3-dev libicu-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev
+  libqrencode-dev
+  libavahi-client-dev avahi-daemon avahi-utils
+  libsecret-1-dev gnome-keyring libsecret-tools
+  dbus dbus-x11
+  libx11-dev libxtst-dev x11-utils xvfb xauth
+  libpulse-dev
+  clang libclang-rt-14-dev
+  procps
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "Installing: ${missing[*]}"
+if [ "$(id -u)" -eq 0 ]; then
+  SUDO=()
+else
+  SUDO=(sudo)
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${SUDO[@]}" apt-get update -q
+"${SUDO[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"

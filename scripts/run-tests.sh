@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Runs every test of the build folder given, then the program's own self-check.
+set -euo pipefail
+build=${1:-build}
+here=$(cd "$(dirname "$0")/.." && pwd)
+
+# Services that tests need are started by the scripts in scripts/services/, each of
+# which exports what its tests look for and registers its own clean-up.
+cleanup=()
+trap 'for c in "${cleanup[@]}"; do eval "$c" || true; done' EXIT
+for svc in "$here"/scripts/services/*.sh; do
+  [ -e "$svc" ] || continue
+  # shellcheck disable=SC1090
+  source "$svc"
+done
+
+export QT_QPA_PLATFORM=offscreen
+export KESTRUNE_TEST_QUIET=1
+ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 300
+
+echo "Running kestrune --self-check"
+out=$("$build"/kestrune --self-check)
+[ "$out" = "self-check ok" ] || { echo "self-check printed: $out"; exit 1; }
+echo "$out"
