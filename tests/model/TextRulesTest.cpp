@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <limits>
+#include <thread>
+#include <vector>
 
 #include "model/TextRules.h"
 
@@ -204,6 +206,23 @@ TEST(TextRules, NumberForms) {
   EXPECT_EQ(boundPercent(std::nullopt), std::nullopt);
   EXPECT_EQ(boundWhole(-3, 0, todoCountLimit), 0);
   EXPECT_EQ(boundWhole(25, 0, uvLimit), 20);
+}
+
+TEST(TextRules, SameResultsOnManyThreads) {
+  // Character counting keeps per-thread state; workers and the main thread share none.
+  const std::string text = " \t" + repeat(family + "  " + eAcute, 40) + "\n";
+  const std::string expected = cleanTitle(text);
+  std::vector<std::thread> threads;
+  std::vector<int> ok(8, 0);
+  for (int t = 0; t < 8; ++t)
+    threads.emplace_back([&, t] {
+      bool same = true;
+      for (int i = 0; i < 200; ++i) same = same && cleanTitle(text) == expected;
+      ok[static_cast<std::size_t>(t)] = same;
+    });
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(ok, std::vector<int>(8, 1));
+  EXPECT_EQ(characterCount(expected), 100u);
 }
 
 }  // namespace
