@@ -8,7 +8,8 @@ set(CMAKE_AUTOMOC ON)
 # Platform services: interfaces, Linux backends and in-memory stand-ins.
 kestrune_sources(PLATFORM_SOURCES platform platform/linux platform/fake)
 add_library(kestrune_platform STATIC ${PLATFORM_SOURCES})
-target_link_libraries(kestrune_platform PUBLIC kestrune_model Qt6::Core)
+pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
+target_link_libraries(kestrune_platform PUBLIC kestrune_model Qt6::Core PRIVATE PkgConfig::X11)
 
 # Key actions and live data.
 kestrune_sources(ACTIONS_SOURCES actions)

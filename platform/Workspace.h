@@ -1,0 +1,53 @@
+#pragma once
+// The desktop's applications as the server sees them: what is installed, what runs,
+// which one is in front, and word when that changes. Also the launch of an installed
+// application. On Linux an application is a desktop entry; its bundle identifier is the
+// desktop file id, its name the entry's untranslated name.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kestrune::platform {
+
+struct RunningApp {
+  // Absent when the window matched no desktop entry (such a window is not a regular
+  // application: it has no name to show and nothing to launch).
+  std::optional<std::string> localizedName;
+  std::optional<std::string> name;      // the entry's untranslated name
+  std::optional<std::string> bundleId;  // the desktop file id
+  std::optional<std::int64_t> pid;
+  std::string windowClass;  // WM_CLASS class of its window, for logs; may be empty
+
+  bool operator==(const RunningApp&) const = default;
+};
+
+class Workspace {
+ public:
+  virtual ~Workspace() = default;
+
+  // The installed application names, without repeats, in localized case-insensitive
+  // order. Read afresh on every call.
+  virtual std::vector<std::string> installedAppNames() const = 0;
+  // The application in front, or none when it cannot be told.
+  virtual std::optional<RunningApp> frontApp() const = 0;
+  // The running regular applications, one per application.
+  virtual std::vector<RunningApp> runningApps() const = 0;
+  // The localized names of the running regular applications, without repeats, sorted
+  // as installedAppNames.
+  std::vector<std::string> runningAppNames() const;
+
+  // Starts the installed application of that name (its name, localized name or id).
+  // Gives the reason when it could not be started; nothing on success.
+  virtual std::optional<std::string> launchApp(const std::string& name) = 0;
+
+  // Called on the main thread. Another application came to the front (or none is in
+  // front any more); an application started; an application ended; the computer woke.
+  std::function<void()> onActivate;
+  std::function<void()> onLaunch;
+  std::function<void()> onTerminate;
+  std::function<void()> onWake;
+};
+
+}  // namespace kestrune::platform

@@ -1,0 +1,283 @@
+#include "platform/linux/X11Workspace.h"
+
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+#include <set>
+
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QSocketNotifier>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include "model/Log.h"
+#include "platform/AppNameOrder.h"
+#include "platform/linux/DesktopLaunch.h"
+
+namespace kestrune::platform {
+
+namespace {
+
+// How long a scan of the desktop entries is trusted when matching windows to them.
+constexpr auto entriesMaxAge = std::chrono::seconds(10);
+// More windows than this in _NET_CLIENT_LIST are not looked at.
+constexpr long maxClientWindows = 4096;
+
+std::string lower(std::string s) {
+  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// Xlib's default error handler ends the process. Errors on the displays of this file
+// (a window that closed between two requests) are expected and ignored; those of any
+// other display go to the handler that was there before.
+std::mutex handlerMutex;
+std::set<Display*> ownDisplays;
+XErrorHandler previousHandler = nullptr;
+
+int onXError(Display* dpy, XErrorEvent* ev) {
+  {
+    std::lock_guard lock(handlerMutex);
+    if (ownDisplays.count(dpy)) return 0;
+  }
+  return previousHandler ? previousHandler(dpy, ev) : 0;
+}
+
+void registerDisplay(Display* dpy) {
+  std::lock_guard lock(handlerMutex);
+  static bool installed = false;
+  if (!installed) {
+    previousHandler = XSetErrorHandler(onXError);
+    installed = true;
+  }
+  ownDisplays.insert(dpy);
+}
+
+void unregisterDisplay(Display* dpy) {
+  std::lock_guard lock(handlerMutex);
+  ownDisplays.erase(dpy);
+}
+
+}  // namespace
+
+const DesktopEntry* matchWindowClass(const std::vector<DesktopEntry>& entries, const std::string& resClass,
+                                     const std::string& resName) {
+  if (resClass.empty() && resName.empty()) return nullptr;
+  for (const auto& e : entries)
+    if (e.visible() && e.startupWMClass &&
+        ((!resClass.empty() && *e.startupWMClass == resClass) || (!resName.empty() && *e.startupWMClass == resName)))
+      return &e;
+  std::string c = lower(resClass), n = lower(resName);
+  for (const auto& e : entries) {
+    if (!e.visible()) continue;
+    std::string id = lower(e.id);
+    if ((!c.empty() && id == c) || (!n.empty() && id == n)) return &e;
+  }
+  return nullptr;
+}
+
+struct X11Workspace::Impl {
+  X11Workspace* owner = nullptr;
+  Display* dpy = nullptr;
+  bool dead = false;
+  Window root = 0;
+  Atom activeAtom = 0, clientListAtom = 0, pidAtom = 0;
+  std::optional<std::vector<std::filesystem::path>> folders;
+  mutable std::vector<DesktopEntry> entries;
+  mutable std::optional<std::chrono::steady_clock::time_point> scannedAt;
+  std::unique_ptr<QSocketNotifier> notifier;
+  std::unique_ptr<QObject> context;  // queued work dies with the workspace
+  mutable bool drainQueued = false;
+
+  // What was last seen, to tell which callbacks a change calls for.
+  std::optional<RunningApp> lastFront;
+  std::set<std::pair<std::string, std::int64_t>> lastWindows;
+
+  bool usable() const { return dpy && !dead; }
+
+  std::vector<std::filesystem::path> entryFolders() const { return folders ? *folders : applicationFolders(); }
+
+  const std::vector<DesktopEntry>& currentEntries() const {
+    auto now = std::chrono::steady_clock::now();
+    if (!scannedAt || now - *scannedAt > entriesMaxAge) {
+      entries = scanDesktopEntries(entryFolders(), localeCandidates(messageLocale()));
+      scannedAt = now;
+    }
+    return entries;
+  }
+
+  // Requests can pull events into Xlib's queue, where the socket notifier no longer sees
+  // them; such events are handled on the next turn of the event loop.
+  void afterRequests() const {
+    if (!usable() || drainQueued || XEventsQueued(dpy, QueuedAlready) == 0 || !context) return;
+    drainQueued = true;
+    QMetaObject::invokeMethod(
+        context.get(), [this] { owner->processEvents(); }, Qt::QueuedConnection);
+  }
+
+  std::vector<unsigned long> windowList(Window w, Atom property, long max) const {
+    std::vector<unsigned long> out;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(dpy, w, property, 0, max, False, AnyPropertyType, &type, &format, &count, &after,
+                           &data) == Success &&
+        data && format == 32 && (type == XA_WINDOW || type == XA_CARDINAL)) {
+      auto* values = reinterpret_cast<unsigned long*>(data);
+      out.assign(values, values + count);
+    }
+    if (data) XFree(data);
+    return out;
+  }
+
+  RunningApp describe(Window w) const {
+    RunningApp app;
+    std::string resClass, resName;
+    XClassHint hint{};
+    if (XGetClassHint(dpy, w, &hint)) {
+      if (hint.res_class) resClass = hint.res_class;
+      if (hint.res_name) resName = hint.res_name;
+      if (hint.res_class) XFree(hint.res_class);
+      if (hint.res_name) XFree(hint.res_name);
+    }
+    app.windowClass = resClass.empty() ? resName : resClass;
+    auto pid = windowList(w, pidAtom, 1);
+    if (!pid.empty() && pid.front() > 0) app.pid = static_cast<std::int64_t>(pid.front() & 0xFFFFFFFFul);
+    if (const auto* e = matchWindowClass(currentEntries(), resClass, resName)) {
+      app.localizedName = e->localizedName;
+      app.name = e->name;
+      app.bundleId = e->id;
+    }
+    return app;
+  }
+
+  std::optional<RunningApp> readFront() const {
+    if (!usable()) return std::nullopt;
+    auto active = windowList(root, activeAtom, 1);
+    std::optional<RunningApp> out;
+    if (!active.empty() && active.front() != 0) out = describe(active.front());
+    afterRequests();
+    return out;
+  }
+
+  std::vector<RunningApp> readClients() const {
+    std::vector<RunningApp> out;
+    if (!usable()) return out;
+    for (auto w : windowList(root, clientListAtom, maxClientWindows)) out.push_back(describe(w));
+    afterRequests();
+    return out;
+  }
+
+  static std::set<std::pair<std::string, std::int64_t>> windowKeys(const std::vector<RunningApp>& apps) {
+    std::set<std::pair<std::string, std::int64_t>> keys;
+    for (const auto& a : apps) keys.emplace(a.bundleId ? *a.bundleId : "\x1F" + a.windowClass, a.pid.value_or(0));
+    return keys;
+  }
+};
+
+X11Workspace::X11Workspace(const std::string& displayName, std::optional<std::vector<std::filesystem::path>> folders)
+    : d(std::make_unique<Impl>()) {
+  d->owner = this;
+  d->folders = std::move(folders);
+  d->dpy = XOpenDisplay(displayName.empty() ? nullptr : displayName.c_str());
+  if (!d->dpy) {
+    logLine("no X display: there is no front application");
+    return;
+  }
+  registerDisplay(d->dpy);
+  XSetIOErrorExitHandler(
+      d->dpy, [](Display*, void* impl) { static_cast<Impl*>(impl)->dead = true; }, d.get());
+  d->root = DefaultRootWindow(d->dpy);
+  d->activeAtom = XInternAtom(d->dpy, "_NET_ACTIVE_WINDOW", False);
+  d->clientListAtom = XInternAtom(d->dpy, "_NET_CLIENT_LIST", False);
+  d->pidAtom = XInternAtom(d->dpy, "_NET_WM_PID", False);
+  XSelectInput(d->dpy, d->root, PropertyChangeMask);
+  XFlush(d->dpy);
+  d->context = std::make_unique<QObject>();
+  d->notifier = std::make_unique<QSocketNotifier>(ConnectionNumber(d->dpy), QSocketNotifier::Read);
+  QObject::connect(d->notifier.get(), &QSocketNotifier::activated, d->context.get(), [this] { processEvents(); });
+  d->lastWindows = Impl::windowKeys(d->readClients());
+  d->lastFront = d->readFront();
+}
+
+X11Workspace::~X11Workspace() {
+  d->notifier.reset();
+  d->context.reset();
+  if (d->dpy) {
+    // After an I/O error the connection is gone; Xlib must not be asked to close it.
+    if (!d->dead) XCloseDisplay(d->dpy);
+    unregisterDisplay(d->dpy);
+  }
+}
+
+bool X11Workspace::connected() const { return d->usable(); }
+
+std::vector<std::string> X11Workspace::installedAppNames() const {
+  d->entries = scanDesktopEntries(d->entryFolders(), localeCandidates(messageLocale()));
+  d->scannedAt = std::chrono::steady_clock::now();
+  return installedNames(d->entries);
+}
+
+std::optional<RunningApp> X11Workspace::frontApp() const { return d->readFront(); }
+
+std::vector<RunningApp> X11Workspace::runningApps() const {
+  std::vector<RunningApp> out;
+  std::set<std::string> seen;
+  for (auto& app : d->readClients())
+    if (app.bundleId && seen.insert(*app.bundleId).second) out.push_back(std::move(app));
+  return out;
+}
+
+std::optional<std::string> X11Workspace::launchApp(const std::string& name) {
+  auto all = scanDesktopEntries(d->entryFolders(), localeCandidates(messageLocale()));
+  const auto* entry = findDesktopEntry(all, name);
+  if (!entry) return "no installed application is called \"" + name + "\"";
+  return launchDesktopEntry(*entry);
+}
+
+void X11Workspace::processEvents() {
+  d->drainQueued = false;
+  if (!d->usable()) {
+    if (d->notifier) d->notifier->setEnabled(false);
+    return;
+  }
+  bool activeChanged = false, listChanged = false;
+  while (!d->dead && XPending(d->dpy) > 0) {
+    XEvent ev;
+    XNextEvent(d->dpy, &ev);
+    if (ev.type != PropertyNotify || ev.xproperty.window != d->root) continue;
+    if (ev.xproperty.atom == d->activeAtom) activeChanged = true;
+    if (ev.xproperty.atom == d->clientListAtom) listChanged = true;
+  }
+  if (d->dead) {
+    logLine("the X display closed: there is no front application any more");
+    if (d->notifier) d->notifier->setEnabled(false);
+    return;
+  }
+  // Callbacks run after the state is recorded, so a callback that asks again sees it.
+  QPointer<QObject> alive(d->context.get());
+  bool launched = false, terminated = false, activated = false;
+  if (listChanged) {
+    auto keys = Impl::windowKeys(d->readClients());
+    launched = std::any_of(keys.begin(), keys.end(), [&](const auto& k) { return !d->lastWindows.count(k); });
+    terminated = std::any_of(d->lastWindows.begin(), d->lastWindows.end(), [&](const auto& k) { return !keys.count(k); });
+    d->lastWindows = std::move(keys);
+  }
+  if (activeChanged || listChanged) {
+    auto front = d->readFront();
+    activated = front != d->lastFront;
+    d->lastFront = std::move(front);
+  }
+  if (launched && onLaunch) onLaunch();
+  if (!alive) return;
+  if (terminated && onTerminate) onTerminate();
+  if (!alive) return;
+  if (activated && onActivate) onActivate();
+}
+
+}  // namespace kestrune::platform

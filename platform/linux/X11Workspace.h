@@ -1,0 +1,53 @@
+#pragma once
+// The workspace of an X11 session: the front and running applications come from the
+// window manager's EWMH properties on the root window (_NET_ACTIVE_WINDOW,
+// _NET_CLIENT_LIST) and each window's WM_CLASS and _NET_WM_PID, matched to desktop
+// entries. Changes are watched through PropertyNotify on the root window, read by the Qt
+// event loop. Without an X display, without a window manager that keeps those properties
+// or without an active window there is no front application.
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Workspace.h"
+#include "platform/linux/DesktopEntries.h"
+
+namespace kestrune::platform {
+
+// The desktop entry a window belongs to: the first visible entry whose StartupWMClass
+// equals the window's class or instance name, else whose id equals one of them with
+// case ignored.
+const DesktopEntry* matchWindowClass(const std::vector<DesktopEntry>& entries, const std::string& resClass,
+                                     const std::string& resName);
+
+class X11Workspace : public Workspace {
+ public:
+  // displayName: an X display such as ":1"; empty means $DISPLAY. folders: where the
+  // desktop entries are read; by default the XDG application folders. The watch on the
+  // root window needs a running Qt event loop on this thread.
+  explicit X11Workspace(const std::string& displayName = {},
+                        std::optional<std::vector<std::filesystem::path>> folders = std::nullopt);
+  ~X11Workspace() override;
+  X11Workspace(const X11Workspace&) = delete;
+  X11Workspace& operator=(const X11Workspace&) = delete;
+
+  // Whether the X display could be opened (and is still there).
+  bool connected() const;
+
+  std::vector<std::string> installedAppNames() const override;
+  std::optional<RunningApp> frontApp() const override;
+  std::vector<RunningApp> runningApps() const override;
+  std::optional<std::string> launchApp(const std::string& name) override;
+
+  // Reads the X events that have arrived and fires the callbacks they call for. The
+  // event loop does this by itself; tests call it to be sure nothing is left pending.
+  void processEvents();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> d;
+};
+
+}  // namespace kestrune::platform
