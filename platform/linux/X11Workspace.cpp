@@ -246,6 +246,8 @@ void X11Workspace::processEvents() {
     if (d->notifier) d->notifier->setEnabled(false);
     return;
   }
+  // A round trip first: every change the server made before now is then in the queue.
+  XSync(d->dpy, False);
   bool activeChanged = false, listChanged = false;
   while (!d->dead && XPending(d->dpy) > 0) {
     XEvent ev;

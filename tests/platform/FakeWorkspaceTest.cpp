@@ -1,0 +1,31 @@
+#include <gtest/gtest.h>
+
+#include "platform/fake/FakeWorkspace.h"
+
+using namespace kestrune::platform;
+
+TEST(FakeWorkspace, DrivesFrontRunningAndCallbacks) {
+  FakeWorkspace ws;
+  std::vector<std::string> calls;
+  ws.onActivate = [&] { calls.push_back("activate"); };
+  ws.onLaunch = [&] { calls.push_back("launch"); };
+  ws.onTerminate = [&] { calls.push_back("terminate"); };
+  ws.onWake = [&] { calls.push_back("wake"); };
+  RunningApp mail{"Mail", "Mail", "org.example.Mail", 10, "Mail"};
+  RunningApp notes{"Notes", "Notes", "org.example.Notes", 11, "Notes"};
+
+  ws.activate(mail);
+  ws.launch(notes);
+  ws.activate(mail);  // already running: no second launch
+  EXPECT_EQ(ws.runningAppNames(), (std::vector<std::string>{"Mail", "Notes"}));
+  ws.terminate("org.example.Mail");
+  EXPECT_EQ(ws.frontApp(), std::nullopt);
+  ws.wake();
+  EXPECT_EQ(calls, (std::vector<std::string>{"launch", "activate", "launch", "activate", "terminate", "wake"}));
+
+  ws.installed = {"Zoo", "apple"};
+  EXPECT_EQ(ws.installedAppNames(), (std::vector<std::string>{"apple", "Zoo"}));
+  EXPECT_EQ(ws.launchApp("Zoo"), std::nullopt);
+  EXPECT_TRUE(ws.launchApp("Nope"));
+  EXPECT_EQ(ws.launched, (std::vector<std::string>{"Zoo", "Nope"}));
+}

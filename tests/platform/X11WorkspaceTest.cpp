@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include "platform/linux/X11Workspace.h"
+#include "tests/platform/XvfbServer.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+using namespace kestrune::platform;
+namespace fs = std::filesystem;
+
+namespace {
+
+QCoreApplication& app() {
+  static int argc = 1;
+  static char name[] = "test_platform";
+  static char* argv[] = {name, nullptr};
+  static QCoreApplication* instance =
+      QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
+  return instance ? *instance : *QCoreApplication::instance();
+}
+
+// Runs the event loop until the condition holds (or gives up after a generous while).
+bool waitFor(const std::function<bool()>& done) {
+  QElapsedTimer t;
+  t.start();
+  while (!done() && t.elapsed() < 5000) app().processEvents(QEventLoop::AllEvents, 20);
+  return done();
+}
+
+// Plays the window manager: client windows with their class and process id, and the
+// EWMH properties on the root window.
+struct FakeWindowManager {
+  Display* dpy = nullptr;
+  Window root = 0;
+  explicit FakeWindowManager(const std::string& display) : dpy(XOpenDisplay(display.c_str())) {
+    if (dpy) root = DefaultRootWindow(dpy);
+  }
+  ~FakeWindowManager() {
+    if (dpy) XCloseDisplay(dpy);
+  }
+  Atom atom(const char* name) { return XInternAtom(dpy, name, False); }
+  Window window(const char* instance, const char* cls, long pid) {
+    Window w = XCreateSimpleWindow(dpy, root, 0, 0, 10, 10, 0, 0, 0);
+    XClassHint hint{const_cast<char*>(instance), const_cast<char*>(cls)};
+    XSetClassHint(dpy, w, &hint);
+    if (pid) XChangeProperty(dpy, w, atom("_NET_WM_PID"), XA_CARDINAL, 32, PropModeReplace,
+                             reinterpret_cast<unsigned char*>(&pid), 1);
+    XSync(dpy, False);
+    return w;
+  }
+  void clients(std::vector<Window> list) {
+    std::vector<long> v(list.begin(), list.end());
+    XChangeProperty(dpy, root, atom("_NET_CLIENT_LIST"), XA_WINDOW, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(v.data()), static_cast<int>(v.size()));
+    XSync(dpy, False);
+  }
+  void active(Window w) {
+    long v = static_cast<long>(w);
+    XChangeProperty(dpy, root, atom("_NET_ACTIVE_WINDOW"), XA_WINDOW, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&v), 1);
+    XSync(dpy, False);
+  }
+  void removeAll() {
+    XDeleteProperty(dpy, root, atom("_NET_ACTIVE_WINDOW"));
+    XDeleteProperty(dpy, root, atom("_NET_CLIENT_LIST"));
+    XSync(dpy, False);
+  }
+};
+
+struct Counts {
+  int activate = 0, launch = 0, terminate = 0;
+};
+
+void write(const fs::path& file, const std::string& text) {
+  fs::create_directories(file.parent_path());
+  std::ofstream(file) << text;
+}
+
+}  // namespace
+
+TEST(X11Workspace, WithoutADisplayThereIsNoFrontApplication) {
+  app();
+  X11Workspace ws(":65000", std::vector<fs::path>{});  // no server there
+  EXPECT_FALSE(ws.connected());
+  EXPECT_EQ(ws.frontApp(), std::nullopt);
+  EXPECT_TRUE(ws.runningApps().empty());
+  ws.processEvents();
+}
+
+TEST(X11Workspace, FollowsTheWindowManagersPropertiesOnTheRootWindow) {
+  app();
+  kestrune::test::XvfbServer xvfb;
+  if (xvfb.display.empty()) GTEST_SKIP() << "Xvfb is not available";
+  FakeWindowManager wm(xvfb.display);
+  ASSERT_TRUE(wm.dpy);
+
+  auto dir = fs::temp_directory_path() / ("kestrune-x11ws-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  write(dir / "org.example.Editor.desktop",
+        "[Desktop Entry]\nType=Application\nName=Editor\nName[de]=Bearbeiter\nStartupWMClass=EditorMain\nExec=editor\n");
+  write(dir / "viewer.desktop", "[Desktop Entry]\nType=Application\nName=Viewer\nExec=viewer\n");
+  const char* savedAll = std::getenv("LC_ALL");
+  std::string saved = savedAll ? savedAll : "";
+  ::setenv("LC_ALL", "de_DE.UTF-8", 1);
+
+  {
+    X11Workspace ws(xvfb.display, std::vector<fs::path>{dir});
+    ASSERT_TRUE(ws.connected());
+    Counts n;
+    ws.onActivate = [&] { ++n.activate; };
+    ws.onLaunch = [&] { ++n.launch; };
+    ws.onTerminate = [&] { ++n.terminate; };
+
+    // No EWMH properties yet: nothing in front, nothing running.
+    EXPECT_EQ(ws.frontApp(), std::nullopt);
+    EXPECT_TRUE(ws.runningApps().empty());
+    EXPECT_EQ(ws.installedAppNames(), (std::vector<std::string>{"Editor", "Viewer"}));
+
+    Window editor = wm.window("editor-bin", "EditorMain", 4242);
+    Window editor2 = wm.window("editor-bin", "EditorMain", 4242);
+    Window viewer = wm.window("viewer", "VIEWER", 4343);
+    Window other = wm.window("xterm", "XTerm", 0);
+    wm.clients({editor, editor2, viewer, other});
+    ASSERT_TRUE(waitFor([&] { return n.launch == 1; }));
+    auto running = ws.runningApps();
+    ASSERT_EQ(running.size(), 2u);
+    EXPECT_EQ(running[0].bundleId, "org.example.Editor");
+    EXPECT_EQ(running[0].localizedName, "Bearbeiter");
+    EXPECT_EQ(running[0].name, "Editor");
+    EXPECT_EQ(running[0].pid, 4242);
+    EXPECT_EQ(running[1].bundleId, "viewer");
+    EXPECT_EQ(ws.runningAppNames(), (std::vector<std::string>{"Bearbeiter", "Viewer"}));
+
+    struct Step {
+      Window active;
+      std::optional<std::string> bundleId, localizedName;
+      std::optional<std::int64_t> pid;
+      bool front;
+    };
+    int expected = n.activate;
+    for (const auto& s : std::vector<Step>{
+             {viewer, "viewer", "Viewer", 4343, true},
+             {editor, "org.example.Editor", "Bearbeiter", 4242, true},
+             {other, std::nullopt, std::nullopt, std::nullopt, true},  // no entry: no name
+             {0, std::nullopt, std::nullopt, std::nullopt, false},     // no active window
+         }) {
+      wm.active(s.active);
+      ++expected;
+      ASSERT_TRUE(waitFor([&] { return n.activate == expected; })) << s.active;
+      auto front = ws.frontApp();
+      ASSERT_EQ(front.has_value(), s.front);
+      if (!front) continue;
+      EXPECT_EQ(front->bundleId, s.bundleId);
+      EXPECT_EQ(front->localizedName, s.localizedName);
+      EXPECT_EQ(front->pid, s.pid);
+    }
+
+    // Another window of the front application takes the focus: no activation.
+    std::vector<std::string> seen;
+    ws.onActivate = [&] {
+      auto f = ws.frontApp();
+      seen.push_back(f && f->bundleId ? *f->bundleId : "-");
+    };
+    wm.active(editor);
+    ASSERT_TRUE(waitFor([&] { return seen.size() == 1; }));
+    wm.active(editor2);
+    ws.processEvents();
+    wm.active(viewer);
+    ASSERT_TRUE(waitFor([&] { return !seen.empty() && seen.back() == "viewer"; }));
+    EXPECT_EQ(seen, (std::vector<std::string>{"org.example.Editor", "viewer"}));
+
+    // The viewer goes away: one termination, no launch.
+    wm.clients({editor, editor2, other});
+    ASSERT_TRUE(waitFor([&] { return n.terminate == 1; }));
+    EXPECT_EQ(n.launch, 1);
+    ASSERT_EQ(ws.runningApps().size(), 1u);
+
+    // The window manager leaves: its properties are gone and nothing is in front.
+    wm.removeAll();
+    ASSERT_TRUE(waitFor([&] { return n.terminate == 2; }));
+    EXPECT_EQ(ws.frontApp(), std::nullopt);
+    EXPECT_TRUE(ws.runningApps().empty());
+  }
+  if (savedAll) ::setenv("LC_ALL", saved.c_str(), 1);
+  else ::unsetenv("LC_ALL");
+  fs::remove_all(dir);
+}
