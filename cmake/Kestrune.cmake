@@ -23,6 +23,9 @@ target_link_libraries(kestrune_live PUBLIC kestrune_actions kestrune_platform)
 kestrune_sources(SERVER_SOURCES server)
 add_library(kestrune_server STATIC ${SERVER_SOURCES} ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
 target_link_libraries(kestrune_server PUBLIC kestrune_live kestrune_actions kestrune_platform Qt6::Network Qt6::DBus)
+# Data files (the Claude Code connector) are found in the source tree when the program
+# runs from its build folder.
+target_compile_definitions(kestrune_server PRIVATE KESTRUNE_DATA_DIR="${CMAKE_SOURCE_DIR}/data")
 
 # The self-check: an object library, so every group's registration is linked in.
 kestrune_sources(SELFCHECK_SOURCES selfcheck)
@@ -34,6 +37,7 @@ kestrune_sources(APP_SOURCES app editor)
 add_executable(kestrune ${APP_SOURCES})
 target_link_libraries(kestrune PRIVATE kestrune_selfcheck kestrune_server Qt6::Widgets)
 install(TARGETS kestrune RUNTIME DESTINATION bin)
+install(DIRECTORY data/ DESTINATION share/kestrune)
 
 if(KESTRUNE_TESTS)
   enable_testing()

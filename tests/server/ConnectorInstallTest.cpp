@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include "server/ConnectorInstall.h"
+
+using namespace kestrune;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TempDir {
+  fs::path path;
+  explicit TempDir(const std::string& tag) {
+    path = fs::temp_directory_path() / ("kestrune-" + tag + "-" + std::to_string(::getpid()));
+    fs::remove_all(path);
+    fs::create_directories(path);
+  }
+  ~TempDir() { fs::remove_all(path); }
+};
+
+void write(const fs::path& file, const std::string& text) {
+  fs::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary) << text;
+}
+
+std::string read(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Sets environment variables for one test and puts the old values back.
+struct ScopedEnv {
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+  void set(const std::string& name, const std::string& value) {
+    const char* old = std::getenv(name.c_str());
+    saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+    ::setenv(name.c_str(), value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    for (auto it = saved.rbegin(); it != saved.rend(); ++it) {
+      if (it->second) ::setenv(it->first.c_str(), it->second->c_str(), 1);
+      else ::unsetenv(it->first.c_str());
+    }
+  }
+};
+
+// A stand-in for the claude command-line tool: it logs each call's arguments, one per
+// line, and behaves as FAKE_CLAUDE_MODE says when asked to install.
+struct FakeClaude {
+  TempDir dir{"fake-claude"};
+  ScopedEnv env;
+  fs::path log = dir.path / "calls.log";
+  FakeClaude() {
+    auto bin = dir.path / "bin";
+    write(bin / "claude",
+          "#!/bin/sh\n"
+          "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$FAKE_CLAUDE_LOG\"; done\n"
+          "printf -- '--\\n' >> \"$FAKE_CLAUDE_LOG\"\n"
+          "[ \"$2\" = install ] || exit 0\n"
+          "case \"$FAKE_CLAUDE_MODE\" in\n"
+          "  fail) i=0; while [ $i -lt 600 ]; do printf x >&2; i=$((i+1)); done\n"
+          "        i=0; while [ $i -lt 400 ]; do printf y >&2; i=$((i+1)); done; exit 3 ;;\n"
+          "  hang) sleep 30 ;;\n"
+          "esac\n"
+          "exit 0\n");
+    fs::permissions(bin / "claude", fs::perms::owner_all);
+    env.set("HOME", (dir.path / "home").string());  // keeps a real claude in ~/.local/bin out
+    env.set("PATH", bin.string() + ":/usr/bin:/bin");
+    env.set("FAKE_CLAUDE_LOG", log.string());
+    env.set("FAKE_CLAUDE_MODE", "ok");
+  }
+};
+
+}  // namespace
+
+TEST(ConnectorInstall, SucceedsAndHandsThePathOverIntact) {
+  FakeClaude claude;
+  TempDir work("connector-path");
+  // Blanks, both quote characters and command substitutions: all must arrive as written
+  // and nothing in them may run.
+  auto trap = work.path / "PWNED";
+  auto target = work.path / ("Kestrune 'deck' \"x\" $(touch " + trap.string() + ") `touch " + trap.string() + "`");
+  fs::create_directories(target);
+
+  auto outcome = runConnectorInstall(target);
+  EXPECT_TRUE(outcome.done) << outcome.errorOutput;
+  EXPECT_FALSE(fs::exists(trap));
+  EXPECT_EQ(read(claude.log),
+            "plugin\nuninstall\norbelin-connector@orbelin\n--scope\nuser\n--\n"
+            "plugin\nmarketplace\nremove\norbelin\n--\n"
+            "plugin\nmarketplace\nadd\n" + target.string() + "\n--\n"
+            "plugin\ninstall\nkestrune-connector@kestrune\n--scope\nuser\n--\n");
+}
+
+TEST(ConnectorInstall, FailureShowsTheCommandsAndTheTailOfTheErrorOutput) {
+  FakeClaude claude;
+  claude.env.set("FAKE_CLAUDE_MODE", "fail");
+  auto target = claude.dir.path / "it's here";
+  auto outcome = runConnectorInstall(target);
+  EXPECT_FALSE(outcome.done);
+  EXPECT_EQ(outcome.errorOutput, std::string(600, 'x') + std::string(400, 'y'));
+
+  auto commands = connectorCommandsText(target);
+  EXPECT_EQ(commands, "claude plugin marketplace add '" + claude.dir.path.string() +
+                          "/it'\\''s here'\nclaude plugin install kestrune-connector@kestrune --scope user");
+  EXPECT_EQ(connectorFailureInfo(commands, outcome.errorOutput),
+            "Run these in Terminal instead:\n\n" + commands + "\n\n" + std::string(400, 'y'));
+
+  // A shell that cannot be started fails with nothing to show.
+  auto missing = runConnectorInstall(target, 300, "/nonexistent/kestrune-sh");
+  EXPECT_FALSE(missing.done);
+  EXPECT_EQ(missing.errorOutput, "");
+
+  // A tool that never ends is stopped at the time limit, with everything it started.
+  claude.env.set("FAKE_CLAUDE_MODE", "hang");
+  auto hung = runConnectorInstall(target, 0.5);
+  EXPECT_FALSE(hung.done);
+  EXPECT_NE(hung.errorOutput.find("stopped"), std::string::npos);
+}
+
+TEST(ConnectorInstall, ShellQuoteSurvivesAPosixShell) {
+  for (std::string text : {"", "plain", "it's", "a  b", "''", "$(echo no) `echo no` \"q\" \\ $HOME *", "line\nbreak"}) {
+    auto quoted = shellQuote(text);
+    std::string cmd = "printf '%s' " + quoted;
+    FILE* p = ::popen(cmd.c_str(), "r");
+    ASSERT_TRUE(p);
+    std::string out;
+    char buf[256];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    ::pclose(p);
+    EXPECT_EQ(out, text) << quoted;
+  }
+}
+
+TEST(ConnectorInstall, LastCharactersCountsUserPerceivedCharacters) {
+  struct Case {
+    std::string text;
+    std::size_t count;
+    std::string want;
+  };
+  for (const auto& c : std::vector<Case>{
+           {"abc", 400, "abc"},
+           {"abcdef", 2, "ef"},
+           {"xe\xcc\x81", 1, "e\xcc\x81"},     // e + combining acute is one character
+           {"a\xff" "b", 2, "\xef\xbf\xbd" "b"},  // an invalid byte reads as U+FFFD
+       })
+    EXPECT_EQ(lastCharacters(c.text, c.count), c.want);
+}
+
+TEST(ConnectorCopy, CopiesWholeReplacesAndReportsFailures) {
+  TempDir dir("connector-copy");
+  auto resource = dir.path / "share" / "ClaudeConnector";
+  write(resource / ".claude-plugin" / "marketplace.json", "{}");
+  write(resource / "plugin" / "hook.py", "print()");
+  auto deck = dir.path / "data" / "Kestrune" / "deck.json";  // its folder does not exist yet
+
+  EXPECT_EQ(copyConnector(std::nullopt, deck), "the connector is missing from the app");
+  EXPECT_EQ(copyConnector(dir.path / "nowhere", deck), "the connector is missing from the app");
+
+  EXPECT_EQ(copyConnector(resource, deck), std::nullopt);
+  auto target = connectorTarget(deck);
+  EXPECT_EQ(target, dir.path / "data" / "Kestrune" / "ClaudeConnector");
+  EXPECT_EQ(read(target / "plugin" / "hook.py"), "print()");
+
+  // An earlier copy is replaced, not merged into.
+  write(target / "stale.txt", "old");
+  EXPECT_EQ(copyConnector(resource, deck), std::nullopt);
+  EXPECT_FALSE(fs::exists(target / "stale.txt"));
+  EXPECT_TRUE(fs::exists(target / ".claude-plugin" / "marketplace.json"));
+
+  // The deck's folder cannot be made where a file stands.
+  write(dir.path / "blocked", "");
+  auto err = copyConnector(resource, dir.path / "blocked" / "deck.json");
+  ASSERT_TRUE(err);
+  EXPECT_EQ(err->rfind("Couldn't create the folder", 0), 0u) << *err;
+}
+
+TEST(ConnectorCopy, FindsTheShippedFolder) {
+  TempDir dir("connector-find");
+  write(dir.path / "bin" / "kestrune", "");
+  fs::create_directories(dir.path / "share" / "kestrune" / "ClaudeConnector");
+  EXPECT_EQ(connectorResourceFolder(dir.path / "bin" / "kestrune"), dir.path / "share" / "kestrune" / "ClaudeConnector");
+  // Run from a build folder: the source tree's copy.
+  auto source = fs::path(KESTRUNE_SOURCE_DIR) / "data" / "ClaudeConnector";
+  EXPECT_EQ(connectorResourceFolder(dir.path / "elsewhere" / "kestrune"), source);
+}
+
+TEST(ConnectorCopy, ShippedPluginDescribesItselfAndWritesTheUsageFile) {
+  auto root = fs::path(KESTRUNE_SOURCE_DIR) / "data" / "ClaudeConnector";
+  auto market = nlohmann::json::parse(read(root / ".claude-plugin" / "marketplace.json"));
+  EXPECT_EQ(market["name"], "kestrune");
+  ASSERT_EQ(market["plugins"].size(), 1u);
+  EXPECT_EQ(market["plugins"][0]["name"], "kestrune-connector");
+  auto pluginDir = root / market["plugins"][0]["source"].get<std::string>();
+  EXPECT_EQ(nlohmann::json::parse(read(pluginDir / ".claude-plugin" / "plugin.json"))["name"], "kestrune-connector");
+  EXPECT_TRUE(nlohmann::json::parse(read(pluginDir / "hooks" / "hooks.json"))["hooks"].contains("Stop"));
+
+  if (std::system("python3 -c pass >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3 is not available";
+  TempDir dir("connector-hook");
+  fs::create_directories(dir.path / "Kestrune");
+  write(dir.path / "in.json",
+        R"({"session_id":"s","rate_limits":{"five_hour":{"used_percentage":12.5,"resets_at":1767261600},)"
+        R"("seven_day":{"used_percentage":40,"resets_at":"2026-01-05T00:00:00Z"}}})");
+  std::string cmd = "XDG_DATA_HOME=" + shellQuote(dir.path.string()) + " python3 " +
+                    shellQuote((pluginDir / "hooks" / "write_usage.py").string()) + " < " +
+                    shellQuote((dir.path / "in.json").string());
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  auto usage = nlohmann::json::parse(read(dir.path / "Kestrune" / "claude-usage.json"));
+  EXPECT_EQ(usage, nlohmann::json::parse(R"({"five_hour":{"used_percentage":12.5,"resets_at":"2026-01-01T10:00:00Z"},)"
+                                         R"("seven_day":{"used_percentage":40,"resets_at":"2026-01-05T00:00:00Z"}})"));
+
+  // Input without limits leaves the file as it was and still ends well.
+  write(dir.path / "in.json", R"({"session_id":"s"})");
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  EXPECT_TRUE(nlohmann::json::parse(read(dir.path / "Kestrune" / "claude-usage.json")).contains("five_hour"));
+}
