@@ -12,9 +12,9 @@ pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
 pkg_check_modules(AVAHI_CLIENT REQUIRED IMPORTED_TARGET avahi-client)
 target_link_libraries(kestrune_platform PUBLIC kestrune_model Qt6::Core
   PRIVATE PkgConfig::LIBSECRET PkgConfig::AVAHI_CLIENT)
-# The X11 workspace (front and running applications).
+# The workspace: front and running applications from X11, wake from logind over D-Bus.
 pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
-target_link_libraries(kestrune_platform PRIVATE PkgConfig::X11)
+target_link_libraries(kestrune_platform PUBLIC Qt6::DBus PRIVATE PkgConfig::X11)
 
 # Key actions and live data.
 kestrune_sources(ACTIONS_SOURCES actions)

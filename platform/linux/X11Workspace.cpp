@@ -10,6 +10,9 @@
 #include <QPointer>
 #include <QSocketNotifier>
 
+// Qt headers come before Xlib's, whose macros (Status, None, Bool) clash with them.
+#include "platform/linux/LogindWakeWatch.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -91,6 +94,7 @@ struct X11Workspace::Impl {
   mutable std::optional<std::chrono::steady_clock::time_point> scannedAt;
   std::unique_ptr<QSocketNotifier> notifier;
   std::unique_ptr<QObject> context;  // queued work dies with the workspace
+  std::unique_ptr<LogindWakeWatch> wake;
   mutable bool drainQueued = false;
 
   // What was last seen, to tell which callbacks a change calls for.
@@ -184,6 +188,9 @@ X11Workspace::X11Workspace(const std::string& displayName, std::optional<std::ve
     : d(std::make_unique<Impl>()) {
   d->owner = this;
   d->folders = std::move(folders);
+  d->wake = std::make_unique<LogindWakeWatch>([this] {
+    if (onWake) onWake();
+  });
   d->dpy = XOpenDisplay(displayName.empty() ? nullptr : displayName.c_str());
   if (!d->dpy) {
     logLine("no X display: there is no front application");
@@ -206,6 +213,7 @@ X11Workspace::X11Workspace(const std::string& displayName, std::optional<std::ve
 }
 
 X11Workspace::~X11Workspace() {
+  d->wake.reset();
   d->notifier.reset();
   d->context.reset();
   if (d->dpy) {

@@ -3,8 +3,9 @@
 // window manager's EWMH properties on the root window (_NET_ACTIVE_WINDOW,
 // _NET_CLIENT_LIST) and each window's WM_CLASS and _NET_WM_PID, matched to desktop
 // entries. Changes are watched through PropertyNotify on the root window, read by the Qt
-// event loop. Without an X display, without a window manager that keeps those properties
-// or without an active window there is no front application.
+// event loop; waking from sleep is logind's signal on the system bus. Without an X
+// display, without a window manager that keeps those properties or without an active
+// window there is no front application.
 #include <filesystem>
 #include <memory>
 #include <optional>

@@ -1,0 +1,18 @@
+#include "platform/linux/LogindWakeWatch.h"
+
+namespace kestrune::platform {
+
+LogindWakeWatch::LogindWakeWatch(std::function<void()> onWake, const QDBusConnection& bus, QObject* parent)
+    : QObject(parent), onWake_(std::move(onWake)) {
+  QDBusConnection connection(bus);
+  if (!connection.isConnected()) return;
+  watching_ = connection.connect("org.freedesktop.login1", "/org/freedesktop/login1",
+                                 "org.freedesktop.login1.Manager", "PrepareForSleep", this,
+                                 SLOT(prepareForSleep(bool)));
+}
+
+void LogindWakeWatch::prepareForSleep(bool sleeping) {
+  if (!sleeping && onWake_) onWake_();
+}
+
+}  // namespace kestrune::platform
