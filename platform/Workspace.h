@@ -15,7 +15,9 @@ struct RunningApp {
   // Absent when the window matched no desktop entry (such a window is not a regular
   // application: it has no name to show and nothing to launch).
   std::optional<std::string> localizedName;
-  std::optional<std::string> name;      // the entry's untranslated name
+  // The entry's untranslated name: the name the installed list gives, so the one a deck
+  // stores for a key or a page; compare deck names with this one.
+  std::optional<std::string> name;
   std::optional<std::string> bundleId;  // the desktop file id
   std::optional<std::int64_t> pid;
   std::string windowClass;  // WM_CLASS class of its window, for logs; may be empty
