@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "actions/ProcessRunner.h"
+
+using kestrune::actions::LockCheck;
+using kestrune::actions::runProcess;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct RunCase {
+  const char* name;
+  std::string path;
+  std::vector<std::string> arguments;
+  LockCheck isLocked;
+  double limit;
+  std::optional<int> expected;
+};
+
+TEST(ProcessRunner, ResultOfEachWayAToolCanEnd) {
+  const LockCheck never = [] { return false; };
+  const LockCheck always = [] { return true; };
+  const std::vector<RunCase> cases = {
+      {"success", "/usr/bin/true", {}, never, 5, 0},
+      {"no lock question", "/usr/bin/true", {}, nullptr, 5, 0},
+      {"exit status", "/bin/sh", {"-c", "exit 3"}, never, 5, 3},
+      {"ended by a signal", "/bin/sh", {"-c", "kill -TERM $$"}, never, 5, 128 + 15},
+      // Arguments reach the tool untouched: no shell splits or expands them.
+      {"argument kept whole", "/bin/sh", {"-c", "test \"$1\" = 'a b;$x*'", "sh", "a b;$x*"}, never,
+       5, 0},
+      {"missing tool", "/nonexistent/tool", {}, never, 5, std::nullopt},
+      {"not executable", "/etc/hostname", {}, never, 5, std::nullopt},
+      {"time runs out", "/bin/sleep", {"30"}, never, 0.3, std::nullopt},
+      {"locked", "/bin/sleep", {"30"}, always, 20, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(runProcess(c.path, c.arguments, c.isLocked, c.limit), c.expected) << c.name;
+  }
+}
+
+TEST(ProcessRunner, LockIsAskedEveryTenthPoll) {
+  int asked = 0;
+  auto result = runProcess("/bin/sleep", {"30"}, [&] { return ++asked == 2; }, 20);
+  EXPECT_EQ(result, std::nullopt);
+  EXPECT_EQ(asked, 2);
+}
+
+// A process counts as running unless it is gone or only a zombie waiting for its parent.
+bool isRunning(int pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return false;
+  auto close = line.rfind(')');
+  return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+}
+
+std::vector<int> readPids(const fs::path& file) {
+  std::ifstream in(file);
+  std::vector<int> pids;
+  for (int pid; in >> pid;) pids.push_back(pid);
+  return pids;
+}
+
+// A child that ignores the stop request, and a tool it started that ignores it too, are
+// both gone when the runner returns, whether the time ran out or the Mac locked.
+TEST(ProcessRunner, StoppedChildLeavesNothingRunning) {
+  auto dir = fs::temp_directory_path() / ("kestrune-runner-test-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::string script =
+      "trap '' TERM; sleep 60 & echo $! > \"$1\"; echo $$ >> \"$1\"; "
+      "while :; do sleep 1; done";
+  struct StopCase {
+    const char* name;
+    LockCheck isLocked;
+    double limit;
+  };
+  const std::vector<StopCase> cases = {
+      {"time runs out", nullptr, 0.5},
+      {"locked", [] { return true; }, 20},
+  };
+  for (const auto& c : cases) {
+    auto pidFile = dir / "pids";
+    fs::remove(pidFile);
+    EXPECT_EQ(runProcess("/bin/sh", {"-c", script, "sh", pidFile.string()}, c.isLocked, c.limit),
+              std::nullopt)
+        << c.name;
+    auto pids = readPids(pidFile);
+    ASSERT_EQ(pids.size(), 2u) << c.name;
+    for (int pid : pids) EXPECT_FALSE(isRunning(pid)) << c.name << " pid " << pid;
+  }
+  fs::remove_all(dir);
+}
+
+}  // namespace
