@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <thread>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -60,6 +62,15 @@ bool isRunning(int pid) {
   return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
 }
 
+// A killed process may take a moment to finish dying once the signal is sent.
+bool stopsRunning(int pid) {
+  for (int i = 0; i < 500; ++i) {
+    if (!isRunning(pid)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
 std::vector<int> readPids(const fs::path& file) {
   std::ifstream in(file);
   std::vector<int> pids;
@@ -92,7 +103,7 @@ TEST(ProcessRunner, StoppedChildLeavesNothingRunning) {
         << c.name;
     auto pids = readPids(pidFile);
     ASSERT_EQ(pids.size(), 2u) << c.name;
-    for (int pid : pids) EXPECT_FALSE(isRunning(pid)) << c.name << " pid " << pid;
+    for (int pid : pids) EXPECT_TRUE(stopsRunning(pid)) << c.name << " pid " << pid;
   }
   fs::remove_all(dir);
 }
