@@ -42,6 +42,8 @@ MenuElementPtr sampleBar() {
                                     MenuNode::command(""),
                                     MenuNode::command(std::nullopt, "q", 0),
                                     MenuNode::command("Close", "w", 0),
+                                    // An empty submenu is no submenu: the item counts as a command.
+                                    MenuNode::submenu("Open Recent", {}),
                                 }),
       MenuNode::submenu("", {MenuNode::command("Hidden")}),
       MenuNode::submenu("Help", {MenuNode::command("Search", "?", 0)}),
@@ -55,6 +57,7 @@ TEST(MenuWalk, ReadListsCommandsInMenuOrder) {
   const std::vector<MenuEntry> expected = {
       {{"File", "New"}, "⇧⌘N"},
       {{"File", "Close"}, "⌘W"},
+      {{"File", "Open Recent"}, std::nullopt},
       {{"Deep", "L1", "L2", "Three"}, std::nullopt},
       {{"Deep", "Top"}, "X"},
   };
