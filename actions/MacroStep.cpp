@@ -1,26 +1,9 @@
 #include "actions/MacroStep.h"
 
-#include <cctype>
-
 #include "actions/MacroSteps.h"
+#include "model/ActionCheck.h"
 
 namespace kestrune::actions {
-
-bool isWebAddress(const std::string& text) {
-  for (unsigned char c : text) {
-    if (c <= 0x20 || c == 0x7f) return false;  // no address holds a space or control byte
-  }
-  auto colon = text.find(':');
-  if (colon == std::string::npos || colon == 0) return false;
-  std::string scheme;
-  for (std::size_t i = 0; i < colon; ++i) {
-    unsigned char c = text[i];
-    bool allowed = std::isalpha(c) || (i > 0 && (std::isdigit(c) || c == '+' || c == '-' || c == '.'));
-    if (!allowed) return false;
-    scheme.push_back(static_cast<char>(std::tolower(c)));
-  }
-  return scheme == "http" || scheme == "https";
-}
 
 std::optional<std::string> runMacroStep(const Action& step, const LockCheck& isLocked,
                                         MacroStepServices& services) {

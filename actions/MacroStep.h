@@ -41,7 +41,4 @@ class MacroStepServices {
 std::optional<std::string> runMacroStep(const Action& step, const LockCheck& isLocked,
                                         MacroStepServices& services);
 
-// True when the text is an address whose scheme is http or https (any letter case).
-bool isWebAddress(const std::string& text);
-
 }  // namespace kestrune::actions

@@ -1,6 +1,6 @@
 #include "actions/OneShotAction.h"
 
-#include "actions/MacroStep.h"
+#include "model/ActionCheck.h"
 #include "model/Log.h"
 
 namespace kestrune::actions {
