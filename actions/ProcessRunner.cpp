@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <thread>
 
+#include "model/Log.h"
 #include "platform/Clock.h"
 
 extern char** environ;
@@ -53,10 +55,9 @@ void stopForGood(pid_t pid) {
   reap(pid);
 }
 
-}  // namespace
-
-std::optional<int> runProcess(const std::string& path, const std::vector<std::string>& arguments,
-                              const LockCheck& isLocked, double timeLimit) {
+// Starts the child in its own process group with no blocked signals and default
+// handlers, whatever this process set; gives its id, or the error number.
+int spawnChild(const std::string& path, const std::vector<std::string>& arguments, pid_t& pid) {
   std::vector<char*> argv;
   argv.reserve(arguments.size() + 2);
   argv.push_back(const_cast<char*>(path.c_str()));
@@ -64,9 +65,7 @@ std::optional<int> runProcess(const std::string& path, const std::vector<std::st
   argv.push_back(nullptr);
 
   posix_spawnattr_t attr;
-  if (posix_spawnattr_init(&attr) != 0) return std::nullopt;
-  // Its own process group lets a stop reach the tools the child starts as well; the
-  // child begins with no blocked signals and default handlers, whatever this process set.
+  if (int rc = posix_spawnattr_init(&attr); rc != 0) return rc;
   sigset_t none;
   sigemptyset(&none);
   sigset_t defaults;
@@ -78,10 +77,18 @@ std::optional<int> runProcess(const std::string& path, const std::vector<std::st
   posix_spawnattr_setsigdefault(&attr, &defaults);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
                                       POSIX_SPAWN_SETSIGDEF);
-  pid_t pid = -1;
   int rc = posix_spawn(&pid, path.c_str(), nullptr, &attr, argv.data(), environ);
   posix_spawnattr_destroy(&attr);
-  if (rc != 0) return std::nullopt;
+  return rc;
+}
+
+}  // namespace
+
+std::optional<int> runProcess(const std::string& path, const std::vector<std::string>& arguments,
+                              const LockCheck& isLocked, double timeLimit) {
+  // Its own process group lets a stop reach the tools the child starts as well.
+  pid_t pid = -1;
+  if (spawnChild(path, arguments, pid) != 0) return std::nullopt;
 
   auto& clock = platform::SystemClock::shared();
   const double deadline = clock.monotonic() + timeLimit;
@@ -101,6 +108,16 @@ std::optional<int> runProcess(const std::string& path, const std::vector<std::st
   int status = reap(pid);
   if (status < 0) return std::nullopt;
   return status;
+}
+
+void launchTool(const std::string& path, const std::vector<std::string>& arguments) {
+  pid_t pid = -1;
+  if (int rc = spawnChild(path, arguments, pid); rc != 0) {
+    logLine(path + " failed: " + std::strerror(rc));
+    return;
+  }
+  // Nobody waits for the tool, so a small thread of its own reaps it when it ends.
+  std::thread([pid] { reap(pid); }).detach();
 }
 
 }  // namespace kestrune::actions

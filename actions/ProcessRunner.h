@@ -28,4 +28,9 @@ inline constexpr double processStopGraceSeconds = 1.0;
 std::optional<int> runProcess(const std::string& path, const std::vector<std::string>& arguments,
                               const LockCheck& isLocked, double timeLimit);
 
+// Starts `path` with `arguments` and returns at once; the tool's end and status are not
+// looked at, but the child is reaped when it ends, so none is left behind as a zombie.
+// A tool that cannot be started is logged as "<path> failed: <reason>".
+void launchTool(const std::string& path, const std::vector<std::string>& arguments);
+
 }  // namespace kestrune::actions

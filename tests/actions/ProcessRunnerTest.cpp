@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "actions/ProcessRunner.h"
+#include "model/Log.h"
 
+using kestrune::actions::launchTool;
 using kestrune::actions::LockCheck;
 using kestrune::actions::runProcess;
 namespace fs = std::filesystem;
@@ -106,6 +108,28 @@ TEST(ProcessRunner, StoppedChildLeavesNothingRunning) {
     for (int pid : pids) EXPECT_TRUE(stopsRunning(pid)) << c.name << " pid " << pid;
   }
   fs::remove_all(dir);
+}
+
+// A tool started without waiting is still reaped when it ends: no zombie stays behind.
+TEST(ProcessRunner, LaunchedToolIsReapedAndAFailureLogged) {
+  auto dir = fs::temp_directory_path() / ("kestrune-launch-test-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  auto pidFile = dir / "pid";
+  launchTool("/bin/sh", {"-c", "echo $$ > \"$1.tmp\" && mv \"$1.tmp\" \"$1\"", "sh", pidFile.string()});
+  bool gone = false;
+  for (int i = 0; i < 500 && !gone; ++i) {
+    auto pids = readPids(pidFile);
+    gone = pids.size() == 1 && !fs::exists("/proc/" + std::to_string(pids[0]));
+    if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(gone);
+  fs::remove_all(dir);
+
+  std::vector<std::string> lines;
+  kestrune::setLogSink([&](std::string_view line) { lines.emplace_back(line); });
+  launchTool("/nonexistent/tool", {"x"});
+  kestrune::setLogSink(nullptr);
+  EXPECT_EQ(lines, std::vector<std::string>{"/nonexistent/tool failed: No such file or directory"});
 }
 
 }  // namespace
