@@ -14,6 +14,10 @@
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
+#include "model/LiveState.h"
+#include "model/Vocabulary.h"
+#include "model/WireRecords.h"
+
 
 namespace kestrune {
 
@@ -31,23 +35,6 @@ std::int64_t wholeMinutes(double seconds) {
 }
 
 std::string num(std::int64_t v) { return std::to_string(v); }
-
-// The cities the clock inspector offers for its second time zone.
-std::optional<std::string> zoneChoiceCity(const std::string& identifier) {
-  static const std::pair<const char*, const char*> kZones[] = {
-      {"America/Los_Angeles", "Los Angeles"}, {"America/Denver", "Denver"},
-      {"America/Chicago", "Chicago"},         {"America/New_York", "New York"},
-      {"America/Sao_Paulo", "S\xC3\xA3o Paulo"}, {"Europe/London", "London"},
-      {"Europe/Paris", "Paris"},              {"Europe/Berlin", "Berlin"},
-      {"Asia/Dubai", "Dubai"},                {"Asia/Kolkata", "Mumbai"},
-      {"Asia/Bangkok", "Bangkok"},            {"Asia/Ho_Chi_Minh", "Ho Chi Minh City"},
-      {"Asia/Singapore", "Singapore"},        {"Asia/Shanghai", "Shanghai"},
-      {"Asia/Tokyo", "Tokyo"},                {"Asia/Seoul", "Seoul"},
-      {"Australia/Sydney", "Sydney"},         {"Pacific/Auckland", "Auckland"}};
-  for (const auto& [id, city] : kZones)
-    if (identifier == id) return std::string(city);
-  return std::nullopt;
-}
 
 }  // namespace
 
@@ -81,6 +68,10 @@ std::vector<std::int64_t> minutesFromNow(const std::optional<std::vector<std::in
   return std::vector<std::int64_t>(minutes->begin() + k, minutes->end());
 }
 
+std::vector<std::int64_t> minutesFromNow(const WeatherInfo& weather, double now) {
+  return minutesFromNow(weather.minutes, weather.minutesStart, now);
+}
+
 std::optional<std::string> rainText(const std::vector<std::int64_t>& minutes) {
   if (minutes.size() < 10) return std::nullopt;
   if (*std::max_element(minutes.begin(), minutes.end()) < 20) return std::nullopt;
@@ -111,6 +102,10 @@ std::optional<std::string> feelsText(double temp, std::optional<double> feels) {
   double rounded = std::clamp(std::round(*feels), -9.0e15, 9.0e15);
   return "Feels like " + num(static_cast<std::int64_t>(rounded)) + "\xC2\xB0" + kDot +
          (temp < *feels ? "warmer" : "cooler");
+}
+
+std::optional<std::string> feelsText(const WeatherInfo& weather) {
+  return feelsText(weather.temp, weather.feels);
 }
 
 namespace {
@@ -203,7 +198,8 @@ double waterStart(double now, std::optional<std::int64_t> every) {
 }
 
 std::string zoneCity(const std::string& identifier) {
-  if (auto city = zoneChoiceCity(identifier)) return *city;
+  for (const auto& choice : zoneChoices())
+    if (choice.id == identifier) return choice.city;
   std::string last;
   std::size_t begin = 0;
   while (begin <= identifier.size()) {
@@ -244,6 +240,12 @@ PageSwitch appPageSwitch(const std::optional<std::string>& appPage,
   if (!appPage) return {saved, std::nullopt};
   if (appPage != shown) return {appPage, saved ? saved : shown};
   return {std::nullopt, saved};
+}
+
+bool allActiveScreensIn(const std::vector<Screen>& screens, const std::set<std::string>& ids) {
+  return std::all_of(screens.begin(), screens.end(), [&](const Screen& s) {
+    return !(s.on && s.connected) || ids.count(s.id) > 0;
+  });
 }
 
 std::vector<Sample> recentSamples(const std::vector<Sample>& samples, double now) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "model/DisplayTexts.h"
+#include "model/LiveState.h"
+#include "model/WireRecords.h"
 
 using namespace kestrune;
 
@@ -191,6 +193,32 @@ TEST(DisplayTexts, Samples) {
   EXPECT_EQ(path[1].y, 0.2);
   EXPECT_EQ(path[2].y, 0.8);
   EXPECT_EQ(path[3], (ChartPoint{1.0, 0.8}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DisplayTexts, WeatherAndScreens) {
+  WeatherInfo w;
+  w.temp = 20;
+  w.feels = 24;
+  w.minutes = std::vector<std::int64_t>(60, 0);
+  w.minutesStart = 0;
+  EXPECT_EQ(feelsText(w), "Feels like 24° · warmer");
+  EXPECT_EQ(minutesFromNow(w, 600).size(), 50u);
+
+  auto screen = [](std::string id, bool on, bool connected) {
+    Screen s;
+    s.id = std::move(id);
+    s.on = on;
+    s.connected = connected;
+    return s;
+  };
+  EXPECT_FALSE(allActiveScreensIn({screen("a", true, true)}, {}));
+  EXPECT_TRUE(allActiveScreensIn({screen("a", true, true), screen("b", false, true)}, {"a"}));
+  EXPECT_TRUE(allActiveScreensIn({screen("a", true, false)}, {}));
+  EXPECT_TRUE(allActiveScreensIn({}, {}));
 }
 
 }  // namespace
