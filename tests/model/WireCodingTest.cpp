@@ -107,6 +107,12 @@ TEST(WireCoding, SmallRecordEquality) {
   EXPECT_NE((ClipItem{"c", "p", std::nan("")}), (ClipItem{"c", "p", std::nan("")}));
 }
 
+TEST(WireCoding, TextThatIsNotUtf8IsWrittenWithReplacements) {
+  Message m("menu");
+  m.menu = std::vector<MenuEntry>{{{"Fi\xffle", "Open/Close"}, std::nullopt}};
+  EXPECT_EQ(encodeMessage(m), "{\"menu\":[{\"path\":[\"Fi\xef\xbf\xbdle\",\"Open\\/Close\"]}],\"type\":\"menu\"}");
+}
+
 TEST(WireCoding, NonFiniteNumberFailsTheWholeWrite) {
   Message m("pong");
   m.value = std::nan("");
