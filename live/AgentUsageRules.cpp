@@ -249,6 +249,8 @@ std::optional<fs::path> greatestEntry(const fs::path& folder, const std::functio
 }
 
 std::optional<std::string> readTail(const fs::path& path, std::uintmax_t count) {
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   in.seekg(0, std::ios::end);

@@ -138,6 +138,9 @@ TEST(AgentUsageRules, CodexFolderWalk) {
   TempFolder other;
   other.write(".codex/sessions/2026/01/01/a.jsonl", good + "\n" + std::string(70000, 'x') + "\n");
   EXPECT_EQ(readCodex(other.path()), std::nullopt);
+  // A folder that merely looks like a log.
+  other.mkdir(".codex/sessions/2026/01/01/z.jsonl");
+  EXPECT_EQ(readCodex(other.path()), std::nullopt);
 }
 
 TEST(AgentUsageRules, LoginAndEndpoint) {
