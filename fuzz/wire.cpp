@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "model/JsonReader.h"
 #include "model/LineCodec.h"
 #include "model/ValueBounds.h"
 
@@ -31,6 +32,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto back = drainLines(line);
     if (back.size() != 1) std::abort();
   }
-  decodeMessage(std::string_view(reinterpret_cast<const char*>(data), size));
+  // The line reader takes exactly what the general JSON reader takes, except nesting
+  // past its limit and bytes after a NUL (which the general reader takes for the end).
+  std::string_view text(reinterpret_cast<const char*>(data), size);
+  auto fast = readJson(text);
+  bool comparable = text.find('\0') == std::string_view::npos &&
+                    (text.find_first_of("[{") == std::string_view::npos || size < 512);
+  if (comparable) {
+    auto general = parseJson(text);
+    if (fast.has_value() != general.has_value()) std::abort();
+    if (fast && *fast != *general) std::abort();
+  }
+  decodeMessage(text);
   return 0;
 }

@@ -213,8 +213,8 @@ void DeckStore::saveDeck(const Layout& layout) const {
       std::string error;
       std::optional<std::string> current = readFileLimited(deckFileURL(), UINTMAX_MAX, &error);
       if (!current) fail("read", deckFileURL(), error);
-      fs::path newPrev = writeTemp(folder_, "deck.json.prev", *current);
       hadPrev = fileExists(previousFile());
+      fs::path newPrev = writeTemp(folder_, "deck.json.prev", *current);
       if (hadPrev) {
         std::string link = (folder_ / ".deck.json.prev.old").string() + "." + std::to_string(::getpid());
         ::unlink(link.c_str());
