@@ -1,9 +1,5 @@
 #include "live/QuoteRules.h"
 
-#include <cmath>
-#include <cstdio>
-#include <ctime>
-
 #include "model/JsonCoding.h"
 #include "model/TextRules.h"
 #include "platform/SettingsStore.h"
@@ -33,17 +29,8 @@ std::optional<Quote> parseReply(std::string_view body) {
   return makeQuote(text("q"), text("a"));
 }
 
-std::string localDayKey(double moment) {
-  std::time_t t = static_cast<std::time_t>(std::floor(std::isfinite(moment) ? moment : 0));
-  std::tm local{};
-  localtime_r(&t, &local);
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
-  return text;
-}
-
-QuoteSource::QuoteSource(platform::SettingsStore& settings, DayKey dayKey)
-    : settings_(settings), dayKey_(std::move(dayKey)) {}
+QuoteSource::QuoteSource(platform::SettingsStore& settings, DayKey dayKeyOf)
+    : settings_(settings), dayKey_(std::move(dayKeyOf)) {}
 
 bool QuoteSource::isEnabled() const { return settings_.flag(fetchQuoteKey).value_or(true); }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <utility>
 
+#include "model/DisplayTexts.h"
 #include "model/WireRecords.h"
 
 namespace kestrune {
@@ -36,13 +37,10 @@ std::optional<Quote> makeQuote(const std::optional<std::string>& text, const std
 // The service's reply: a JSON array of objects, the first holding "q" and "a".
 std::optional<Quote> parseReply(std::string_view body);
 
-// The local calendar day of a moment as "YYYY-MM-DD".
-std::string localDayKey(double moment);
-
 class QuoteSource {
  public:
   using DayKey = std::function<std::string(double)>;
-  explicit QuoteSource(platform::SettingsStore& settings, DayKey dayKey = localDayKey);
+  explicit QuoteSource(platform::SettingsStore& settings, DayKey dayKeyOf = ::kestrune::dayKey);
 
   // "fetchQuote": true unless a false flag is stored.
   bool isEnabled() const;

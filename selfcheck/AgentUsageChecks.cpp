@@ -1,5 +1,7 @@
-// The readers of AI-agent usage: one Codex log line and the Claude usage document.
+// The readers of AI-agent usage (one Codex log line, the Claude usage document) and
+// the reset text the AI widget shows.
 #include "live/AgentUsageRules.h"
+#include "model/DisplayTexts.h"
 #include "selfcheck/SelfCheck.h"
 
 namespace kestrune::selfcheck {
@@ -47,6 +49,12 @@ KESTRUNE_SELFCHECK_GROUP(110, agentUsageChecks) {
   // 6–7. A cut-off document, and null windows.
   expectEqual(parseClaudeUsage(claudeConnector.substr(0, 30), std::nullopt), std::optional<AgentUsage>());
   expectEqual(parseClaudeUsage(R"({"five_hour":null,"seven_day":null})", std::nullopt), std::optional<AgentUsage>());
+
+  // 8. The reset text.
+  expectEqual(untilText(1900.0, 100), std::optional<std::string>("30m"));
+  expectEqual(untilText(15220.0, 100), std::optional<std::string>("4h 12m"));
+  expectEqual(untilText(601300.0, 100), std::optional<std::string>("6d 23h"));
+  check(!untilText(50.0, 100));
 }
 
 }  // namespace kestrune::selfcheck

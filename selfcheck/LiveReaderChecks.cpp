@@ -4,6 +4,7 @@
 #include "live/QuoteRules.h"
 #include "live/SystemReaders.h"
 #include "live/WeatherRules.h"
+#include "model/DisplayTexts.h"
 #include "model/TextRules.h"
 #include "selfcheck/SelfCheck.h"
 
@@ -57,7 +58,7 @@ KESTRUNE_SELFCHECK_GROUP(109, liveReaderChecks) {
   check(!parseReply("[]"));
 
   // 7. A day key is ten characters.
-  expectEqual(localDayKey(0).size(), size_t{10});
+  expectEqual(dayKey(0).size(), size_t{10});
 
   // 8. Timed events by start, then all-day ones; three at most.
   auto chosen = upcomingEvents({event("late", 300, 400), event("done", 0, 50), event("day", 0, 1000, true),

@@ -1,6 +1,7 @@
 // The water reminder's due rule and the rule that a polled track continues the one
 // already sent. Every time is a fixed instant.
 #include "live/NowPlayingRules.h"
+#include "model/DisplayTexts.h"
 #include "selfcheck/SelfCheck.h"
 
 namespace kestrune::selfcheck {
@@ -18,6 +19,11 @@ KESTRUNE_SELFCHECK_GROUP(182, trackSmoothingChecks) {
   check(!waterDue(S, 60, S + 3540));
   check(waterDue(S, 60, S + 3600));
   check(waterDue(S, 30, S + 1800));
+
+  // 4–5. The first reminder falls ten minutes after the widget starts.
+  const double W = waterStart(S, 45);
+  check(!waterDue(W, 45, S + 599));
+  check(waterDue(W, 45, S + 600));
 
   // 6–9. Track in step.
   const Track t1 = playing(10, true), t2 = playing(13.5, true), t3 = playing(60, true), t4 = playing(13, false);
