@@ -1,7 +1,7 @@
 #include "live/ClipboardHistory.h"
 
 #include <unicode/uchar.h>
-#include <unicode/unistr.h>
+#include <unicode/utf8.h>
 
 #include "model/TextRules.h"
 
@@ -9,22 +9,34 @@ namespace kestrune {
 
 namespace {
 
-icu::UnicodeString unicode(std::string_view text) {
-  return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+// The next code point of UTF-8 text; a malformed sequence reads as U+FFFD.
+UChar32 nextCodePoint(std::string_view text, size_t& at) {
+  UChar32 c;
+  int32_t i = static_cast<int32_t>(at);
+  U8_NEXT(text.data(), i, static_cast<int32_t>(text.size()), c);
+  at = static_cast<size_t>(i);
+  return c < 0 ? 0xFFFD : c;
 }
 
 bool isBlank(std::string_view text) {
-  icu::UnicodeString u = unicode(text);
-  for (int32_t i = 0; i < u.length(); i = u.moveIndex32(i, 1))
-    if (!u_isUWhiteSpace(u.char32At(i))) return false;
+  for (size_t at = 0; at < text.size();)
+    if (!u_isUWhiteSpace(nextCodePoint(text, at))) return false;
   return true;
+}
+
+void appendUtf8(std::string& out, UChar32 c) {
+  char buf[U8_MAX_LENGTH];
+  int32_t n = 0;
+  UBool error = false;
+  U8_APPEND(buf, n, U8_MAX_LENGTH, c, error);
+  if (!error) out.append(buf, static_cast<size_t>(n));
 }
 
 }  // namespace
 
 bool ClipboardHistory::add(const std::string& text, double time) {
-  // A text of at most 100,000 bytes cannot hold more characters; only longer ones are
-  // counted.
+  // Copies are polled every second, so large texts must stay cheap: a text of at most
+  // 100,000 bytes cannot hold more characters; only longer ones are counted.
   if (text.size() > maxCharacters && characterCount(text) > maxCharacters) return false;
   if (isBlank(text)) return false;
   for (size_t i = 0; i < items_.size(); ++i) {
@@ -56,23 +68,28 @@ std::vector<ClipItem> ClipboardHistory::clipItems() const {
 }
 
 std::string ClipboardHistory::preview(std::string_view text) {
-  icu::UnicodeString u = unicode(text);
-  icu::UnicodeString folded;
+  // Folds white space while reading, and stops once the folded text surely holds more
+  // characters than are shown: then the first 120 are settled, since only the last
+  // boundary of a cut text can move when more follows.
+  std::string folded;
   bool pendingSpace = false;
-  for (int32_t i = 0; i < u.length(); i = u.moveIndex32(i, 1)) {
-    UChar32 c = u.char32At(i);
+  size_t nextCheck = 1024;
+  for (size_t at = 0; at < text.size();) {
+    UChar32 c = nextCodePoint(text, at);
     if (u_isUWhiteSpace(c)) {
-      pendingSpace = !folded.isEmpty();
+      pendingSpace = !folded.empty();
       continue;
     }
-    if (pendingSpace) folded.append(u' ');
+    if (pendingSpace) folded.push_back(' ');
     pendingSpace = false;
-    folded.append(c);
+    appendUtf8(folded, c);
+    if (folded.size() >= nextCheck) {
+      if (characterCount(folded) > previewCharacters + 1) break;
+      nextCheck *= 2;
+    }
   }
-  std::string out;
-  folded.toUTF8String(out);
-  if (characterCount(out) > previewCharacters) return prefixCharacters(out, previewCharacters) + "…";
-  return out;
+  if (characterCount(folded) > previewCharacters) return prefixCharacters(folded, previewCharacters) + "…";
+  return folded;
 }
 
 }  // namespace kestrune
