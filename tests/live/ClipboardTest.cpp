@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "live/ClipboardSource.h"
+#include "model/TextRules.h"
 #include "platform/Clock.h"
 #include "platform/fake/MemorySettingsStore.h"
 
@@ -84,6 +85,28 @@ TEST(ClipboardHistory, Preview) {
   std::string accented;
   for (int i = 0; i < 121; ++i) accented += "e\u0301";
   EXPECT_EQ(ClipboardHistory::preview(accented), accented.substr(0, 120 * 3) + "…");
+}
+
+TEST(ClipboardHistory, PreviewOfLongTextsWithoutWhiteSpace) {
+  // Texts without white space: the preview is the plain character cut.
+  auto reference = [](const std::string& s) {
+    return characterCount(s) > 120 ? prefixCharacters(s, 120) + "…" : s;
+  };
+  auto repeat = [](const std::string& unit, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += unit;
+    return out;
+  };
+  const std::string cases[] = {
+      repeat("e\u0301", 2000),
+      repeat("\U0001F1EB\U0001F1F7", 500),  // flags: pairs of regional indicators
+      repeat("\U0001F469\u200D\U0001F4BB", 400),  // joined emoji
+      std::string(120, 'a') + "b" + repeat("\u0301", 10000),  // 121 characters, the last one long
+      std::string(119, 'a') + "b" + repeat("\u0301", 600) + "c",
+      std::string(119, 'a') + "b" + repeat("\u0301", 600),
+      std::string(5000, 'z'),
+  };
+  for (const auto& text : cases) EXPECT_EQ(ClipboardHistory::preview(text), reference(text)) << text.size();
 }
 
 TEST(ClipboardSource, SkippedTypes) {
