@@ -101,4 +101,16 @@ WeatherFailureBook::Failure WeatherFailureBook::fail() {
   return f;
 }
 
+std::int64_t LocationAsk::begin(std::function<void()> completion) {
+  asking_ = std::move(completion);
+  return ++seq_;
+}
+
+void LocationAsk::finish() {
+  if (!asking_) return;
+  auto completion = std::move(asking_);
+  asking_ = nullptr;
+  completion();
+}
+
 }  // namespace kestrune

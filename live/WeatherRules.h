@@ -3,6 +3,7 @@
 // the icon of a condition, the forecast points kept, the record built from a report,
 // and the failure count with its retry schedule.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -81,6 +82,27 @@ class WeatherFailureBook {
  private:
   int failures_ = 0;
   bool failed_ = false;
+};
+
+// A location permission request: its completion is called at most once, when the
+// answer comes or when its 60 s pass first; a newer request drops an older one's
+// completion without calling it.
+class LocationAsk {
+ public:
+  // Starts a request; gives the number its time-out must carry.
+  std::int64_t begin(std::function<void()> completion);
+  // The permission became decided (granted or refused).
+  void decided() { finish(); }
+  // The time-out of request `seq` fired.
+  void timedOut(std::int64_t seq) {
+    if (seq == seq_) finish();
+  }
+  bool pending() const { return static_cast<bool>(asking_); }
+
+ private:
+  void finish();
+  std::function<void()> asking_;
+  std::int64_t seq_ = 0;
 };
 
 inline constexpr double weatherRefreshSeconds = 1800;

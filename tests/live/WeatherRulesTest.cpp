@@ -103,3 +103,24 @@ TEST(WeatherRules, FailureSchedule) {
     EXPECT_TRUE(book.failed());
   }
 }
+
+TEST(WeatherRules, LocationAskCompletesOnce) {
+  LocationAsk ask;
+  int first = 0, second = 0;
+  auto seq1 = ask.begin([&] { ++first; });
+  auto seq2 = ask.begin([&] { ++second; });  // replaces the first, which is never called
+  ask.timedOut(seq1);                         // a different number: nothing
+  EXPECT_EQ(second, 0);
+  ask.decided();
+  ask.timedOut(seq2);  // comes second: finds nothing pending
+  ask.decided();
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(second, 1);
+
+  int third = 0;
+  auto seq3 = ask.begin([&] { ++third; });
+  ask.timedOut(seq3);
+  ask.decided();
+  EXPECT_EQ(third, 1);
+  EXPECT_FALSE(ask.pending());
+}
