@@ -22,7 +22,7 @@ kestrune_sources(LIVE_SOURCES live)
 add_library(kestrune_actions STATIC ${ACTIONS_SOURCES} ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
 target_link_libraries(kestrune_actions PUBLIC kestrune_platform)
 add_library(kestrune_live STATIC ${LIVE_SOURCES} ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
-target_link_libraries(kestrune_live PUBLIC kestrune_actions kestrune_platform)
+target_link_libraries(kestrune_live PUBLIC kestrune_actions kestrune_platform Qt6::Gui)
 
 # The network service.
 kestrune_sources(SERVER_SOURCES server)
