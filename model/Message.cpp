@@ -1,5 +1,7 @@
 #include "model/Message.h"
 
+#include "model/JsonReader.h"
+
 namespace kestrune {
 
 Message Message::fromJson(const Json& j) {
@@ -68,7 +70,7 @@ Json Message::toJson() const {
 }
 
 std::optional<Message> decodeMessage(std::string_view line) {
-  auto j = parseJson(line);
+  auto j = readJson(line);
   if (!j || !j->is_object()) return std::nullopt;
   try {
     return Message::fromJson(*j);
