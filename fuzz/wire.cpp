@@ -10,6 +10,25 @@
 #include "model/LineCodec.h"
 #include "model/ValueBounds.h"
 
+namespace {
+
+// The bytes also go in as the value of the nested fields, so the fuzzer reaches the
+// records inside a message without first having to find the envelope.
+void asNestedValues(std::string_view bytes) {
+  using namespace kestrune;
+  static const char* const fields[] = {"live", "pages", "favorites", "menu", "clips", "perms",
+                                       "templates", "value", "rev"};
+  for (const char* field : fields) {
+    std::string line = std::string(R"({"type":"x",")") + field + "\":" + std::string(bytes) + "}";
+    if (auto m = decodeMessage(line)) {
+      std::string again = encodeLine(sanitizeMessage(*m));
+      if (again == "\n") std::abort();
+    }
+  }
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace kestrune;
   std::string buffer(reinterpret_cast<const char*>(data), size);
@@ -44,5 +63,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (fast && *fast != *general) std::abort();
   }
   decodeMessage(text);
+  if (size < 4096) asNestedValues(text);
   return 0;
 }

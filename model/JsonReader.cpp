@@ -17,6 +17,8 @@ class Reader {
   explicit Reader(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
 
   Json document() {
+    // A byte-order mark before the text is taken, as JSON readers commonly do.
+    if (end_ - p_ >= 3 && std::memcmp(p_, "\xEF\xBB\xBF", 3) == 0) p_ += 3;
     skipSpace();
     Json value = readValue(0);
     skipSpace();

@@ -80,7 +80,7 @@ TEST(WireCoding, LineReaderAgreesWithGeneralReader) {
       R"({"a":1,"a":2})", R"({"a" 1})", R"({"a":})", "[]", "{}", " [ 1 , {\"b\" : [ ] } ] ",
       "\"\\u00e9\\ud83d\\ude00\\n\\/\"", "\"\\ud800\"", "\"\\udc00\\ud800\"",
       "\"\\x\"", "\"\t\"", "\"\xc3\xa9\"", "\"\xc0\xaf\"", "\"\xed\xa0\x80\"",
-      "\"\xf4\x90\x80\x80\"", "\"\xe0\x80\"", "tru", "true ", "nulll", "\r\n{}\t",
+      "\"\xf4\x90\x80\x80\"", "\"\xe0\x80\"", "tru", "true ", "nulll", "\r\n{}\t", "\xEF\xBB\xBF{}", " \xEF\xBB\xBF{}",
   };
   for (const auto& t : texts) {
     auto general = parseJson(t);
@@ -105,6 +105,12 @@ TEST(WireCoding, SmallRecordEquality) {
   EXPECT_NE((PermRow{"x", "a", true}), (PermRow{"x", "a", false}));
   EXPECT_EQ((ClipItem{"c", "p", 0.0}), (ClipItem{"c", "p", -0.0}));
   EXPECT_NE((ClipItem{"c", "p", std::nan("")}), (ClipItem{"c", "p", std::nan("")}));
+}
+
+TEST(WireCoding, TextThatIsNotUtf8IsWrittenWithReplacements) {
+  Message m("menu");
+  m.menu = std::vector<MenuEntry>{{{"Fi\xffle", "Open/Close"}, std::nullopt}};
+  EXPECT_EQ(encodeMessage(m), "{\"menu\":[{\"path\":[\"Fi\xef\xbf\xbdle\",\"Open\\/Close\"]}],\"type\":\"menu\"}");
 }
 
 TEST(WireCoding, NonFiniteNumberFailsTheWholeWrite) {
