@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 namespace kestrune {
@@ -89,8 +90,12 @@ class Reader {
       ++p_;
       skipSpace();
       Json value = readValue(depth);
+      // Keys usually arrive in order (the writer sorts them), so the end is the hint.
       // The last of two equal keys wins.
-      map.insert_or_assign(key, std::move(value));
+      if (map.empty() || std::prev(map.end())->first < key)
+        map.emplace_hint(map.end(), std::move(key), std::move(value));
+      else
+        map.insert_or_assign(std::move(key), std::move(value));
       skipSpace();
       char c = peek();
       ++p_;
