@@ -1,0 +1,63 @@
+// Taking in deck.json: the one place where the server's deck changes.
+#include <algorithm>
+
+#include "server/Server.h"
+
+namespace kestrune {
+
+void Server::reload() {
+  DeckLoad load = loadDeck(appFolder_);
+  if (!load.layout) {
+    // The previous deck and revision stay in force and are sent again below.
+    deckError_ = load.error;
+  } else {
+    deck_ = std::move(*load.layout);
+    deckError_.reset();
+    ++rev_;
+    // Edits are later compared with exactly the bytes this deck was decoded from; a
+    // second read could see a file that changed in between.
+    loadedData_ = std::move(load.bytes);
+
+    n_.live->setAppPages(pagesByApp(deck_));
+    n_.live->setNeeds(deck_);
+    n_.live->applyNeeds();
+    n_.live->refresh();
+
+    auto needed = neededRows();
+    std::vector<std::string> newlyNeeded;
+    for (const auto& row : needed)
+      if (!lastNeeded_.count(row)) newlyNeeded.push_back(row);
+    lastNeeded_ = std::set<std::string>(needed.begin(), needed.end());
+
+    auto& panel = permsPanel();
+    if (panel.isVisible()) panel.setRows(needed);
+    if (loadedOnce_) {
+      auto ask = std::find_if(newlyNeeded.begin(), newlyNeeded.end(), [&](const std::string& row) {
+        return n_.permissions->state(row) == PermState::notAsked;
+      });
+      if (ask != newlyNeeded.end()) {
+        panel.setRows(needed);
+        panel.show(*ask);
+      }
+    }
+    sendPerms();
+
+    if (loadedOnce_ && hasClipboardWidget(deck_) && !n_.clipboard->consent()) {
+      QPointer<Server> self(this);
+      QMetaObject::invokeMethod(
+          this,
+          [self] {
+            if (!self) return;
+            if (!self->n_.clipboard->consent()) self->n_.clipboard->askConsent();
+            self->sendClipboard();
+          },
+          Qt::QueuedConnection);
+    }
+    loadedOnce_ = true;
+  }
+  auto targets = clients_;
+  for (auto* c : targets) syncClient(*c);
+  if (onDeckChange) onDeckChange();
+}
+
+}  // namespace kestrune

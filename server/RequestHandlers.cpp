@@ -1,0 +1,20 @@
+// The handlers of the iPad's requests: presses and sets, layout edits and templates,
+// menus, shortcuts and installed applications, and the clipboard broadcast.
+#include "server/Server.h"
+
+namespace kestrune {
+
+// Every authorized request that needs a handler of its own arrives here, after the
+// dispatcher applied the authorization and lock rules. The handlers are not built yet:
+// the request is reported to whoever watches and then dropped without an answer.
+void Server::handleRequest(Connection& c, const Message& message, const std::optional<Json>& module) {
+  if (onRequest) onRequest(message);
+}
+
+// The "clipboard" broadcast. Not built yet: nothing is sent.
+void Server::sendClipboard() {}
+
+// The "shortcuts" broadcast. Not built yet: nothing is sent.
+void Server::sendShortcuts() {}
+
+}  // namespace kestrune
