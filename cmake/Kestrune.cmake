@@ -8,7 +8,10 @@ set(CMAKE_AUTOMOC ON)
 # Platform services: interfaces, Linux backends and in-memory stand-ins.
 kestrune_sources(PLATFORM_SOURCES platform platform/linux platform/fake)
 add_library(kestrune_platform STATIC ${PLATFORM_SOURCES})
-target_link_libraries(kestrune_platform PUBLIC kestrune_model Qt6::Core)
+pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
+pkg_check_modules(AVAHI_CLIENT REQUIRED IMPORTED_TARGET avahi-client)
+target_link_libraries(kestrune_platform PUBLIC kestrune_model Qt6::Core
+  PRIVATE PkgConfig::LIBSECRET PkgConfig::AVAHI_CLIENT)
 
 # Key actions and live data.
 kestrune_sources(ACTIONS_SOURCES actions)

@@ -1,0 +1,133 @@
+#include "model/Deck.h"
+
+namespace kestrune {
+
+Action Action::fromJson(const Json& j) {
+  requireObject(j);
+  Action a;
+  a.type = required<std::string>(j, "type");
+  a.value = required<std::string>(j, "value");
+  a.path = optional<std::vector<std::string>>(j, "path");
+  a.steps = optional<std::vector<Action>>(j, "steps");
+  a.wait = optional<double>(j, "wait");
+  return a;
+}
+
+Json Action::toJson() const {
+  Json j = Json::object();
+  put(j, "type", type);
+  put(j, "value", value);
+  put(j, "path", path);
+  put(j, "steps", steps);
+  put(j, "wait", wait);
+  return j;
+}
+
+bool operator==(const Action& a, const Action& b) {
+  return a.type == b.type && a.value == b.value && a.path == b.path && a.steps == b.steps &&
+         a.wait == b.wait;
+}
+
+Module Module::fromJson(const Json& j) {
+  requireObject(j);
+  Module m;
+  m.id = required<std::string>(j, "id");
+  m.type = required<std::string>(j, "type");
+  m.x = required<std::int64_t>(j, "x");
+  m.y = required<std::int64_t>(j, "y");
+  m.w = required<std::int64_t>(j, "w");
+  m.h = required<std::int64_t>(j, "h");
+  m.title = optional<std::string>(j, "title");
+  m.hint = optional<std::string>(j, "hint");
+  m.state = optional<std::string>(j, "state");
+  m.page = optional<std::string>(j, "page");
+  m.icon = optional<std::string>(j, "icon");
+  m.agent = optional<std::string>(j, "agent");
+  m.action = optional<Action>(j, "action");
+  m.display = optional<std::string>(j, "display");
+  m.every = optional<std::int64_t>(j, "every");
+  m.length = optional<std::int64_t>(j, "length");
+  m.zone = optional<std::string>(j, "zone");
+  m.seconds = optional<bool>(j, "seconds");
+  m.start = optional<std::string>(j, "start");
+  return m;
+}
+
+Json Module::toJson() const {
+  Json j = Json::object();
+  put(j, "id", id);
+  put(j, "type", type);
+  put(j, "x", x);
+  put(j, "y", y);
+  put(j, "w", w);
+  put(j, "h", h);
+  put(j, "title", title);
+  put(j, "hint", hint);
+  put(j, "state", state);
+  put(j, "page", page);
+  put(j, "icon", icon);
+  put(j, "agent", agent);
+  put(j, "action", action);
+  put(j, "display", display);
+  put(j, "every", every);
+  put(j, "length", length);
+  put(j, "zone", zone);
+  put(j, "seconds", seconds);
+  put(j, "start", start);
+  return j;
+}
+
+Page Page::fromJson(const Json& j) {
+  requireObject(j);
+  Page p;
+  p.name = required<std::string>(j, "name");
+  p.modules = required<std::vector<Module>>(j, "modules");
+  p.apps = optional<std::vector<std::string>>(j, "apps");
+  return p;
+}
+
+Json Page::toJson() const {
+  Json j = Json::object();
+  put(j, "name", name);
+  put(j, "modules", modules);
+  put(j, "apps", apps);
+  return j;
+}
+
+Layout Layout::fromJson(const Json& j) {
+  requireObject(j);
+  Layout l;
+  l.pages = required<std::vector<Page>>(j, "pages");
+  l.favorites = optional<std::vector<Module>>(j, "favorites");
+  l.hiddenShortcuts = optional<HiddenShortcuts>(j, "hiddenShortcuts");
+  return l;
+}
+
+Json Layout::toJson() const {
+  Json j = Json::object();
+  put(j, "pages", pages);
+  put(j, "favorites", favorites);
+  put(j, "hiddenShortcuts", hiddenShortcuts);
+  return j;
+}
+
+DeckButton DeckButton::fromJson(const Json& j) {
+  requireObject(j);
+  DeckButton b;
+  b.id = required<std::string>(j, "id");
+  b.title = required<std::string>(j, "title");
+  b.color = optional<std::string>(j, "color");
+  b.action = required<Action>(j, "action");
+  return b;
+}
+
+Json DeckButton::toJson() const {
+  Json j = Json::object();
+  put(j, "id", id);
+  put(j, "title", title);
+  put(j, "color", color);
+  put(j, "action", action);
+  return j;
+}
+
+}  // namespace kestrune

@@ -1,0 +1,234 @@
+#include "model/DeckFaces.h"
+
+#include <map>
+#include <set>
+
+#include "model/Deck.h"
+#include "model/Hotkey.h"
+#include "model/WireEquality.h"
+
+namespace kestrune {
+
+using wireeq::same;
+
+ModuleFace ModuleFace::fromJson(const Json& j) {
+  requireObject(j);
+  ModuleFace f;
+  f.id = required<std::string>(j, "id");
+  f.type = required<std::string>(j, "type");
+  f.x = required<std::int64_t>(j, "x");
+  f.y = required<std::int64_t>(j, "y");
+  f.w = required<std::int64_t>(j, "w");
+  f.h = required<std::int64_t>(j, "h");
+  f.title = optional<std::string>(j, "title");
+  f.hint = optional<std::string>(j, "hint");
+  f.state = optional<std::string>(j, "state");
+  f.page = optional<std::string>(j, "page");
+  f.app = optional<bool>(j, "app");
+  f.icon = optional<std::string>(j, "icon");
+  f.agent = optional<std::string>(j, "agent");
+  f.menu = optional<std::vector<std::string>>(j, "menu");
+  f.display = optional<std::string>(j, "display");
+  f.every = optional<std::int64_t>(j, "every");
+  f.length = optional<std::int64_t>(j, "length");
+  f.zone = optional<std::string>(j, "zone");
+  f.seconds = optional<bool>(j, "seconds");
+  f.start = optional<std::string>(j, "start");
+  return f;
+}
+
+Json ModuleFace::toJson() const {
+  Json j = Json::object();
+  put(j, "id", id);
+  put(j, "type", type);
+  put(j, "x", x);
+  put(j, "y", y);
+  put(j, "w", w);
+  put(j, "h", h);
+  put(j, "title", title);
+  put(j, "hint", hint);
+  put(j, "state", state);
+  put(j, "page", page);
+  put(j, "app", app);
+  put(j, "icon", icon);
+  put(j, "agent", agent);
+  put(j, "menu", menu);
+  put(j, "display", display);
+  put(j, "every", every);
+  put(j, "length", length);
+  put(j, "zone", zone);
+  put(j, "seconds", seconds);
+  put(j, "start", start);
+  return j;
+}
+
+bool operator==(const ModuleFace& a, const ModuleFace& b) {
+  return same(a.id, b.id) && same(a.type, b.type) && a.x == b.x && a.y == b.y && a.w == b.w &&
+         a.h == b.h && same(a.title, b.title) && same(a.hint, b.hint) && same(a.state, b.state) &&
+         same(a.page, b.page) && same(a.app, b.app) && same(a.icon, b.icon) &&
+         same(a.agent, b.agent) && same(a.menu, b.menu) && same(a.display, b.display) &&
+         same(a.every, b.every) && same(a.length, b.length) && same(a.zone, b.zone) &&
+         same(a.seconds, b.seconds) && same(a.start, b.start);
+}
+
+PageFace PageFace::fromJson(const Json& j) {
+  requireObject(j);
+  PageFace p;
+  p.name = required<std::string>(j, "name");
+  p.modules = required<std::vector<ModuleFace>>(j, "modules");
+  p.apps = optional<std::vector<std::string>>(j, "apps");
+  p.was = optional<std::string>(j, "was");
+  return p;
+}
+
+Json PageFace::toJson() const {
+  Json j = Json::object();
+  put(j, "name", name);
+  put(j, "modules", modules);
+  put(j, "apps", apps);
+  put(j, "was", was);
+  return j;
+}
+
+bool operator==(const PageFace& a, const PageFace& b) {
+  return same(a.name, b.name) && same(a.modules, b.modules) && same(a.apps, b.apps) &&
+         same(a.was, b.was);
+}
+
+namespace {
+
+bool startsWith(const std::string& text, std::string_view prefix) {
+  return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+const std::map<std::string, std::string, std::less<>>& systemIcons() {
+  static const std::map<std::string, std::string, std::less<>> table = {
+      {"micmute", "mic"},          {"keepawake", "coffee"},  {"sleep", "sleep"},
+      {"displaysleep", "displayoff"}, {"screensaver", "photo"}, {"darkmode", "moon"},
+  };
+  return table;
+}
+
+// Icons by action value, whatever the action's type.
+const std::map<std::string, std::string, std::less<>>& valueIcons() {
+  static const std::map<std::string, std::string, std::less<>> table = {
+      {"previous", "prev"},
+      {"playpause", "play"},
+      {"next", "next"},
+      {"mute", "speaker"},
+      {"brightnessup", "sun"},
+      {"brightnessdown", "sun"},
+      {"volumeup", "speaker"},
+      {"volumedown", "speaker"},
+      {"micmute", "mic"},
+      {"Finder", "finder"},
+      {"Safari", "globe"},
+      {"Notes", "note"},
+      {"Mail", "mail"},
+      {"Terminal", "terminal"},
+      {"Music", "music"},
+      {"Photos", "photo"},
+      {"Calendar", "calendar"},
+      {"Messages", "message"},
+      {"Calculator", "calculator"},
+      {"System Settings", "gear"},
+      {"cmd+space", "search"},
+      {"cmd+shift+4", "capture"},
+      {"cmd+shift+3", "capture"},
+      {"ctrl+cmd+q", "lock"},
+      {"ctrl+up", "spaces"},
+  };
+  return table;
+}
+
+const std::map<std::string, std::string, std::less<>>& typeIcons() {
+  static const std::map<std::string, std::string, std::less<>> table = {
+      {"app", "app"}, {"url", "globe"}, {"hotkey", "keyboard"}, {"shortcut", "bolt"},
+      {"macro", "macro"},
+  };
+  return table;
+}
+
+}  // namespace
+
+std::optional<std::string> actionHint(const Action& action) {
+  if (action.type == "hotkey") return hotkeyDisplayText(action.value);
+  if (action.type == "macro") {
+    std::size_t n = action.steps ? action.steps->size() : 0;
+    return std::to_string(n) + (n == 1 ? " step" : " steps");
+  }
+  return std::nullopt;
+}
+
+std::string actionIcon(const Action& action) {
+  if (action.type == "system") {
+    if (startsWith(action.value, "folder:")) return "folder";
+    if (startsWith(action.value, "output:")) return "headphones";
+    if (auto it = systemIcons().find(action.value); it != systemIcons().end()) return it->second;
+  }
+  if (auto it = valueIcons().find(action.value); it != valueIcons().end()) return it->second;
+  if (auto it = typeIcons().find(action.type); it != typeIcons().end()) return it->second;
+  return "keyboard";
+}
+
+ModuleFace face(const Module& module) {
+  ModuleFace f;
+  f.id = module.id;
+  f.type = module.type;
+  f.x = module.x;
+  f.y = module.y;
+  f.w = module.w;
+  f.h = module.h;
+  f.title = module.title;
+  f.page = module.page;
+  f.agent = module.agent;
+  f.display = module.display;
+  f.every = module.every;
+  f.length = module.length;
+  f.zone = module.zone;
+  f.seconds = module.seconds;
+  f.start = module.start;
+  if (module.hint) f.hint = module.hint;
+  else if (module.action) f.hint = actionHint(*module.action);
+  if (module.state) f.state = module.state;
+  else if (module.display) f.state = "display:" + *module.display;
+  f.app = module.action && module.action->type == "app";
+  if (module.icon) f.icon = module.icon;
+  else if (module.type == "display") f.icon = "display";
+  else if (module.action) f.icon = actionIcon(*module.action);
+  return f;
+}
+
+std::vector<PageFace> pageFaces(const std::vector<Page>& pages) {
+  std::vector<PageFace> out;
+  out.reserve(pages.size());
+  for (const auto& page : pages) {
+    PageFace p;
+    p.name = page.name;
+    p.apps = page.apps;
+    p.modules.reserve(page.modules.size());
+    for (const auto& m : page.modules) p.modules.push_back(face(m));
+    out.push_back(std::move(p));
+  }
+  return out;
+}
+
+std::string layoutCode(const std::vector<Page>& pages) {
+  std::set<std::string> folderTargets;
+  for (const auto& page : pages)
+    for (const auto& m : page.modules)
+      if (m.type == "folder" && m.page) folderTargets.insert(*m.page);
+  for (const auto& page : pages) {
+    if (folderTargets.count(page.name)) continue;
+    std::string code;
+    for (const auto& m : page.modules) {
+      if (!code.empty()) code += ';';
+      code += std::to_string(m.x) + ',' + std::to_string(m.y) + ',' + std::to_string(m.w) + ',' +
+              std::to_string(m.h) + (m.type == "key" ? ",k" : ",w");
+    }
+    return code;
+  }
+  return "";
+}
+
+}  // namespace kestrune

@@ -1,0 +1,283 @@
+#include "model/DeckStore.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "model/FileUtil.h"
+#include "model/StarterDeck.h"
+
+namespace kestrune {
+namespace fs = std::filesystem;
+
+std::optional<std::string> encodeDeck(const Layout& layout) {
+  Json j = layout.toJson();
+  if (!allFinite(j)) return std::nullopt;
+  try {
+    // nlohmann's objects keep their keys sorted, so the output is deterministic.
+    return j.dump(2, ' ', false, Json::error_handler_t::strict) + "\n";
+  } catch (const Json::exception&) {
+    return std::nullopt;
+  }
+}
+
+Layout layoutFromButtons(const std::vector<DeckButton>& buttons) {
+  if (buttons.size() > static_cast<size_t>(kOldDeckPageCapacity))
+    throw DeckError("old deck has " + std::to_string(buttons.size()) + " buttons; one page holds " +
+                    std::to_string(kOldDeckPageCapacity));
+  Page page;
+  page.name = "Desk";
+  for (size_t i = 0; i < buttons.size(); ++i) {
+    Module m;
+    m.id = buttons[i].id;
+    m.title = buttons[i].title;
+    m.type = "key";
+    m.x = static_cast<std::int64_t>(i % 8);
+    m.y = static_cast<std::int64_t>(i / 8);
+    m.w = 1;
+    m.h = 1;
+    m.action = buttons[i].action;
+    page.modules.push_back(std::move(m));
+  }
+  Layout layout;
+  layout.pages.push_back(std::move(page));
+  return layout;
+}
+
+Layout decodeDeck(const std::string& bytes) {
+  std::optional<Json> json = parseJson(bytes);
+  if (!json) throw DecodeError("not valid JSON");
+  std::optional<Layout> layout;
+  if (json->is_array()) {
+    std::optional<std::vector<DeckButton>> buttons;
+    try {
+      buttons = decodeAs<std::vector<DeckButton>>(*json);
+    } catch (const DecodeError&) {
+      // Not the old format: the error worth reporting is the one of the current format.
+    }
+    if (buttons) layout = layoutFromButtons(*buttons);
+  }
+  if (!layout) layout = decodeAs<Layout>(*json);
+  layout->validate();
+  return std::move(*layout);
+}
+
+fs::path chooseDeckFolder(const fs::path& newFolder, const fs::path& oldFolder,
+                          const std::function<bool(const fs::path&)>& exists) {
+  if (exists(newFolder)) return newFolder;
+  if (exists(oldFolder)) return oldFolder;
+  return newFolder;
+}
+
+std::string deckBackupName(std::chrono::system_clock::time_point when) {
+  std::time_t t = std::chrono::system_clock::to_time_t(when);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  // snprintf's %d never uses locale digits, and struct tm is Gregorian.
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "deck-backup-%04d%02d%02d-%02d%02d%02d.json", tm.tm_year + 1900,
+                tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+  return buf;
+}
+
+namespace {
+
+std::string sysError(int err) { return std::strerror(err); }
+
+[[noreturn]] void fail(const std::string& what, const fs::path& path, const std::string& reason) {
+  throw DeckFileError("can't " + what + " " + path.filename().string() + ": " + reason);
+}
+
+bool fileExists(const fs::path& path) {
+  std::error_code ec;
+  auto st = fs::symlink_status(path, ec);
+  if (ec && ec != std::errc::no_such_file_or_directory)
+    fail("check", path, ec.message());
+  return fs::exists(st);
+}
+
+void syncFolder(const fs::path& folder) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+}
+
+// Writes bytes to a new temporary file in folder, flushed to disk; gives its path.
+fs::path writeTemp(const fs::path& folder, const std::string& name, const std::string& bytes) {
+  std::string tmpl = (folder / ("." + name + ".XXXXXX")).string();
+  int fd = ::mkstemp(tmpl.data());
+  if (fd < 0) fail("write", folder / name, sysError(errno));
+  ::fchmod(fd, 0644);
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int err = errno;
+      ::close(fd);
+      ::unlink(tmpl.c_str());
+      fail("write", folder / name, sysError(err));
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (::fsync(fd) != 0 || ::close(fd) != 0) {
+    int err = errno;
+    ::unlink(tmpl.c_str());
+    fail("write", folder / name, sysError(err));
+  }
+  return tmpl;
+}
+
+// Renames from to the first free name of uniquePath(to); never replaces a file. Gives
+// the name used.
+fs::path moveNoReplace(const fs::path& from, const fs::path& to) {
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    fs::path target = uniquePath(to);
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+      return target;
+    int err = errno;
+    if (err == EEXIST) continue;
+    if (err != EINVAL && err != ENOSYS && err != ENOTSUP) fail("move to", target, sysError(err));
+    // The file system cannot refuse to replace: a hard link can, where there are links.
+    if (::link(from.c_str(), target.c_str()) == 0) {
+      ::unlink(from.c_str());
+      return target;
+    }
+    err = errno;
+    if (err == EEXIST) continue;
+    fail("move to", target, sysError(err));
+  }
+  fail("move to", to, "too many backups with this name");
+}
+
+}  // namespace
+
+DeckStore::DeckStore(fs::path folder)
+    : folder_(std::move(folder)), now_([] { return std::chrono::system_clock::now(); }) {}
+
+fs::path DeckStore::deckBackupURL() const { return folder_ / deckBackupName(now_()); }
+
+std::optional<std::string> DeckStore::readDeckBytes() const { return readFileLimited(deckFile()); }
+
+DeckLoad DeckStore::loadDeck() const {
+  DeckLoad result;
+  try {
+    if (!fileExists(deckFile())) {
+      std::error_code ec;
+      fs::create_directories(folder_, ec);
+      if (ec) fail("create the folder", folder_, ec.message());
+      std::optional<std::string> starter = encodeDeck(starterDeck());
+      if (!starter) throw DeckFileError("can't encode the starter deck");
+      // Atomically, like every other write: a crash never leaves half a deck behind.
+      std::string error;
+      if (!writeFileAtomically(deckFile(), *starter, &error)) fail("write", deckFile(), error);
+    }
+    std::string error;
+    std::optional<std::string> bytes = readFileLimited(deckFile(), UINTMAX_MAX, &error);
+    if (!bytes) fail("read", deckFile(), error);
+    result.layout = decodeDeck(*bytes);
+    result.bytes = std::move(*bytes);
+  } catch (const std::exception& e) {
+    result.layout.reset();
+    result.error = e.what();
+  }
+  return result;
+}
+
+void DeckStore::saveDeck(const Layout& layout) const {
+  std::optional<std::string> bytes = encodeDeck(layout);
+  if (!bytes) throw DeckFileError("can't encode the deck: it holds text or a number that can't be stored");
+
+  // Everything that can fail halfway happens in temporary files first; only renames
+  // touch deck.json and deck.json.prev, so a failure leaves both as they were.
+  fs::path newDeck = writeTemp(folder_, "deck.json", *bytes);
+  std::optional<fs::path> keptPrev;  // a link to the old undo copy, for a roll-back
+  bool prevRefreshed = false;
+  bool hadPrev = false;
+  auto cleanUp = [&] {
+    ::unlink(newDeck.c_str());
+    if (keptPrev) ::unlink(keptPrev->c_str());
+  };
+  try {
+    if (fileExists(deckFile())) {
+      std::string error;
+      std::optional<std::string> current = readFileLimited(deckFile(), UINTMAX_MAX, &error);
+      if (!current) fail("read", deckFile(), error);
+      fs::path newPrev = writeTemp(folder_, "deck.json.prev", *current);
+      hadPrev = fileExists(previousFile());
+      if (hadPrev) {
+        std::string link = (folder_ / ".deck.json.prev.old").string() + "." + std::to_string(::getpid());
+        ::unlink(link.c_str());
+        if (::link(previousFile().c_str(), link.c_str()) == 0) keptPrev = link;
+      }
+      if (::rename(newPrev.c_str(), previousFile().c_str()) != 0) {
+        int err = errno;
+        ::unlink(newPrev.c_str());
+        fail("write", previousFile(), sysError(err));
+      }
+      prevRefreshed = true;
+    }
+    if (::rename(newDeck.c_str(), deckFile().c_str()) != 0) fail("write", deckFile(), sysError(errno));
+  } catch (...) {
+    if (prevRefreshed) {
+      if (keptPrev) {
+        ::rename(keptPrev->c_str(), previousFile().c_str());
+        keptPrev.reset();
+      } else if (!hadPrev) {
+        ::unlink(previousFile().c_str());  // there was none before
+      }
+    }
+    cleanUp();
+    throw;
+  }
+  if (keptPrev) ::unlink(keptPrev->c_str());
+  syncFolder(folder_);
+}
+
+void DeckStore::restorePreviousDeck() const {
+  std::string error;
+  std::optional<std::string> bytes = readFileLimited(previousFile(), UINTMAX_MAX, &error);
+  if (!bytes) fail("read", previousFile(), error);
+  decodeDeck(*bytes);
+  if (!writeFileAtomically(deckFile(), *bytes, &error)) fail("write", deckFile(), error);
+  std::error_code ec;
+  fs::remove(previousFile(), ec);
+  if (ec) fail("remove", previousFile(), ec.message());
+}
+
+fs::path DeckStore::resetDeck() const {
+  fs::path backup = deckBackupURL();
+  if (!fileExists(deckFile())) return backup;
+  fs::path used = moveNoReplace(deckFile(), backup);
+  syncFolder(folder_);
+  return used;
+}
+
+std::optional<fs::path> DeckStore::replaceDeck(const Layout& layout,
+                                               const std::optional<std::string>& loadedBytes) const {
+  layout.validate();
+  if (!encodeDeck(layout)) throw DeckFileError("can't encode the deck: it holds text or a number that can't be stored");
+  std::optional<fs::path> backup;
+  if (!isStarterDeck(loadedBytes) && fileExists(deckFile())) {
+    std::string error;
+    std::optional<std::string> current = readFileLimited(deckFile(), UINTMAX_MAX, &error);
+    if (!current) fail("read", deckFile(), error);
+    fs::path copy = writeTemp(folder_, "deck-backup.json", *current);
+    try {
+      backup = moveNoReplace(copy, deckBackupURL());
+    } catch (...) {
+      ::unlink(copy.c_str());
+      throw;
+    }
+  }
+  saveDeck(layout);
+  return backup;
+}
+
+}  // namespace kestrune

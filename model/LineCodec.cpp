@@ -1,0 +1,38 @@
+#include "model/LineCodec.h"
+
+#include <cstring>
+
+namespace kestrune {
+
+std::string encodeLine(const Message& message) {
+  auto text = encodeMessage(message);
+  if (!text) return "\n";
+  text->push_back('\n');
+  return std::move(*text);
+}
+
+std::vector<Message> drainLines(std::string& buffer) {
+  std::vector<Message> out;
+  std::size_t start = 0;
+  const char* data = buffer.data();
+  const std::size_t size = buffer.size();
+  while (start < size) {
+    const void* nl = std::memchr(data + start, '\n', size - start);
+    if (!nl) break;
+    std::size_t end = static_cast<std::size_t>(static_cast<const char*>(nl) - data);
+    if (auto m = decodeMessage(std::string_view(data + start, end - start)))
+      out.push_back(std::move(*m));
+    start = end + 1;
+  }
+  // One erase for the whole batch keeps draining linear in the buffer's size.
+  if (start > 0) buffer.erase(0, start);
+  return out;
+}
+
+IdleDecision idleCheck(std::optional<double> lastActivity, double lastTick, double now) {
+  if (!lastActivity) return {false, std::nullopt};
+  if (now - lastTick > 6.0) return {false, now};
+  return {now - *lastActivity > 10.0, lastActivity};
+}
+
+}  // namespace kestrune

@@ -1,0 +1,46 @@
+#pragma once
+// The user's secret store (the desktop keyring). One item per (service, account):
+// the label is shown to the user in the keyring's own tools, the secret is raw bytes.
+// Every operation reports failure instead of guessing; nothing here logs a secret.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kestrune::platform {
+
+using SecretBytes = std::vector<std::uint8_t>;
+
+// What `list` tells about one item: never its secret.
+struct SecretItem {
+  std::string account;
+  std::string label;
+  bool operator==(const SecretItem&) const = default;
+};
+
+class SecretStore {
+ public:
+  virtual ~SecretStore() = default;
+
+  // Adds the item, replacing any item of the same service and account (label and
+  // secret together). True when it was stored.
+  virtual bool save(const std::string& service, const std::string& account,
+                    const std::string& label, const SecretBytes& secret) = 0;
+
+  // The secret of the item, or nothing when there is none or the store failed.
+  virtual std::optional<SecretBytes> find(const std::string& service,
+                                          const std::string& account) = 0;
+
+  // Deletes the item of that service and account. True when none is left
+  // (deleting an item that was not there succeeds); false when the store failed.
+  virtual bool remove(const std::string& service, const std::string& account) = 0;
+
+  // Every item of the service, sorted by account, or nothing when the store failed.
+  virtual std::optional<std::vector<SecretItem>> list(const std::string& service) = 0;
+
+  // Deletes every item of the service, then looks again: true only when the store
+  // answers that none is left.
+  virtual bool removeAll(const std::string& service) = 0;
+};
+
+}  // namespace kestrune::platform

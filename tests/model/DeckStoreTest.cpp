@@ -1,0 +1,262 @@
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <set>
+
+#include "model/DeckStore.h"
+#include "model/FileUtil.h"
+#include "model/StarterDeck.h"
+
+using namespace kestrune;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string golden() {
+  return *readFileLimited(fs::path(KESTRUNE_SOURCE_DIR) / "tests/model/golden/starter-deck.json");
+}
+
+void writeText(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+std::optional<std::string> readText(const fs::path& path) { return readFileLimited(path); }
+
+class DeckStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (fs::temp_directory_path() / "kestrune-deckstore-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    root = tmpl;
+    folder = root / "data" / "Kestrune";
+    setenv("TZ", "UTC", 1);
+    tzset();
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+
+  // Names of the files in the folder.
+  std::set<std::string> files() const {
+    std::set<std::string> out;
+    for (const auto& e : fs::directory_iterator(folder)) out.insert(e.path().filename().string());
+    return out;
+  }
+
+  DeckStore fixedStore() const {
+    DeckStore store(folder);
+    store.setNow([] { return std::chrono::system_clock::from_time_t(1700000000); });
+    return store;
+  }
+
+  Layout edited() const {
+    Layout l = starterDeck();
+    l.pages[0].modules[3].title = "Microphone";
+    return l;
+  }
+
+  fs::path root;
+  fs::path folder;
+};
+
+TEST_F(DeckStoreTest, FirstLoadWritesTheStarterDeckFrozenAsGolden) {
+  DeckStore store(folder);
+  DeckLoad first = store.loadDeck();
+  ASSERT_TRUE(first.ok()) << first.error;
+  EXPECT_EQ(readText(store.deckFile()), golden());
+  EXPECT_EQ(first.bytes, golden());
+  EXPECT_TRUE(isStarterDeck(first.bytes));
+  EXPECT_EQ(files(), std::set<std::string>{"deck.json"});  // no temporary file left behind
+
+  DeckLoad again = store.loadDeck();
+  ASSERT_TRUE(again.ok());
+  EXPECT_EQ(readText(store.deckFile()), golden());
+  EXPECT_EQ(encodeDeck(*again.layout), golden());
+}
+
+TEST_F(DeckStoreTest, OldFormatAndBadFiles) {
+  auto buttons = [](int n, const std::string& extra = "") {
+    std::string out = "[";
+    for (int i = 0; i < n; ++i)
+      out += std::string(i ? "," : "") + R"({"id":"b)" + std::to_string(i) +
+             R"(","title":"B","color":"red","action":{"type":"app","value":"Finder"}})";
+    return out + extra + "]";
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string error;  // "" when it loads
+  };
+  const Case cases[] = {
+      {"empty list", "[]", ""},
+      {"48 buttons", buttons(48), ""},
+      {"49 buttons", buttons(49), "old deck has 49 buttons; one page holds 48"},
+      {"list of non-buttons", R"([{"pages":[]}])", "expected an object"},
+      {"duplicate ids", R"([{"id":"a","title":"A","action":{"type":"app","value":"X"}},{"id":"a","title":"A","action":{"type":"app","value":"X"}}])",
+       "id “a” on page “Desk” is used twice"},
+      {"sound button", R"([{"id":"s","title":"S","action":{"type":"sound","value":"mute"}}])",
+       "“s” on page “Desk”: that action only works as a macro step"},
+      {"not JSON", "{", "not valid JSON"},
+      {"no pages", R"({"pages":[]})", "no pages"},
+      {"mistyped", R"({"pages":[{"name":"P","modules":[{"id":"a","type":"key","x":"0","y":0,"w":1,"h":1}]}]})",
+       "pages: modules: x: expected a whole number"},
+  };
+  DeckStore store(folder);
+  fs::create_directories(folder);
+  for (const auto& c : cases) {
+    writeText(store.deckFile(), c.bytes);
+    DeckLoad load = store.loadDeck();
+    EXPECT_EQ(load.error, c.error) << c.what;
+    EXPECT_EQ(readText(store.deckFile()), c.bytes) << c.what;  // a failed load touches nothing
+  }
+  Layout empty = decodeDeck("[]");
+  ASSERT_EQ(empty.pages.size(), 1u);
+  EXPECT_EQ(empty.pages[0].name, "Desk");
+  EXPECT_TRUE(empty.pages[0].modules.empty());
+
+  Layout full = decodeDeck(buttons(48));
+  const Module& last = full.pages[0].modules.back();
+  EXPECT_EQ(std::make_tuple(last.x, last.y, last.w, last.h), std::make_tuple(7, 5, 1, 1));
+  EXPECT_EQ(last.title, "B");
+  EXPECT_EQ(last.type, "key");
+  EXPECT_EQ(encodeDeck(full)->find("color"), std::string::npos);  // the colour is dropped
+}
+
+TEST_F(DeckStoreTest, SaveKeepsOneUndoStep) {
+  DeckStore store(folder);
+  ASSERT_TRUE(store.loadDeck().ok());
+  store.saveDeck(edited());
+  EXPECT_EQ(readText(store.deckFile()), encodeDeck(edited()));
+  EXPECT_EQ(readText(store.previousFile()), golden());
+
+  store.restorePreviousDeck();
+  EXPECT_EQ(readText(store.deckFile()), golden());
+  EXPECT_FALSE(fs::exists(store.previousFile()));
+  try {
+    store.restorePreviousDeck();
+    FAIL() << "a second undo has nothing to restore";
+  } catch (const DeckFileError& e) {
+    EXPECT_EQ(std::string(e.what()), "can't read deck.json.prev: No such file or directory");
+  }
+  EXPECT_EQ(readText(store.deckFile()), golden());
+
+  // An invalid undo copy stays where it is and changes nothing.
+  writeText(store.previousFile(), R"({"pages":[]})");
+  EXPECT_THROW(store.restorePreviousDeck(), DeckError);
+  EXPECT_EQ(readText(store.previousFile()), R"({"pages":[]})");
+  EXPECT_EQ(readText(store.deckFile()), golden());
+  EXPECT_EQ(files(), (std::set<std::string>{"deck.json", "deck.json.prev"}));
+}
+
+TEST_F(DeckStoreTest, SaveWithoutDeckLeavesOldUndoCopy) {
+  DeckStore store(folder);
+  fs::create_directories(folder);
+  writeText(store.previousFile(), "old");
+  store.saveDeck(edited());
+  EXPECT_EQ(readText(store.deckFile()), encodeDeck(edited()));
+  EXPECT_EQ(readText(store.previousFile()), "old");
+}
+
+TEST_F(DeckStoreTest, FailedSaveLeavesBothFilesAsTheyWere) {
+  DeckStore store(folder);
+  fs::create_directories(folder);
+  writeText(store.deckFile(), "current");
+  writeText(store.previousFile(), "previous");
+
+  Layout unwritable = edited();
+  unwritable.pages[0].modules[3].action->wait = std::numeric_limits<double>::infinity();
+  EXPECT_THROW(store.saveDeck(unwritable), DeckFileError);
+  unwritable = edited();
+  unwritable.pages[0].name = "bad \xff";  // not UTF-8
+  EXPECT_THROW(store.saveDeck(unwritable), DeckFileError);
+  EXPECT_EQ(readText(store.deckFile()), "current");
+  EXPECT_EQ(readText(store.previousFile()), "previous");
+
+  // The undo copy cannot be replaced (a folder stands in its place): nothing changes.
+  fs::remove(store.previousFile());
+  fs::create_directories(store.previousFile() / "inside");
+  EXPECT_THROW(store.saveDeck(edited()), DeckFileError);
+  EXPECT_EQ(readText(store.deckFile()), "current");
+  EXPECT_TRUE(fs::is_directory(store.previousFile() / "inside"));
+  EXPECT_EQ(files(), (std::set<std::string>{"deck.json", "deck.json.prev"}));
+}
+
+TEST_F(DeckStoreTest, ResetMovesTheDeckToADatedBackupAndNeverOverwrites) {
+  DeckStore store = fixedStore();
+  const std::string stamp = "deck-backup-20231114-221320";
+  EXPECT_EQ(store.resetDeck(), folder / (stamp + ".json"));  // nothing to move yet
+  ASSERT_TRUE(store.loadDeck().ok());
+  store.saveDeck(edited());
+  const std::string editedBytes = *readText(store.deckFile());
+
+  EXPECT_EQ(store.resetDeck(), folder / (stamp + ".json"));
+  EXPECT_FALSE(fs::exists(store.deckFile()));
+  ASSERT_TRUE(store.loadDeck().ok());
+  EXPECT_EQ(readText(store.deckFile()), golden());
+
+  // A second reset within the same second keeps both backups.
+  EXPECT_EQ(store.resetDeck(), folder / (stamp + " 2.json"));
+  EXPECT_EQ(readText(folder / (stamp + ".json")), editedBytes);
+  EXPECT_EQ(readText(folder / (stamp + " 2.json")), golden());
+}
+
+TEST_F(DeckStoreTest, BackupNamesIgnoreTheLocale) {
+  const char* old = std::setlocale(LC_ALL, nullptr);
+  std::string saved = old ? old : "C";
+  for (const char* locale : {"C", "ar_EG.UTF-8", "th_TH.UTF-8", "fa_IR.UTF-8"}) {
+    std::setlocale(LC_ALL, locale);  // a locale that is not installed leaves the old one
+    EXPECT_EQ(deckBackupName(std::chrono::system_clock::from_time_t(1700000000)),
+              "deck-backup-20231114-221320.json");
+  }
+  std::setlocale(LC_ALL, saved.c_str());
+}
+
+TEST_F(DeckStoreTest, TemplateReplace) {
+  DeckStore store = fixedStore();
+  DeckLoad load = store.loadDeck();
+  ASSERT_TRUE(load.ok());
+
+  // Over the untouched starter deck: no backup, but an undo copy.
+  auto none = store.replaceDeck(*templateDeck("office"), load.bytes);
+  EXPECT_FALSE(none);
+  EXPECT_EQ(readText(store.previousFile()), golden());
+  EXPECT_EQ(files(), (std::set<std::string>{"deck.json", "deck.json.prev"}));
+
+  // Over an edited deck: a backup and the undo copy both hold the old deck; twice in
+  // the same second keeps both backups.
+  const std::string office = *readText(store.deckFile());
+  auto first = store.replaceDeck(*templateDeck("study"), office);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->filename(), "deck-backup-20231114-221320.json");
+  EXPECT_EQ(readText(*first), office);
+  EXPECT_EQ(readText(store.previousFile()), office);
+  const std::string study = *readText(store.deckFile());
+  auto second = store.replaceDeck(*templateDeck("desk"), study);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->filename(), "deck-backup-20231114-221320 2.json");
+  EXPECT_EQ(readText(*second), study);
+  EXPECT_EQ(readText(*first), office);
+  EXPECT_TRUE(isStarterDeck(readText(store.deckFile())));
+
+  // An invalid template is refused before anything is touched.
+  Layout bad;
+  EXPECT_THROW(store.replaceDeck(bad, study), DeckError);
+  EXPECT_TRUE(isStarterDeck(readText(store.deckFile())));
+  EXPECT_EQ(readText(store.previousFile()), study);
+  EXPECT_EQ(files().size(), 4u);
+}
+
+TEST(DeckFolder, NewFolderWinsOverOld) {
+  auto pick = [](bool newExists, bool oldExists) {
+    return chooseDeckFolder("/K", "/O", [&](const fs::path& p) { return p == "/K" ? newExists : oldExists; });
+  };
+  EXPECT_EQ(pick(true, true), "/K");
+  EXPECT_EQ(pick(false, true), "/O");
+  EXPECT_EQ(pick(false, false), "/K");
+}
+
+}  // namespace
