@@ -5,6 +5,7 @@
 
 #include "model/Deck.h"
 #include "model/Hotkey.h"
+#include "model/StarterDeck.h"
 #include "model/WireEquality.h"
 
 namespace kestrune {
@@ -229,6 +230,16 @@ std::string layoutCode(const std::vector<Page>& pages) {
     return code;
   }
   return "";
+}
+
+DeckWireForm deckWireForm(const Layout& layout) {
+  DeckWireForm form;
+  form.pages = pageFaces(layout.pages);
+  const auto& defaults = defaultFavorites();
+  for (const auto& m : layout.favorites ? *layout.favorites : defaults)
+    form.favorites.push_back(face(m));
+  for (const auto& m : defaults) form.favoriteDefaults.push_back(face(m));
+  return form;
 }
 
 }  // namespace kestrune
