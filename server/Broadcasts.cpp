@@ -3,17 +3,7 @@
 
 namespace kestrune {
 
-Message Server::deckMessage() const {
-  Message m("deck");
-  m.pages = pageFaces(deck_);
-  m.rev = rev_;
-  m.favorites = favoriteFaces(deck_);
-  m.favoriteDefaults = defaultFavoriteFaces();
-  std::vector<std::string> features{"pages", "templates", "todo", "badges", "perms"};
-  if (!isStarterDeck(loadedData_)) features.push_back("custom");
-  m.features = features;
-  return m;
-}
+Message Server::deckMessage() const { return kestrune::deckMessage(deck_, rev_, isStarterDeck(loadedData_)); }
 
 Message Server::liveMessage(const LiveState& state) const {
   Message m("live");
@@ -26,9 +16,8 @@ void Server::syncClient(Connection& c) {
   sendTemplates(c);
   c.sendLine(liveMessage(n_.live->state()));
   if (auto art = n_.live->art()) {
-    const auto& state = n_.live->state();
-    auto track = state.find("track");
-    if (track != state.end() && trackKey(*track) == art->first) {
+    const auto& track = n_.live->state().track;
+    if (track && trackKey(*track) == art->first) {
       Message m("art");
       m.name = art->first;
       m.art = art->second;
@@ -41,9 +30,12 @@ void Server::syncClient(Connection& c) {
   sendShortcuts();
 }
 
+// The user's saved templates; the built-in ones are known to the iPad by id. Until the
+// template folder can be listed here the list is empty, which is what a user without
+// saved templates sees.
 void Server::sendTemplates(Connection& c) {
   Message m("templates");
-  m.templates = templateFaces();
+  m.templates = std::vector<TemplateFace>{};
   c.sendLine(m);
 }
 
@@ -92,7 +84,7 @@ void Server::quoteChanged() {
 void Server::quoteTick() { n_.quotes->refresh(now()); }
 
 void Server::clipTick() {
-  bool recording = hasClipboardWidget(deck_) && n_.clipboard->consent().value_or(false) &&
+  bool recording = hasClipboardWidget(deck_.pages) && n_.clipboard->consent().value_or(false) &&
                    !isLocked(n_.live->state());
   n_.clipboard->poll(recording);
 }

@@ -6,7 +6,7 @@
 namespace kestrune {
 
 void Server::reload() {
-  DeckLoad load = loadDeck(appFolder_);
+  DeckLoad load = store_.loadDeck();
   if (!load.layout) {
     // The previous deck and revision stay in force and are sent again below.
     deckError_ = load.error;
@@ -18,7 +18,7 @@ void Server::reload() {
     // second read could see a file that changed in between.
     loadedData_ = std::move(load.bytes);
 
-    n_.live->setAppPages(pagesByApp(deck_));
+    n_.live->setAppPages(pagesByApp(deck_.pages));
     n_.live->setNeeds(deck_);
     n_.live->applyNeeds();
     n_.live->refresh();
@@ -42,7 +42,7 @@ void Server::reload() {
     }
     sendPerms();
 
-    if (loadedOnce_ && hasClipboardWidget(deck_) && !n_.clipboard->consent()) {
+    if (loadedOnce_ && hasClipboardWidget(deck_.pages) && !n_.clipboard->consent()) {
       QPointer<Server> self(this);
       QMetaObject::invokeMethod(
           this,

@@ -1,5 +1,4 @@
 // Message dispatch and the hello exchange that authorizes an iPad.
-#include <QByteArray>
 #include <QString>
 #include <QTextBoundaryFinder>
 
@@ -12,7 +11,6 @@ namespace {
 
 constexpr int kMaxDeviceIdChars = 128;
 constexpr int kMaxNameChars = 128;
-constexpr std::size_t kTokenBytes = 32;
 
 // Counts user-perceived characters, stopping once more than limit are seen.
 int graphemesUpTo(const QString& text, int limit, int* cutAt = nullptr) {
@@ -35,15 +33,6 @@ std::string firstGraphemes(const std::string& text, int limit) {
   int cut = q.size();
   if (graphemesUpTo(q, limit, &cut) <= limit) return text;
   return q.left(cut).toStdString();
-}
-
-// Strict standard Base64 (with padding, no line breaks) of exactly 32 bytes.
-std::optional<std::string> decodeToken(const std::string& text) {
-  if (text.size() != 44) return std::nullopt;
-  auto result = QByteArray::fromBase64Encoding(QByteArray::fromStdString(text),
-                                               QByteArray::AbortOnBase64DecodingErrors);
-  if (!result || result.decoded.size() != static_cast<qsizetype>(kTokenBytes)) return std::nullopt;
-  return result.decoded.toStdString();
 }
 
 }  // namespace
@@ -72,9 +61,9 @@ void Server::handleMessage(Connection& c, const Message& m) {
     }
     handleRequest(c, m, std::nullopt);
   } else if (m.type == "press" || m.type == "set") {
-    auto module = findModule(deck_, m.id);
+    auto module = findModule(m.id, deck_.pages);
     if (module) {
-      auto type = moduleType(*module);
+      const auto& type = module->type;
       if (type == "display" || type == "displays") {
         handleRequest(c, m, module);
         return;
@@ -97,8 +86,9 @@ void Server::hello(Connection& c, const Message& m) {
   std::string name = firstGraphemes(m.name.value_or("Unknown device"), kMaxNameChars);
 
   if (m.code) {
-    std::string token(kTokenBytes, '\0');
-    if (fillRandomBytes(reinterpret_cast<unsigned char*>(token.data()), kTokenBytes) != 0) {
+    // The token is made before the code is looked at, so a wrong code costs the same.
+    auto token = makePairToken();
+    if (!token) {
       logLine("the secure random source failed; pairing refused");
       refuse(c);
       return;
@@ -107,13 +97,13 @@ void Server::hello(Connection& c, const Message& m) {
       refuse(c);
       return;
     }
-    if (!n_.tokens->save(deviceId, name, token)) {
+    if (!paired_.savePairedToken(deviceId, name, *token)) {
       refuse(c);
       return;
     }
     if (forgetPending_) pairedSinceForget_.insert(deviceId);
     Message paired("paired");
-    paired.token = QByteArray::fromStdString(token).toBase64().toStdString();
+    paired.token = encodeToken(*token);
     c.sendLine(paired);
     pairWindow_.reset();
     if (pairPanel_) pairPanel_->showPaired(name);
@@ -132,17 +122,14 @@ void Server::hello(Connection& c, const Message& m) {
 }
 
 bool Server::tokenAccepted(const std::string& deviceId, const std::string& text) {
-  auto token = decodeToken(text);
-  if (!token) return false;
   if (forgetPending_ && !pairedSinceForget_.count(deviceId)) {
     // The user forgot every iPad but the secret store kept some: a token from before
     // that moment never gets back in. While nobody has paired since, forgetting can
     // simply be tried again.
-    if (!pairedSinceForget_.empty() || !n_.tokens->forgetAll()) return false;
+    if (!pairedSinceForget_.empty() || !paired_.forgetAll()) return false;
     forgetPending_ = false;
   }
-  auto stored = n_.tokens->read(deviceId);
-  return stored && constantTimeEqual(*stored, *token);
+  return paired_.tokenMatches(deviceId, text);
 }
 
 }  // namespace kestrune

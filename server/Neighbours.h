@@ -1,7 +1,7 @@
 #pragma once
 // What the server needs of the services around it: the live-state collector, the
 // permissions, the macro and action runners, the clipboard and quote sources, the
-// paired-iPad token store, the service advertiser and the panels of the app shell.
+// secret store of the paired iPads, the service advertiser and the panels of the app shell.
 // The program plugs in the real services; tests and the test host plug in stand-ins.
 #include <cstdint>
 #include <functional>
@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/SecretStore.h"
+#include "platform/ServiceAdvertiser.h"
 #include "server/Deps.h"
 
 namespace kestrune {
@@ -39,10 +41,7 @@ class LiveService {
 };
 
 // True while the snapshot says the screen is locked; absent counts as unlocked.
-inline bool isLocked(const LiveState& s) {
-  auto it = s.find("locked");
-  return it != s.end() && it->is_boolean() && it->get<bool>();
-}
+inline bool isLocked(const LiveState& s) { return s.locked.value_or(false); }
 
 class PermissionsService {
  public:
@@ -51,7 +50,7 @@ class PermissionsService {
   virtual std::vector<std::string> needed(const Layout& deck) const = 0;
   virtual PermState state(const std::string& row) const = 0;
   // The rows as they travel in a "perms" message.
-  virtual Json permRows(const std::vector<std::string>& rows) const = 0;
+  virtual std::vector<PermRow> permRows(const std::vector<std::string>& rows) const = 0;
 };
 
 class MacroRunnerService {
@@ -61,13 +60,13 @@ class MacroRunnerService {
   std::function<void(const std::string& keyId, std::int64_t step, std::int64_t total,
                      const std::optional<std::string>& error)>
       onProgress;
-  virtual bool run(const std::string& keyId, const Json& steps) = 0;
+  virtual bool run(const std::string& keyId, const std::vector<Action>& steps) = 0;
 };
 
 class ActionService {
  public:
   virtual ~ActionService() = default;
-  virtual void runAction(const Json& action) = 0;
+  virtual void runAction(const Action& action) = 0;
   virtual std::optional<std::string> runSystemAction(const std::string& value) = 0;
 };
 
@@ -90,23 +89,6 @@ class QuoteService {
   std::function<void()> onUpdate;
   virtual void refresh(double now) = 0;
   virtual std::optional<StoredQuote> storedQuote() const = 0;
-};
-
-// One token per paired iPad, kept by the system's secret store.
-class PairedTokenStore {
- public:
-  virtual ~PairedTokenStore() = default;
-  virtual bool save(const std::string& deviceId, const std::string& name, const std::string& token) = 0;
-  virtual std::optional<std::string> read(const std::string& deviceId) = 0;
-  virtual bool hasAny() = 0;
-  // Removes every paired iPad; false when the store refused.
-  virtual bool forgetAll() = 0;
-};
-
-class ServiceAdvertiser {
- public:
-  virtual ~ServiceAdvertiser() = default;
-  virtual void advertise(std::uint16_t port) = 0;
 };
 
 class PairingPanelView {
@@ -148,8 +130,8 @@ struct Neighbours {
   std::unique_ptr<ActionService> actions;
   std::unique_ptr<ClipboardService> clipboard;
   std::unique_ptr<QuoteService> quotes;
-  std::unique_ptr<PairedTokenStore> tokens;
-  std::unique_ptr<ServiceAdvertiser> advertiser;
+  std::unique_ptr<platform::SecretStore> secrets;  // holds the paired iPads' tokens
+  std::unique_ptr<platform::ServiceAdvertiser> advertiser;
   std::unique_ptr<ShellService> shell;
 };
 

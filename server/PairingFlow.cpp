@@ -86,11 +86,10 @@ void Server::stopPermsWatch(Connection& c) {
   if (permsWatchers_.empty() && !permsByUser && permsPanel_) permsPanel_->close();
 }
 
-bool Server::hasPairedIPad() { return n_.tokens->hasAny(); }
+bool Server::hasPairedIPad() { return paired_.hasPairedIPad(); }
 
 void Server::forgetPairedIPads() {
-  bool forgotten = n_.tokens->forgetAll();
-  settings_.remove("allowedDevices");
+  bool forgotten = paired_.forgetAll();
   if (!forgotten) {
     // The iPads are cut off all the same, and none of them may come back with its old
     // token while the store still holds it.

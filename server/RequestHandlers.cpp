@@ -7,7 +7,7 @@ namespace kestrune {
 // Every authorized request that needs a handler of its own arrives here, after the
 // dispatcher applied the authorization and lock rules. The handlers are not built yet:
 // the request is reported to whoever watches and then dropped without an answer.
-void Server::handleRequest(Connection& c, const Message& message, const std::optional<Json>& module) {
+void Server::handleRequest(Connection& c, const Message& message, const std::optional<Module>& module) {
   if (onRequest) onRequest(message);
 }
 

@@ -12,7 +12,9 @@ Server::Server(Neighbours neighbours, std::filesystem::path appFolder, platform:
       n_(std::move(neighbours)),
       appFolder_(std::move(appFolder)),
       settings_(settings),
-      clock_(clock) {}
+      clock_(clock),
+      paired_(*n_.secrets, settings),
+      store_(appFolder_) {}
 
 Server::~Server() {
   *alive_ = false;
@@ -25,7 +27,7 @@ std::uint16_t Server::port() const { return listening_ ? listener_.serverPort() 
 std::optional<std::string> Server::start(const QHostAddress& address, std::uint16_t port) {
   if (!listener_.listen(address, port)) return listener_.errorString().toStdString();
   listening_ = true;
-  if (n_.advertiser) n_.advertiser->advertise(listener_.serverPort());
+  if (n_.advertiser) n_.advertiser->start(platform::advertisedHostName(), listener_.serverPort());
   connect(&listener_, &QTcpServer::newConnection, this, &Server::accept);
 
   QPointer<Server> self(this);

@@ -102,7 +102,7 @@ class Server : public QObject {
   void hello(Connection& connection, const Message& message);
   void refuse(Connection& connection);
   void handleRequest(Connection& connection, const Message& message,
-                     const std::optional<Json>& module);
+                     const std::optional<Module>& module);
   void sendQuote(Connection& connection);
   void sendTemplates(Connection& connection);
   void sendClipboard();
@@ -118,13 +118,15 @@ class Server : public QObject {
   std::filesystem::path appFolder_;
   platform::SettingsStore& settings_;
   platform::Clock& clock_;
+  PairedStore paired_;
+  DeckStore store_;
 
   QTcpServer listener_;
   bool listening_ = false;
   std::vector<Connection*> clients_;
   std::set<Connection*> pending_;
 
-  Layout deck_ = emptyLayout();
+  Layout deck_;
   std::optional<std::string> deckError_;
   std::int64_t rev_ = 0;
   std::optional<std::string> loadedData_;

@@ -11,7 +11,9 @@ void report(const CallSink& sink, const std::string& name, Json args = Json::arr
 }  // namespace
 
 Live::Live(CallSink sink) : sink_(std::move(sink)) {
-  state_ = Json{{"agents", Json::array()}, {"locked", false}, {"on", Json::object()}};
+  state_.agents = std::vector<AgentUsage>{};
+  state_.locked = false;
+  state_.on = std::map<std::string, bool>{};
 }
 
 void Live::start() { report(sink_, "Live.start"); }
@@ -31,15 +33,20 @@ void Live::request(const std::string& row, std::function<void()> done) {
 }
 
 void Live::setLocked(bool locked) {
-  if (state_["locked"] == locked) return;
-  state_["locked"] = locked;
+  if (state_.locked == locked) return;
+  state_.locked = locked;
   if (onChange) onChange(state_);
 }
 
 std::vector<std::string> Permissions::needed(const Layout& deck) const {
   report(sink_, "Permissions.needed");
   std::set<std::string> found;
-  for (const auto& type : moduleTypes(deck)) {
+  std::vector<std::string> types;
+  for (const auto& page : deck.pages)
+    for (const auto& m : page.modules) types.push_back(m.type);
+  if (deck.favorites)
+    for (const auto& m : *deck.favorites) types.push_back(m.type);
+  for (const auto& type : types) {
     if (type == "shortcuts" || type == "badge") found.insert("accessibility");
     if (type == "calendar") found.insert("calendar");
     if (type == "todo") found.insert("reminders");
@@ -58,22 +65,22 @@ PermState Permissions::state(const std::string& row) const {
   return it == states.end() ? PermState::notAsked : it->second;
 }
 
-Json Permissions::permRows(const std::vector<std::string>& rows) const {
-  Json out = Json::array();
+std::vector<PermRow> Permissions::permRows(const std::vector<std::string>& rows) const {
+  std::vector<PermRow> out;
   for (const auto& row : rows) {
     std::string title = row == "accessibility" ? "Keys" : row;
     if (row != "accessibility" && !title.empty()) title[0] = static_cast<char>(std::toupper(title[0]));
-    out.push_back(Json{{"id", row}, {"title", title}, {"ok", state(row) == PermState::granted}});
+    out.push_back(PermRow{row, title, state(row) == PermState::granted});
   }
   return out;
 }
 
-bool Macros::run(const std::string& keyId, const Json& steps) {
-  report(sink_, "MacroRunner.run", Json::array({keyId, steps}));
+bool Macros::run(const std::string& keyId, const std::vector<Action>& steps) {
+  report(sink_, "MacroRunner.run", Json::array({keyId, encodeAs(steps)}));
   return true;
 }
 
-void Actions::runAction(const Json& action) { report(sink_, "runAction", Json::array({action})); }
+void Actions::runAction(const Action& action) { report(sink_, "runAction", Json::array({action.toJson()})); }
 std::optional<std::string> Actions::runSystemAction(const std::string& value) {
   report(sink_, "runSystemAction", Json::array({value}));
   return std::nullopt;
@@ -89,30 +96,32 @@ bool Clipboard::askConsent() {
 
 void Quotes::refresh(double now) { report(sink_, "Quotes.refresh"); }
 
-bool MemoryTokenStore::save(const std::string& deviceId, const std::string& name, const std::string& token) {
-  report(sink_, "PairedStore.save", Json::array({deviceId, name}));
-  if (refuseSave) return false;
-  tokens_[deviceId] = token;
-  return true;
+bool Secrets::save(const std::string& service, const std::string& account, const std::string& label,
+                   const platform::SecretBytes& secret) {
+  report(sink_, "SecretStore.save", Json::array({service, account, label}));
+  return store_.save(service, account, label, secret);
 }
-std::optional<std::string> MemoryTokenStore::read(const std::string& deviceId) {
-  report(sink_, "PairedStore.read", Json::array({deviceId}));
-  auto it = tokens_.find(deviceId);
-  if (it == tokens_.end()) return std::nullopt;
-  return it->second;
+std::optional<platform::SecretBytes> Secrets::find(const std::string& service, const std::string& account) {
+  report(sink_, "SecretStore.find", Json::array({service, account}));
+  return store_.find(service, account);
 }
-bool MemoryTokenStore::hasAny() {
-  report(sink_, "PairedStore.hasAny");
-  return !tokens_.empty();
+bool Secrets::remove(const std::string& service, const std::string& account) {
+  report(sink_, "SecretStore.remove", Json::array({service, account}));
+  return store_.remove(service, account);
 }
-bool MemoryTokenStore::forgetAll() {
-  report(sink_, "PairedStore.forgetAll");
-  if (refuseForget) return false;
-  tokens_.clear();
-  return true;
+std::optional<std::vector<platform::SecretItem>> Secrets::list(const std::string& service) {
+  report(sink_, "SecretStore.list", Json::array({service}));
+  return store_.list(service);
+}
+bool Secrets::removeAll(const std::string& service) {
+  report(sink_, "SecretStore.removeAll", Json::array({service}));
+  return store_.removeAll(service);
 }
 
-void Advertiser::advertise(std::uint16_t port) { report(sink_, "Advertiser.advertise", Json::array({port})); }
+void Advertiser::start(const std::string& name, std::uint16_t port) {
+  report(sink_, "Advertiser.start", Json::array({name, port}));
+}
+void Advertiser::stop() { report(sink_, "Advertiser.stop"); }
 
 namespace {
 
@@ -180,15 +189,15 @@ Neighbours makeStandIns(const CallSink& sink, platform::SettingsStore& settings,
   auto live = std::make_unique<Live>(sink);
   auto permissions = std::make_unique<Permissions>(sink);
   auto quotes = std::make_unique<Quotes>(sink);
-  auto tokens = std::make_unique<MemoryTokenStore>(sink);
-  if (handles) *handles = {live.get(), permissions.get(), quotes.get(), tokens.get()};
+  auto secrets = std::make_unique<Secrets>(sink);
+  if (handles) *handles = {live.get(), permissions.get(), quotes.get(), secrets.get()};
   n.live = std::move(live);
   n.permissions = std::move(permissions);
   n.macros = std::make_unique<Macros>(sink);
   n.actions = std::make_unique<Actions>(sink);
   n.clipboard = std::make_unique<Clipboard>(sink, settings);
   n.quotes = std::move(quotes);
-  n.tokens = std::move(tokens);
+  n.secrets = std::move(secrets);
   n.advertiser = std::make_unique<Advertiser>(sink);
   n.shell = std::make_unique<Shell>(sink);
   return n;

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "platform/SettingsStore.h"
+#include "platform/fake/MemorySecretStore.h"
 #include "server/Neighbours.h"
 
 namespace kestrune::standin {
@@ -42,7 +43,7 @@ class Permissions : public PermissionsService {
   explicit Permissions(CallSink sink) : sink_(std::move(sink)) {}
   std::vector<std::string> needed(const Layout& deck) const override;
   PermState state(const std::string& row) const override;
-  Json permRows(const std::vector<std::string>& rows) const override;
+  std::vector<PermRow> permRows(const std::vector<std::string>& rows) const override;
   std::map<std::string, PermState> states;
 
  private:
@@ -52,7 +53,7 @@ class Permissions : public PermissionsService {
 class Macros : public MacroRunnerService {
  public:
   explicit Macros(CallSink sink) : sink_(std::move(sink)) {}
-  bool run(const std::string& keyId, const Json& steps) override;
+  bool run(const std::string& keyId, const std::vector<Action>& steps) override;
 
  private:
   CallSink sink_;
@@ -61,7 +62,7 @@ class Macros : public MacroRunnerService {
 class Actions : public ActionService {
  public:
   explicit Actions(CallSink sink) : sink_(std::move(sink)) {}
-  void runAction(const Json& action) override;
+  void runAction(const Action& action) override;
   std::optional<std::string> runSystemAction(const std::string& value) override;
 
  private:
@@ -91,26 +92,29 @@ class Quotes : public QuoteService {
   CallSink sink_;
 };
 
-class MemoryTokenStore : public PairedTokenStore {
+// The secret store in memory; `refuse` makes it fail every write, as a locked keyring
+// would. Secrets are never reported.
+class Secrets : public platform::SecretStore {
  public:
-  explicit MemoryTokenStore(CallSink sink) : sink_(std::move(sink)) {}
-  bool save(const std::string& deviceId, const std::string& name, const std::string& token) override;
-  std::optional<std::string> read(const std::string& deviceId) override;
-  bool hasAny() override;
-  bool forgetAll() override;
-  // When set, the store refuses to save or to forget, as a locked secret store would.
-  bool refuseSave = false;
-  bool refuseForget = false;
+  explicit Secrets(CallSink sink) : sink_(std::move(sink)) {}
+  bool save(const std::string& service, const std::string& account, const std::string& label,
+            const platform::SecretBytes& secret) override;
+  std::optional<platform::SecretBytes> find(const std::string& service, const std::string& account) override;
+  bool remove(const std::string& service, const std::string& account) override;
+  std::optional<std::vector<platform::SecretItem>> list(const std::string& service) override;
+  bool removeAll(const std::string& service) override;
+  void setRefuse(bool refuse) { store_.failWrites = refuse; }
 
  private:
   CallSink sink_;
-  std::map<std::string, std::string> tokens_;
+  platform::MemorySecretStore store_;
 };
 
-class Advertiser : public ServiceAdvertiser {
+class Advertiser : public platform::ServiceAdvertiser {
  public:
   explicit Advertiser(CallSink sink) : sink_(std::move(sink)) {}
-  void advertise(std::uint16_t port) override;
+  void start(const std::string& name, std::uint16_t port) override;
+  void stop() override;
 
  private:
   CallSink sink_;
@@ -134,7 +138,7 @@ struct StandInHandles {
   Live* live = nullptr;
   Permissions* permissions = nullptr;
   Quotes* quotes = nullptr;
-  MemoryTokenStore* tokens = nullptr;
+  Secrets* secrets = nullptr;
 };
 
 // A full set of stand-ins reporting to sink.

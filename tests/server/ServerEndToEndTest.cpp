@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 
 const char* kDeck = R"({"pages":[{"name":"One","modules":[
   {"id":"k1","type":"key","x":0,"y":0,"w":1,"h":1,"title":"Key","action":{"type":"url","value":"https://example.com"}},
-  {"id":"d1","type":"display","x":1,"y":0,"w":1,"h":1}]}]})";
+  {"id":"d1","type":"display","x":1,"y":0,"w":1,"h":1,"display":"1"}]}]})";
 
 class ServerTest : public ::testing::Test {
  protected:
@@ -285,6 +285,7 @@ TEST_F(ServerTest, LockRuleAndRequestDispatch) {
 }
 
 TEST_F(ServerTest, PermissionsWatch) {
+  writeDeck(kDeck);
   start();
   auto [c, token] = pair("ipad");
   host->skipOutput();

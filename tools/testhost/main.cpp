@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   platform::MemorySettingsStore settings;
   standin::StandInHandles handles;
-  auto sink = [](const std::string& name, const Json& args) {
+  auto sink = [](const std::string& name, const kestrune::Json& args) {
     say("call " + name + " " + dumpCompact(args).value_or("[]"));
   };
   Server server(standin::makeStandIns(sink, settings, &handles), data, settings);
@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
     } else if (line == "forget") {
       server.forgetPairedIPads();
     } else if (line == "store refuse on" || line == "store refuse off") {
-      handles.tokens->refuseSave = handles.tokens->refuseForget = line == "store refuse on";
+      handles.secrets->setRefuse(line == "store refuse on");
     } else if (line.rfind("perm ", 0) == 0) {
       auto rest = line.substr(5);
       auto space = rest.find(' ');
