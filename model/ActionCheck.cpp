@@ -30,7 +30,8 @@ bool isHex(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' &&
 
 // Characters an address may hold as they are (everything else must be %-escaped).
 bool isUrlChar(char c) {
-  if (isAlpha(c) || isDigit(c)) return true;
+  // Non-ASCII text is allowed as it is (international addresses).
+  if (static_cast<unsigned char>(c) >= 0x80 || isAlpha(c) || isDigit(c)) return true;
   switch (c) {
     case '-': case '.': case '_': case '~':
     case ':': case '/': case '?': case '#': case '[': case ']': case '@':

@@ -1,6 +1,24 @@
 #include "model/Deck.h"
 
 namespace kestrune {
+namespace {
+
+// Steps inside steps are never valid, but a file may nest them without end; reading
+// stops at a depth that no real deck reaches instead of exhausting the stack.
+constexpr int kMaxStepNesting = 32;
+thread_local int stepNesting = 0;
+
+struct NestingGuard {
+  NestingGuard() {
+    if (stepNesting >= kMaxStepNesting) throw DecodeError("macro steps nested too deeply");
+    ++stepNesting;
+  }
+  ~NestingGuard() { --stepNesting; }
+  NestingGuard(const NestingGuard&) = delete;
+  NestingGuard& operator=(const NestingGuard&) = delete;
+};
+
+}  // namespace
 
 Action Action::fromJson(const Json& j) {
   requireObject(j);
@@ -8,7 +26,10 @@ Action Action::fromJson(const Json& j) {
   a.type = required<std::string>(j, "type");
   a.value = required<std::string>(j, "value");
   a.path = optional<std::vector<std::string>>(j, "path");
-  a.steps = optional<std::vector<Action>>(j, "steps");
+  {
+    NestingGuard guard;
+    a.steps = optional<std::vector<Action>>(j, "steps");
+  }
   a.wait = optional<double>(j, "wait");
   return a;
 }

@@ -163,12 +163,16 @@ DeckStore::DeckStore(fs::path folder)
 
 fs::path DeckStore::deckBackupURL() const { return folder_ / deckBackupName(now_()); }
 
-std::optional<std::string> DeckStore::readDeckBytes() const { return readFileLimited(deckFile()); }
+std::optional<std::string> DeckStore::readDeckBytes() const { return readFileLimited(deckFileURL()); }
+
+bool DeckStore::changedOnDisk(const std::optional<std::string>& loadedBytes) const {
+  return readDeckBytes() != loadedBytes;
+}
 
 DeckLoad DeckStore::loadDeck() const {
   DeckLoad result;
   try {
-    if (!fileExists(deckFile())) {
+    if (!fileExists(deckFileURL())) {
       std::error_code ec;
       fs::create_directories(folder_, ec);
       if (ec) fail("create the folder", folder_, ec.message());
@@ -176,11 +180,11 @@ DeckLoad DeckStore::loadDeck() const {
       if (!starter) throw DeckFileError("can't encode the starter deck");
       // Atomically, like every other write: a crash never leaves half a deck behind.
       std::string error;
-      if (!writeFileAtomically(deckFile(), *starter, &error)) fail("write", deckFile(), error);
+      if (!writeFileAtomically(deckFileURL(), *starter, &error)) fail("write", deckFileURL(), error);
     }
     std::string error;
-    std::optional<std::string> bytes = readFileLimited(deckFile(), UINTMAX_MAX, &error);
-    if (!bytes) fail("read", deckFile(), error);
+    std::optional<std::string> bytes = readFileLimited(deckFileURL(), UINTMAX_MAX, &error);
+    if (!bytes) fail("read", deckFileURL(), error);
     result.layout = decodeDeck(*bytes);
     result.bytes = std::move(*bytes);
   } catch (const std::exception& e) {
@@ -205,12 +209,12 @@ void DeckStore::saveDeck(const Layout& layout) const {
     if (keptPrev) ::unlink(keptPrev->c_str());
   };
   try {
-    if (fileExists(deckFile())) {
+    if (fileExists(deckFileURL())) {
       std::string error;
-      std::optional<std::string> current = readFileLimited(deckFile(), UINTMAX_MAX, &error);
-      if (!current) fail("read", deckFile(), error);
-      fs::path newPrev = writeTemp(folder_, "deck.json.prev", *current);
+      std::optional<std::string> current = readFileLimited(deckFileURL(), UINTMAX_MAX, &error);
+      if (!current) fail("read", deckFileURL(), error);
       hadPrev = fileExists(previousFile());
+      fs::path newPrev = writeTemp(folder_, "deck.json.prev", *current);
       if (hadPrev) {
         std::string link = (folder_ / ".deck.json.prev.old").string() + "." + std::to_string(::getpid());
         ::unlink(link.c_str());
@@ -223,7 +227,7 @@ void DeckStore::saveDeck(const Layout& layout) const {
       }
       prevRefreshed = true;
     }
-    if (::rename(newDeck.c_str(), deckFile().c_str()) != 0) fail("write", deckFile(), sysError(errno));
+    if (::rename(newDeck.c_str(), deckFileURL().c_str()) != 0) fail("write", deckFileURL(), sysError(errno));
   } catch (...) {
     if (prevRefreshed) {
       if (keptPrev) {
@@ -245,7 +249,7 @@ void DeckStore::restorePreviousDeck() const {
   std::optional<std::string> bytes = readFileLimited(previousFile(), UINTMAX_MAX, &error);
   if (!bytes) fail("read", previousFile(), error);
   decodeDeck(*bytes);
-  if (!writeFileAtomically(deckFile(), *bytes, &error)) fail("write", deckFile(), error);
+  if (!writeFileAtomically(deckFileURL(), *bytes, &error)) fail("write", deckFileURL(), error);
   std::error_code ec;
   fs::remove(previousFile(), ec);
   if (ec) fail("remove", previousFile(), ec.message());
@@ -253,8 +257,8 @@ void DeckStore::restorePreviousDeck() const {
 
 fs::path DeckStore::resetDeck() const {
   fs::path backup = deckBackupURL();
-  if (!fileExists(deckFile())) return backup;
-  fs::path used = moveNoReplace(deckFile(), backup);
+  if (!fileExists(deckFileURL())) return backup;
+  fs::path used = moveNoReplace(deckFileURL(), backup);
   syncFolder(folder_);
   return used;
 }
@@ -264,10 +268,10 @@ std::optional<fs::path> DeckStore::replaceDeck(const Layout& layout,
   layout.validate();
   if (!encodeDeck(layout)) throw DeckFileError("can't encode the deck: it holds text or a number that can't be stored");
   std::optional<fs::path> backup;
-  if (!isStarterDeck(loadedBytes) && fileExists(deckFile())) {
+  if (!isStarterDeck(loadedBytes) && fileExists(deckFileURL())) {
     std::string error;
-    std::optional<std::string> current = readFileLimited(deckFile(), UINTMAX_MAX, &error);
-    if (!current) fail("read", deckFile(), error);
+    std::optional<std::string> current = readFileLimited(deckFileURL(), UINTMAX_MAX, &error);
+    if (!current) fail("read", deckFileURL(), error);
     fs::path copy = writeTemp(folder_, "deck-backup.json", *current);
     try {
       backup = moveNoReplace(copy, deckBackupURL());

@@ -57,7 +57,7 @@ class DeckStore {
   explicit DeckStore(std::filesystem::path folder);
 
   const std::filesystem::path& folder() const { return folder_; }
-  std::filesystem::path deckFile() const { return folder_ / "deck.json"; }
+  std::filesystem::path deckFileURL() const { return folder_ / "deck.json"; }
   std::filesystem::path previousFile() const { return folder_ / "deck.json.prev"; }
   // deck-backup-<now>.json in the folder (the name may be taken already; backups then
   // get " 2", " 3", … before ".json").
@@ -65,6 +65,11 @@ class DeckStore {
 
   // Reads deck.json as it is on disk now; nothing when it is missing or unreadable.
   std::optional<std::string> readDeckBytes() const;
+
+  // True when deck.json on disk is not what was last loaded: both absent is unchanged,
+  // one absent is changed, else the bytes are compared (an unreadable file is absent).
+  // The editor raises DeckConflict on it; the iPad's edits are rejected.
+  bool changedOnDisk(const std::optional<std::string>& loadedBytes) const;
 
   // Where backups take the current time from (tests fix it).
   void setNow(std::function<std::chrono::system_clock::time_point()> now) { now_ = std::move(now); }

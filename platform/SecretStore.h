@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kestrune::platform {
@@ -17,6 +18,11 @@ struct SecretItem {
   std::string label;
   bool operator==(const SecretItem&) const = default;
 };
+
+// Services, accounts and labels are text: valid UTF-8 without NUL characters. A NUL
+// would cut a name short in the keyring (two devices sharing one item); every store
+// refuses such a name instead.
+bool isStorableText(std::string_view text);
 
 class SecretStore {
  public:

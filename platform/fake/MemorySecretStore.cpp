@@ -6,6 +6,7 @@ bool MemorySecretStore::save(const std::string& service, const std::string& acco
                              const std::string& label, const SecretBytes& secret) {
   std::lock_guard lock(mutex_);
   if (failWrites) return false;
+  if (!isStorableText(service) || !isStorableText(account) || !isStorableText(label)) return false;
   items_[{service, account}] = Stored{label, secret};
   return true;
 }

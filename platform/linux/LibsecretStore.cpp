@@ -3,6 +3,7 @@
 #include <libsecret/secret.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 
 #include "model/Log.h"
@@ -38,10 +39,21 @@ std::string attribute(GHashTable* attributes, const char* name) {
   return value != nullptr ? value : "";
 }
 
+bool storable(std::initializer_list<std::string_view> texts) {
+  for (auto text : texts) {
+    if (!isStorableText(text)) {
+      logLine("secret store: refused a name that is not valid text");
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 bool LibsecretStore::save(const std::string& service, const std::string& account,
                           const std::string& label, const SecretBytes& secret) {
+  if (!storable({service, account, label})) return false;
   // A failed delete shows in the store below; storing replaces an item of the same
   // attributes anyway.
   remove(service, account);
@@ -59,6 +71,7 @@ bool LibsecretStore::save(const std::string& service, const std::string& account
 
 std::optional<SecretBytes> LibsecretStore::find(const std::string& service,
                                                 const std::string& account) {
+  if (!storable({service, account})) return std::nullopt;
   GError* error = nullptr;
   SecretValue* value = secret_password_lookup_binary_sync(
       schema(), nullptr, &error, "service", service.c_str(), "account", account.c_str(), kEnd);
@@ -72,6 +85,7 @@ std::optional<SecretBytes> LibsecretStore::find(const std::string& service,
 }
 
 bool LibsecretStore::remove(const std::string& service, const std::string& account) {
+  if (!storable({service, account})) return false;
   GError* error = nullptr;
   // False without an error only means there was nothing to delete.
   secret_password_clear_sync(schema(), nullptr, &error, "service", service.c_str(), "account",
@@ -80,6 +94,7 @@ bool LibsecretStore::remove(const std::string& service, const std::string& accou
 }
 
 std::optional<std::vector<SecretItem>> LibsecretStore::list(const std::string& service) {
+  if (!storable({service})) return std::nullopt;
   GError* error = nullptr;
   GList* found = secret_password_search_sync(
       schema(), static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK), nullptr,
@@ -101,6 +116,7 @@ std::optional<std::vector<SecretItem>> LibsecretStore::list(const std::string& s
 }
 
 bool LibsecretStore::removeAll(const std::string& service) {
+  if (!storable({service})) return false;
   GError* error = nullptr;
   secret_password_clear_sync(schema(), nullptr, &error, "service", service.c_str(), kEnd);
   if (failed(error, "deleting items")) return false;

@@ -53,6 +53,7 @@ TEST(ActionCheck, Messages) {
       {act("url", "HTTPS://Example.com"), ""},
       {act("url", " http://example.com:8080 "), ""},
       {act("url", "http://[::1]:80/x"), ""},
+      {act("url", "https://b\u00fccher.de/stra\u00dfe"), ""},
       {act("url", "ftp://example.com"), web},
       {act("url", "https://"), web},
       {act("url", "https:example.com"), web},

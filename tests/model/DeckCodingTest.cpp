@@ -98,6 +98,12 @@ TEST(DeckCoding, ActionEquality) {
   EXPECT_NE(w1, w2);
 }
 
+TEST(DeckCoding, EndlesslyNestedStepsFailCleanly) {
+  std::string action = R"({"type":"app","value":"A"})";
+  for (int i = 0; i < 1000; ++i) action = R"({"type":"macro","value":"","steps":[)" + action + "]}";
+  EXPECT_FALSE(decodes(deckWith(R"({"id":"a","type":"key","x":0,"y":0,"w":1,"h":1,"action":)" + action + "}")));
+}
+
 TEST(DeckCoding, OldButtonNeedsAnAction) {
   auto ok = parseJson(R"([{"id":"a","title":"A","color":"red","action":{"type":"app","value":"Finder"}}])");
   auto bad = parseJson(R"([{"id":"a","title":"A"}])");

@@ -67,14 +67,14 @@ TEST_F(DeckStoreTest, FirstLoadWritesTheStarterDeckFrozenAsGolden) {
   DeckStore store(folder);
   DeckLoad first = store.loadDeck();
   ASSERT_TRUE(first.ok()) << first.error;
-  EXPECT_EQ(readText(store.deckFile()), golden());
+  EXPECT_EQ(readText(store.deckFileURL()), golden());
   EXPECT_EQ(first.bytes, golden());
   EXPECT_TRUE(isStarterDeck(first.bytes));
   EXPECT_EQ(files(), std::set<std::string>{"deck.json"});  // no temporary file left behind
 
   DeckLoad again = store.loadDeck();
   ASSERT_TRUE(again.ok());
-  EXPECT_EQ(readText(store.deckFile()), golden());
+  EXPECT_EQ(readText(store.deckFileURL()), golden());
   EXPECT_EQ(encodeDeck(*again.layout), golden());
 }
 
@@ -108,10 +108,10 @@ TEST_F(DeckStoreTest, OldFormatAndBadFiles) {
   DeckStore store(folder);
   fs::create_directories(folder);
   for (const auto& c : cases) {
-    writeText(store.deckFile(), c.bytes);
+    writeText(store.deckFileURL(), c.bytes);
     DeckLoad load = store.loadDeck();
     EXPECT_EQ(load.error, c.error) << c.what;
-    EXPECT_EQ(readText(store.deckFile()), c.bytes) << c.what;  // a failed load touches nothing
+    EXPECT_EQ(readText(store.deckFileURL()), c.bytes) << c.what;  // a failed load touches nothing
   }
   Layout empty = decodeDeck("[]");
   ASSERT_EQ(empty.pages.size(), 1u);
@@ -130,11 +130,11 @@ TEST_F(DeckStoreTest, SaveKeepsOneUndoStep) {
   DeckStore store(folder);
   ASSERT_TRUE(store.loadDeck().ok());
   store.saveDeck(edited());
-  EXPECT_EQ(readText(store.deckFile()), encodeDeck(edited()));
+  EXPECT_EQ(readText(store.deckFileURL()), encodeDeck(edited()));
   EXPECT_EQ(readText(store.previousFile()), golden());
 
   store.restorePreviousDeck();
-  EXPECT_EQ(readText(store.deckFile()), golden());
+  EXPECT_EQ(readText(store.deckFileURL()), golden());
   EXPECT_FALSE(fs::exists(store.previousFile()));
   try {
     store.restorePreviousDeck();
@@ -142,13 +142,13 @@ TEST_F(DeckStoreTest, SaveKeepsOneUndoStep) {
   } catch (const DeckFileError& e) {
     EXPECT_EQ(std::string(e.what()), "can't read deck.json.prev: No such file or directory");
   }
-  EXPECT_EQ(readText(store.deckFile()), golden());
+  EXPECT_EQ(readText(store.deckFileURL()), golden());
 
   // An invalid undo copy stays where it is and changes nothing.
   writeText(store.previousFile(), R"({"pages":[]})");
   EXPECT_THROW(store.restorePreviousDeck(), DeckError);
   EXPECT_EQ(readText(store.previousFile()), R"({"pages":[]})");
-  EXPECT_EQ(readText(store.deckFile()), golden());
+  EXPECT_EQ(readText(store.deckFileURL()), golden());
   EXPECT_EQ(files(), (std::set<std::string>{"deck.json", "deck.json.prev"}));
 }
 
@@ -157,14 +157,14 @@ TEST_F(DeckStoreTest, SaveWithoutDeckLeavesOldUndoCopy) {
   fs::create_directories(folder);
   writeText(store.previousFile(), "old");
   store.saveDeck(edited());
-  EXPECT_EQ(readText(store.deckFile()), encodeDeck(edited()));
+  EXPECT_EQ(readText(store.deckFileURL()), encodeDeck(edited()));
   EXPECT_EQ(readText(store.previousFile()), "old");
 }
 
 TEST_F(DeckStoreTest, FailedSaveLeavesBothFilesAsTheyWere) {
   DeckStore store(folder);
   fs::create_directories(folder);
-  writeText(store.deckFile(), "current");
+  writeText(store.deckFileURL(), "current");
   writeText(store.previousFile(), "previous");
 
   Layout unwritable = edited();
@@ -173,14 +173,14 @@ TEST_F(DeckStoreTest, FailedSaveLeavesBothFilesAsTheyWere) {
   unwritable = edited();
   unwritable.pages[0].name = "bad \xff";  // not UTF-8
   EXPECT_THROW(store.saveDeck(unwritable), DeckFileError);
-  EXPECT_EQ(readText(store.deckFile()), "current");
+  EXPECT_EQ(readText(store.deckFileURL()), "current");
   EXPECT_EQ(readText(store.previousFile()), "previous");
 
   // The undo copy cannot be replaced (a folder stands in its place): nothing changes.
   fs::remove(store.previousFile());
   fs::create_directories(store.previousFile() / "inside");
   EXPECT_THROW(store.saveDeck(edited()), DeckFileError);
-  EXPECT_EQ(readText(store.deckFile()), "current");
+  EXPECT_EQ(readText(store.deckFileURL()), "current");
   EXPECT_TRUE(fs::is_directory(store.previousFile() / "inside"));
   EXPECT_EQ(files(), (std::set<std::string>{"deck.json", "deck.json.prev"}));
 }
@@ -191,12 +191,12 @@ TEST_F(DeckStoreTest, ResetMovesTheDeckToADatedBackupAndNeverOverwrites) {
   EXPECT_EQ(store.resetDeck(), folder / (stamp + ".json"));  // nothing to move yet
   ASSERT_TRUE(store.loadDeck().ok());
   store.saveDeck(edited());
-  const std::string editedBytes = *readText(store.deckFile());
+  const std::string editedBytes = *readText(store.deckFileURL());
 
   EXPECT_EQ(store.resetDeck(), folder / (stamp + ".json"));
-  EXPECT_FALSE(fs::exists(store.deckFile()));
+  EXPECT_FALSE(fs::exists(store.deckFileURL()));
   ASSERT_TRUE(store.loadDeck().ok());
-  EXPECT_EQ(readText(store.deckFile()), golden());
+  EXPECT_EQ(readText(store.deckFileURL()), golden());
 
   // A second reset within the same second keeps both backups.
   EXPECT_EQ(store.resetDeck(), folder / (stamp + " 2.json"));
@@ -228,26 +228,39 @@ TEST_F(DeckStoreTest, TemplateReplace) {
 
   // Over an edited deck: a backup and the undo copy both hold the old deck; twice in
   // the same second keeps both backups.
-  const std::string office = *readText(store.deckFile());
+  const std::string office = *readText(store.deckFileURL());
   auto first = store.replaceDeck(*templateDeck("study"), office);
   ASSERT_TRUE(first);
   EXPECT_EQ(first->filename(), "deck-backup-20231114-221320.json");
   EXPECT_EQ(readText(*first), office);
   EXPECT_EQ(readText(store.previousFile()), office);
-  const std::string study = *readText(store.deckFile());
+  const std::string study = *readText(store.deckFileURL());
   auto second = store.replaceDeck(*templateDeck("desk"), study);
   ASSERT_TRUE(second);
   EXPECT_EQ(second->filename(), "deck-backup-20231114-221320 2.json");
   EXPECT_EQ(readText(*second), study);
   EXPECT_EQ(readText(*first), office);
-  EXPECT_TRUE(isStarterDeck(readText(store.deckFile())));
+  EXPECT_TRUE(isStarterDeck(readText(store.deckFileURL())));
 
   // An invalid template is refused before anything is touched.
   Layout bad;
   EXPECT_THROW(store.replaceDeck(bad, study), DeckError);
-  EXPECT_TRUE(isStarterDeck(readText(store.deckFile())));
+  EXPECT_TRUE(isStarterDeck(readText(store.deckFileURL())));
   EXPECT_EQ(readText(store.previousFile()), study);
   EXPECT_EQ(files().size(), 4u);
+}
+
+TEST_F(DeckStoreTest, ChangedOnDisk) {
+  DeckStore store(folder);
+  EXPECT_FALSE(store.changedOnDisk(std::nullopt));  // both absent
+  DeckLoad load = store.loadDeck();
+  EXPECT_FALSE(store.changedOnDisk(load.bytes));
+  EXPECT_TRUE(store.changedOnDisk(std::nullopt));
+  EXPECT_TRUE(store.changedOnDisk(load.bytes + "\n"));
+  fs::remove(store.deckFileURL());
+  fs::create_directory(store.deckFileURL());  // unreadable counts as absent
+  EXPECT_TRUE(store.changedOnDisk(load.bytes));
+  EXPECT_FALSE(store.changedOnDisk(std::nullopt));
 }
 
 TEST(DeckFolder, NewFolderWinsOverOld) {

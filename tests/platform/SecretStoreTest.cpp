@@ -48,6 +48,15 @@ void checkContract(SecretStore& store) {
   EXPECT_EQ(store.find(kService, "ipad-1"), std::nullopt);
   EXPECT_EQ(store.find(kOtherService, "ipad-1"), kSecond);
   EXPECT_TRUE(store.removeAll(kOtherService));
+
+  // Names that are not text are refused, never cut short onto another item.
+  ASSERT_TRUE(store.save(kService, "ipad", "Kept", kFirst));
+  EXPECT_FALSE(store.save(kService, std::string("ipad\0evil", 9), "X", kSecond));
+  EXPECT_FALSE(store.save(kService, "ipad-\xFF", "X", kSecond));
+  EXPECT_FALSE(store.save(kService, "ipad-2", "\xC3", kSecond));
+  EXPECT_EQ(store.find(kService, std::string("ipad\0evil", 9)), std::nullopt);
+  EXPECT_EQ(store.find(kService, "ipad"), kFirst);
+  EXPECT_TRUE(store.removeAll(kService));
 }
 
 TEST(SecretStore, MemoryStoreKeepsTheContract) {

@@ -1,0 +1,289 @@
+#include "model/UserTemplates.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <mutex>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <unicode/coll.h>
+#include <unicode/locid.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
+#include "model/DeckError.h"
+#include "model/Log.h"
+#include "model/TextRules.h"
+#include "model/Vocabulary.h"
+
+namespace kestrune {
+
+namespace fs = std::filesystem;
+
+UserTemplate UserTemplate::fromJson(const Json& j) {
+  requireObject(j);
+  UserTemplate t;
+  t.title = required<std::string>(j, "title");
+  t.deck = required<Layout>(j, "deck");
+  return t;
+}
+
+Json UserTemplate::toJson() const {
+  Json j = Json::object();
+  put(j, "title", title);
+  put(j, "deck", deck);
+  return j;
+}
+
+namespace UserTemplates {
+
+namespace {
+
+struct Cache {
+  fs::path folder;
+  fs::file_time_type modified;
+  std::vector<Item> items;
+};
+
+std::mutex cacheMutex;
+std::optional<Cache> cache;
+
+// Template files are written like deck.json: pretty-printed with the keys sorted.
+std::string templateFileBytes(const Json& j) {
+  if (!allFinite(j)) throw DeckFileError("the template holds a number that cannot be written");
+  try {
+    return j.dump(2, ' ', false, Json::error_handler_t::strict) + "\n";
+  } catch (const Json::exception& e) {
+    throw DeckFileError(std::string("the template cannot be written: ") + e.what());
+  }
+}
+
+std::string randomId() {
+  unsigned char bytes[4];
+  std::size_t got = 0;
+  while (got < sizeof bytes) {
+    ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw DeckFileError(std::string("no random numbers: ") + std::strerror(errno));
+    }
+    got += static_cast<std::size_t>(n);
+  }
+  static const char* hex = "0123456789abcdef";
+  std::string id = "user-";
+  for (unsigned char b : bytes) {
+    id += hex[b >> 4];
+    id += hex[b & 15];
+  }
+  return id;
+}
+
+// Writes bytes as a new file under the name, never replacing one that exists: the data
+// goes to a temporary file first and is then linked in under its name, which fails
+// when the name is taken. Gives false when the name is taken.
+bool writeNewFile(const fs::path& path, const std::string& bytes) {
+  std::string tmpl = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
+  int fd = ::mkstemp(tmpl.data());
+  if (fd < 0) throw DeckFileError(path.parent_path().string() + ": " + std::strerror(errno));
+  auto failWith = [&](int err) {
+    ::unlink(tmpl.c_str());
+    throw DeckFileError(path.string() + ": " + std::strerror(err));
+  };
+  ::fchmod(fd, 0644);
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int err = errno;
+      ::close(fd);
+      failWith(err);
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (::fsync(fd) != 0) {
+    int err = errno;
+    ::close(fd);
+    failWith(err);
+  }
+  if (::close(fd) != 0) failWith(errno);
+  if (::link(tmpl.c_str(), path.c_str()) == 0) {
+    ::unlink(tmpl.c_str());
+    return true;
+  }
+  int err = errno;
+  if (err == EEXIST) {
+    ::unlink(tmpl.c_str());
+    return false;
+  }
+  // File systems without hard links: rename without replacing.
+  if (::renameat2(AT_FDCWD, tmpl.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return true;
+  err = errno;
+  if (err == EEXIST) {
+    ::unlink(tmpl.c_str());
+    return false;
+  }
+  failWith(err);
+  return false;
+}
+
+// Reads a regular file of at most the size limit. Never follows a link, never waits on
+// a pipe or device, and never reads more than one byte past the limit.
+std::optional<std::string> readLimited(const fs::path& file) {
+  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return std::nullopt;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+      static_cast<std::uintmax_t>(st.st_size) > fileSizeLimit) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  std::string out(fileSizeLimit + 1, '\0');
+  std::size_t got = 0;
+  while (got < out.size()) {
+    ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  if (got > fileSizeLimit) return std::nullopt;
+  out.resize(got);
+  return out;
+}
+
+std::string lowerCased(const std::string& text) {
+  icu::UnicodeString u = icu::UnicodeString::fromUTF8(text);
+  u.toLower(icu::Locale::getRoot());
+  std::string out;
+  u.toUTF8String(out);
+  return out;
+}
+
+void sortByTitle(std::vector<Item>& items) {
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(icu::Locale::getDefault(), status));
+  if (U_FAILURE(status) || !collator) {
+    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+      return lowerCased(a.title) < lowerCased(b.title);
+    });
+    return;
+  }
+  collator->setStrength(icu::Collator::SECONDARY);  // letter case does not count
+  std::stable_sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
+    UErrorCode s = U_ZERO_ERROR;
+    return collator->compareUTF8(a.title, b.title, s) == UCOL_LESS;
+  });
+}
+
+std::optional<fs::file_time_type> folderDate(const fs::path& folder) {
+  std::error_code ec;
+  auto t = fs::last_write_time(folder, ec);
+  if (ec) return std::nullopt;
+  return t;
+}
+
+}  // namespace
+
+void clearCache() {
+  std::lock_guard lock(cacheMutex);
+  cache.reset();
+}
+
+std::string save(const std::string& title, const Layout& deck, const fs::path& folder) {
+  deck.validate();
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) throw DeckFileError(folder.string() + ": " + ec.message());
+  UserTemplate t{title, deck};
+  std::string bytes = templateFileBytes(t.toJson());
+  // Eight hex digits give about four billion ids; a taken one is simply drawn again.
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    std::string id = randomId();
+    if (writeNewFile(folder / (id + ".json"), bytes)) {
+      clearCache();
+      return id;
+    }
+  }
+  throw DeckFileError(folder.string() + ": no free template name");
+}
+
+std::optional<Item> readFile(const fs::path& file) {
+  auto skip = [&]() -> std::optional<Item> {
+    logLine("skipped template file " + file.filename().string());
+    return std::nullopt;
+  };
+  const std::string id = file.stem().string();
+  if (id.rfind("user-", 0) != 0 || id.size() > 40) return skip();
+  auto bytes = readLimited(file);
+  if (!bytes) return skip();
+  auto json = parseJson(*bytes);
+  if (!json) return skip();
+  try {
+    UserTemplate t = decodeAs<UserTemplate>(*json);
+    auto clean = cleanLimited(t.title, templateNameLimit);
+    if (!clean || *clean != t.title) return skip();
+    t.deck.validate();
+    return Item{id, std::move(t.title), std::move(t.deck)};
+  } catch (const std::exception&) {
+    return skip();
+  }
+}
+
+std::vector<Item> readFolder(const fs::path& folder) {
+  std::vector<Item> items;
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec);
+  if (ec) return items;
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    if (ec) break;
+    const fs::path& p = it->path();
+    if (p.extension() != ".json") continue;
+    if (auto item = readFile(p)) items.push_back(std::move(*item));
+  }
+  sortByTitle(items);
+  return items;
+}
+
+std::vector<Item> list(const fs::path& folder) {
+  auto date = folderDate(folder);
+  {
+    std::lock_guard lock(cacheMutex);
+    if (date && cache && cache->folder == folder && cache->modified == *date) return cache->items;
+  }
+  auto items = readFolder(folder);
+  if (date) {
+    std::lock_guard lock(cacheMutex);
+    cache = Cache{folder, *date, items};
+  }
+  return items;
+}
+
+bool deleteTemplate(const std::string& id, const fs::path& folder) {
+  auto items = list(folder);
+  bool listed = std::any_of(items.begin(), items.end(), [&](const Item& i) { return i.id == id; });
+  if (!listed) return false;
+  clearCache();
+  std::error_code ec;
+  return fs::remove(folder / (id + ".json"), ec) && !ec;
+}
+
+bool isNameTaken(const std::string& name, const fs::path& folder) {
+  const std::string lower = lowerCased(name);
+  for (const auto& layout : starterLayouts())
+    if (lowerCased(layout.title) == lower) return true;
+  for (const auto& item : list(folder))
+    if (lowerCased(item.title) == lower) return true;
+  return false;
+}
+
+}  // namespace UserTemplates
+}  // namespace kestrune

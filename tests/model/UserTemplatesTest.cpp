@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sys/stat.h>
+
+#include "model/DeckError.h"
+#include "model/DeckStore.h"
+#include "model/Log.h"
+#include "model/StarterDeck.h"
+#include "model/UserTemplates.h"
+
+using namespace kestrune;
+namespace fs = std::filesystem;
+
+namespace {
+
+class UserTemplatesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = fs::temp_directory_path() / ("kestrune-test-templates-" + std::to_string(::getpid()) + "-" +
+                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder);
+    UserTemplates::clearCache();
+    setLogSink([this](std::string_view line) { logged.emplace_back(line); });
+  }
+  void TearDown() override {
+    setLogSink(nullptr);
+    fs::remove_all(folder);
+  }
+  void write(const std::string& name, const std::string& bytes) {
+    fs::create_directories(folder);
+    std::ofstream(folder / name, std::ios::binary) << bytes;
+  }
+  std::string templateJson(const std::string& title, const Layout& deck) {
+    return UserTemplate{title, deck}.toJson().dump();
+  }
+  std::vector<std::string> titles() {
+    std::vector<std::string> out;
+    for (const auto& i : UserTemplates::list(folder)) out.push_back(i.title);
+    return out;
+  }
+  fs::path folder;
+  std::vector<std::string> logged;
+};
+
+TEST_F(UserTemplatesTest, SaveListDeleteAndNames) {
+  EXPECT_TRUE(UserTemplates::list(folder).empty());  // missing folder
+  auto first = UserTemplates::save("My desk", starterDeck(), folder);
+  auto second = UserTemplates::save("Another", starterDeck(), folder);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(first.size(), 13u);
+  EXPECT_EQ(first.rfind("user-", 0), 0u);
+  EXPECT_EQ(titles(), (std::vector<std::string>{"Another", "My desk"}));
+
+  // Written like deck.json: sorted keys, "deck" before "title".
+  std::ifstream in(folder / (first + ".json"));
+  std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_LT(bytes.find("\"deck\""), bytes.find("\"title\""));
+
+  struct NameCase {
+    const char* name;
+    bool taken;
+  };
+  for (auto c : {NameCase{"my DESK", true}, NameCase{"office", true}, NameCase{"Blank", true},
+                 NameCase{"Something else", false}, NameCase{" my desk", false}})
+    EXPECT_EQ(UserTemplates::isNameTaken(c.name, folder), c.taken) << c.name;
+
+  for (const char* id : {"../deck", "user-broken", "user-never"})
+    EXPECT_FALSE(UserTemplates::deleteTemplate(id, folder)) << id;
+  EXPECT_TRUE(UserTemplates::deleteTemplate(first, folder));
+  EXPECT_EQ(titles(), (std::vector<std::string>{"Another"}));
+}
+
+TEST_F(UserTemplatesTest, BadFilesAreSkippedWithALogLine) {
+  UserTemplates::save("Good", starterDeck(), folder);
+  Layout outside = starterDeck();
+  outside.pages[0].modules[0].x = 9;
+  std::string padded = templateJson("Big", starterDeck());
+  padded += std::string(262154 - padded.size(), ' ');
+  write("user-broken.json", "{not json");
+  write("user-big.json", padded);
+  write("user-invalid.json", templateJson("Invalid", outside));
+  write("user-control.json", templateJson("A\x07" "B", starterDeck()));
+  write("user-notitle.json", R"({"deck":{"pages":[]}})");
+  write("other.json", templateJson("Other", starterDeck()));
+  write("user-upper.JSON", templateJson("Upper", starterDeck()));  // not listed at all
+  ::mkfifo((folder / "user-pipe.json").c_str(), 0600);             // must not block
+  fs::create_symlink(folder / "other.json", folder / "user-link.json");
+  fs::create_directory(folder / "user-dir.json");
+
+  EXPECT_EQ(titles(), (std::vector<std::string>{"Good"}));
+  for (const char* name : {"user-broken.json", "user-big.json", "user-invalid.json", "user-control.json",
+                           "user-notitle.json", "other.json", "user-pipe.json", "user-link.json",
+                           "user-dir.json"}) {
+    EXPECT_NE(std::find(logged.begin(), logged.end(), std::string("skipped template file ") + name),
+              logged.end())
+        << name;
+  }
+  EXPECT_EQ(logged.size(), 9u);
+}
+
+TEST_F(UserTemplatesTest, AFileOfExactlyTheLimitIsRead) {
+  std::string bytes = templateJson("Edge", starterDeck());
+  bytes += std::string(UserTemplates::fileSizeLimit - bytes.size(), ' ');
+  write("user-edge.json", bytes);
+  EXPECT_EQ(titles(), (std::vector<std::string>{"Edge"}));
+}
+
+TEST_F(UserTemplatesTest, SavingRefusesABadDeckAndNeverOverwrites) {
+  Layout outside = starterDeck();
+  outside.pages[0].modules[0].x = 9;
+  EXPECT_THROW(UserTemplates::save("Bad", outside, folder), DeckError);
+  EXPECT_FALSE(fs::exists(folder) && !fs::is_empty(folder));
+
+  // Fill a good part of the id space is impossible; instead check that many saves never
+  // collide and every file stays what it was.
+  std::set<std::string> ids;
+  for (int i = 0; i < 50; ++i) ids.insert(UserTemplates::save("T" + std::to_string(i), starterDeck(), folder));
+  EXPECT_EQ(ids.size(), 50u);
+  EXPECT_EQ(UserTemplates::list(folder).size(), 50u);
+  std::size_t hidden = 0;
+  for (const auto& e : fs::directory_iterator(folder))
+    if (e.path().filename().string()[0] == '.') ++hidden;
+  EXPECT_EQ(hidden, 0u);  // no temporary files left behind
+}
+
+TEST_F(UserTemplatesTest, ListIsCachedByFolderDate) {
+  UserTemplates::save("One", starterDeck(), folder);
+  EXPECT_EQ(titles().size(), 1u);
+  // A file changed in place does not change the folder's date: the cached list stays.
+  auto item = UserTemplates::list(folder).front();
+  auto date = fs::last_write_time(folder);
+  write(item.id + ".json", templateJson("Renamed", starterDeck()));
+  fs::last_write_time(folder, date);
+  EXPECT_EQ(titles(), (std::vector<std::string>{"One"}));
+  UserTemplates::clearCache();
+  EXPECT_EQ(titles(), (std::vector<std::string>{"Renamed"}));
+}
+
+}  // namespace
