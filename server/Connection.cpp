@@ -6,13 +6,16 @@
 
 namespace kestrune {
 
-void applyLinkOptions(QTcpSocket& socket) {
-  socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
-  socket.setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+LinkParameters linkParameters() { return LinkParameters{}; }
+
+void applyLinkOptions(QTcpSocket& socket, const LinkParameters& options) {
+  socket.setSocketOption(QAbstractSocket::LowDelayOption, options.noDelay ? 1 : 0);
+  socket.setSocketOption(QAbstractSocket::KeepAliveOption, options.keepalive ? 1 : 0);
   auto fd = static_cast<int>(socket.socketDescriptor());
-  if (fd < 0) return;
-  int idle = 5, interval = 2, count = 3;
-  unsigned int userTimeoutMs = 10000;
+  if (fd < 0 || !options.keepalive) return;
+  int idle = options.keepaliveIdleSeconds, interval = options.keepaliveIntervalSeconds,
+      count = options.keepaliveCount;
+  unsigned int userTimeoutMs = static_cast<unsigned int>(options.userTimeoutSeconds) * 1000u;
   setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
   setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
   setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);

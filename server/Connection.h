@@ -58,8 +58,19 @@ class Connection : public QObject {
   bool reading_ = false;
 };
 
-// Puts the listener's TCP options on an accepted socket: no delay, keepalive after 5 s
-// idle with probes every 2 s and 3 probes, and a 10 s limit on unacknowledged data.
-void applyLinkOptions(QTcpSocket& socket);
+// The TCP options of every connection: small interactive lines go out at once, and a
+// vanished iPad shows up as a failed connection within seconds.
+struct LinkParameters {
+  bool noDelay = true;
+  bool keepalive = true;
+  int keepaliveIdleSeconds = 5;
+  int keepaliveIntervalSeconds = 2;
+  int keepaliveCount = 3;
+  int userTimeoutSeconds = 10;  // unacknowledged data is given up after this long
+};
+LinkParameters linkParameters();
+
+// Puts the options on an accepted socket.
+void applyLinkOptions(QTcpSocket& socket, const LinkParameters& options = linkParameters());
 
 }  // namespace kestrune
