@@ -43,7 +43,7 @@ inline bool waitReadable(int fd, Clock::time_point until) {
 
 class TestHost {
  public:
-  explicit TestHost(const std::filesystem::path& dataDir) {
+  explicit TestHost(const std::filesystem::path& dataDir, std::string exe = defaultExe()) {
     int in[2], out[2];
     if (pipe(in) != 0 || pipe(out) != 0) return;
     pid_ = fork();
@@ -52,7 +52,6 @@ class TestHost {
       dup2(out[1], 1);
       close(in[1]);
       close(out[0]);
-      std::string exe = std::string(KESTRUNE_BINARY_DIR) + "/kestrune-testhost";
       execl(exe.c_str(), exe.c_str(), "--data", dataDir.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -104,6 +103,15 @@ class TestHost {
 
   std::uint16_t port = 0;
   std::vector<std::string> lines;
+
+  static std::string defaultExe() {
+#ifdef KESTRUNE_BINARY_DIR
+    return std::string(KESTRUNE_BINARY_DIR) + "/kestrune-testhost";
+#else
+    // Beside the running program.
+    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "kestrune-testhost").string();
+#endif
+  }
 
  private:
   bool readMore(Clock::time_point until) {
