@@ -38,6 +38,9 @@ std::string firstGraphemes(const std::string& text, int limit) {
 }  // namespace
 
 void Server::handleMessage(Connection& c, const Message& m) {
+  // Lines that arrived together with one that ended the connection find it closed:
+  // nothing may pair, authorize or watch on a connection that is already gone.
+  if (c.isCancelled()) return;
   if (c.lastActivity) c.lastActivity = monotonic();
   if (m.type == "hello") {
     hello(c, m);

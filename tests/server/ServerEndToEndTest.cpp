@@ -170,6 +170,21 @@ TEST_F(ServerTest, FiveWrongTriesCloseTheWindow) {
   }
 }
 
+TEST_F(ServerTest, LinesAfterARefusalInTheSameWriteAreNotActedOn) {
+  start();
+  std::string code = host->code();
+  auto c = connect();
+  Json wrong{{"type", "hello"}, {"deviceId", "x"}, {"code", "0000-0000-0000-0000"}};
+  Json right{{"type", "hello"}, {"deviceId", "x"}, {"code", code}};
+  c->sendRaw(wrong.dump() + "\n" + right.dump() + "\n");
+  EXPECT_EQ((*c->next())["type"], "unpaired");
+  EXPECT_TRUE(c->closedWithin(3));
+  // The code was not used up by a connection that could never receive its token.
+  auto d = connect();
+  d->send(right);
+  EXPECT_EQ((*d->next())["type"], "paired");
+}
+
 TEST_F(ServerTest, PairingAgainClosesTheEarlierWindow) {
   start();
   std::string first = host->code();
