@@ -1,6 +1,9 @@
 // Taking in deck.json: the one place where the server's deck changes.
 #include <algorithm>
 
+#include <cstdlib>
+
+#include "model/FileUtil.h"
 #include "server/Server.h"
 
 namespace kestrune {
@@ -53,11 +56,32 @@ void Server::reload() {
           },
           Qt::QueuedConnection);
     }
+    if (loadedOnce_) offerConnectorIfNeeded();
     loadedOnce_ = true;
   }
   auto targets = clients_;
   for (auto* c : targets) syncClient(*c);
   if (onDeckChange) onDeckChange();
+}
+
+// The one-time offer of the Claude Code usage connector: made when the deck shows Claude
+// usage, no usable usage file is there and Claude is on this computer.
+void Server::offerConnectorIfNeeded() {
+  if (!usesClaudeAgent(deck_.pages) || settings_.flag("connectorOffered").value_or(false)) return;
+  constexpr std::uintmax_t kUsageFileLimit = 1 << 20;
+  auto bytes = readFileLimited(appFolder_ / "claude-usage.json", kUsageFileLimit);
+  if (!bytes) bytes = readFileLimited(appFolder_.parent_path() / "Orbelin" / "claude-usage.json", kUsageFileLimit);
+  if (bytes && n_.agents->parsesClaudeUsage(*bytes)) return;
+  const char* home = std::getenv("HOME");
+  if (!n_.agents->isInstalled("claude", home ? home : "")) return;
+  settings_.set("connectorOffered", true);
+  QPointer<Server> self(this);
+  QMetaObject::invokeMethod(
+      this,
+      [self] {
+        if (self) self->connectClaudeCode();
+      },
+      Qt::QueuedConnection);
 }
 
 }  // namespace kestrune

@@ -79,6 +79,15 @@ class ClipboardService {
   virtual bool askConsent() = 0;
 };
 
+// What the reload needs of the AI-agent usage source to decide on the connector offer.
+class AgentUsageService {
+ public:
+  virtual ~AgentUsageService() = default;
+  // True when the bytes of a Claude usage file give a usage record.
+  virtual bool parsesClaudeUsage(const std::string& bytes) const = 0;
+  virtual bool isInstalled(const std::string& agent, const std::string& home) const = 0;
+};
+
 struct StoredQuote {
   std::string text, author, day;
 };
@@ -130,6 +139,7 @@ struct Neighbours {
   std::unique_ptr<ActionService> actions;
   std::unique_ptr<ClipboardService> clipboard;
   std::unique_ptr<QuoteService> quotes;
+  std::unique_ptr<AgentUsageService> agents;
   std::unique_ptr<platform::SecretStore> secrets;  // holds the paired iPads' tokens
   std::unique_ptr<platform::ServiceAdvertiser> advertiser;
   std::unique_ptr<ShellService> shell;

@@ -1,5 +1,6 @@
 // The handlers of the iPad's requests: presses and sets, layout edits and templates,
-// menus, shortcuts and installed applications, and the clipboard broadcast.
+// menus, shortcuts and installed applications, the clipboard broadcast and the
+// connector offer.
 #include "server/Server.h"
 
 namespace kestrune {
@@ -16,5 +17,11 @@ void Server::sendClipboard() {}
 
 // The "shortcuts" broadcast. Not built yet: nothing is sent.
 void Server::sendShortcuts() {}
+
+// Asking to install the Claude Code usage connector. Not built yet: the offer is only
+// reported to whoever watches.
+void Server::connectClaudeCode() {
+  if (onRequest) onRequest(Message("connectClaudeCode"));
+}
 
 }  // namespace kestrune

@@ -107,6 +107,8 @@ class Server : public QObject {
   void sendTemplates(Connection& connection);
   void sendClipboard();
   void sendShortcuts();
+  void offerConnectorIfNeeded();
+  void connectClaudeCode();
   Message deckMessage() const;
   Message liveMessage(const LiveState& state) const;
   std::vector<std::string> neededRows() const;

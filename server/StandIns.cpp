@@ -11,7 +11,7 @@ void report(const CallSink& sink, const std::string& name, Json args = Json::arr
 }  // namespace
 
 Live::Live(CallSink sink) : sink_(std::move(sink)) {
-  state_.agents = std::vector<AgentUsage>{};
+  state_.agents = std::vector<kestrune::AgentUsage>{};
   state_.locked = false;
   state_.on = std::map<std::string, bool>{};
 }
@@ -92,6 +92,16 @@ bool Clipboard::askConsent() {
   report(sink_, "Clipboard.askConsent");
   settings_.set("clipboardHistoryConsent", false);
   return false;
+}
+
+bool AgentUsageReader::parsesClaudeUsage(const std::string& bytes) const {
+  report(sink_, "AgentUsage.parseClaudeUsage");
+  auto j = parseJson(bytes);
+  return j && j->is_object() && (j->contains("five_hour") || j->contains("seven_day"));
+}
+bool AgentUsageReader::isInstalled(const std::string& agent, const std::string& home) const {
+  report(sink_, "AgentUsage.isInstalled", Json::array({agent}));
+  return agent == "claude" && claudeInstalled;
 }
 
 void Quotes::refresh(double now) { report(sink_, "Quotes.refresh"); }
@@ -197,6 +207,7 @@ Neighbours makeStandIns(const CallSink& sink, platform::SettingsStore& settings,
   n.actions = std::make_unique<Actions>(sink);
   n.clipboard = std::make_unique<Clipboard>(sink, settings);
   n.quotes = std::move(quotes);
+  n.agents = std::make_unique<AgentUsageReader>(sink);
   n.secrets = std::move(secrets);
   n.advertiser = std::make_unique<Advertiser>(sink);
   n.shell = std::make_unique<Shell>(sink);

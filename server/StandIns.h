@@ -81,6 +81,17 @@ class Clipboard : public ClipboardService {
   platform::SettingsStore& settings_;
 };
 
+class AgentUsageReader : public AgentUsageService {
+ public:
+  explicit AgentUsageReader(CallSink sink) : sink_(std::move(sink)) {}
+  bool parsesClaudeUsage(const std::string& bytes) const override;
+  bool isInstalled(const std::string& agent, const std::string& home) const override;
+  bool claudeInstalled = true;
+
+ private:
+  CallSink sink_;
+};
+
 class Quotes : public QuoteService {
  public:
   explicit Quotes(CallSink sink) : sink_(std::move(sink)) {}

@@ -2,6 +2,7 @@
 // to it over TCP on 127.0.0.1 as iPads do.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -325,6 +326,44 @@ TEST_F(ServerTest, PermissionsWatch) {
   host->command("reload");
   EXPECT_TRUE(host->waitFor("rev 3"));
   EXPECT_FALSE(c->nextOfType("perms", 0.3));  // no longer watching
+}
+
+TEST_F(ServerTest, OffersComeOnlyWithLaterReloadsAndOnce) {
+  writeDeck(R"({"pages":[{"name":"P","modules":[{"id":"a","type":"ai","x":0,"y":0,"w":2,"h":2},
+    {"id":"c","type":"clipboard","x":2,"y":0,"w":2,"h":2}]}]})");
+  start();
+  // The output of each step, up to a marker that follows everything queued by it.
+  auto step = [&](const char* command, const char* rev) {
+    std::vector<std::string> seen;
+    if (*command) {
+      host->command(command);
+      auto line = host->waitFor(rev);
+      if (line) seen.push_back(*line);
+    }
+    host->command("pair");
+    while (auto line = host->waitFor("")) {
+      if (*line == "call PairingPanel.show []") break;
+      seen.push_back(*line);
+    }
+    return seen;
+  };
+  auto has = [](const std::vector<std::string>& lines, const std::string& text) {
+    return std::find(lines.begin(), lines.end(), text) != lines.end();
+  };
+  const std::string ask = "call Clipboard.askConsent []";
+  const std::string connector = "request {\"type\":\"connectClaudeCode\"}";
+  struct Step {
+    const char* command;
+    const char* rev;
+    bool offers;
+  } steps[] = {{"", "rev 1", false}, {"reload", "rev 2", true}, {"reload", "rev 3", false}};
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.rev);
+    auto lines = step(s.command, s.rev);
+    if (*s.command) EXPECT_TRUE(has(lines, s.rev));
+    EXPECT_EQ(has(lines, ask), s.offers);
+    EXPECT_EQ(has(lines, connector), s.offers);
+  }
 }
 
 TEST_F(ServerTest, PendingConnectionsAreLimited) {
