@@ -12,9 +12,26 @@ for word in "--data DIR" "port N" "rev N" "deck-error TEXT" "call NAME ARGS" pai
 done
 "$TESTHOST" >/dev/null 2>&1 && fail "runs without --data"
 
-out=$( { echo pair; echo reload; sleep 0.3; echo '{"pages": [' >"$tmp/data/deck.json"; echo reload; sleep 0.3; echo bogus; echo quit; } \
-  | timeout 10 "$TESTHOST" --data "$tmp/data" 2>/dev/null | grep -v '^call ')
-lines=$(printf '%s\n' "$out" | sed -E 's/^port [0-9]+$/port N/; s/^code [0-9A-Z]{4}(-[0-9A-Z]{4}){3}$/code C/; s/^deck-error .+$/deck-error E/')
-expected=$(printf '%s\n' "rev 1" "port N" "code C" "rev 2" "deck-error E" "error unknown command: bogus")
-[ "$lines" = "$expected" ] || fail "output was: $out"
+coproc HOST { "$TESTHOST" --data "$tmp/data" 2>/dev/null; }
+# The next line that is no call into a stand-in.
+next() {
+  local line
+  while IFS= read -r -t 10 line <&"${HOST[0]}"; do
+    case "$line" in call\ *) ;; *) printf '%s\n' "$line"; return 0 ;; esac
+  done
+  fail "no more output"
+}
+[ "$(next)" = "rev 1" ] || fail "first load"
+[[ "$(next)" =~ ^port\ [0-9]+$ ]] || fail "port line"
 [ -f "$tmp/data/deck.json" ] || fail "no starter deck written"
+echo pair >&"${HOST[1]}"
+[[ "$(next)" =~ ^code\ [0-9A-Z]{4}(-[0-9A-Z]{4}){3}$ ]] || fail "code line"
+echo reload >&"${HOST[1]}"
+[ "$(next)" = "rev 2" ] || fail "reload"
+echo '{"pages": [' >"$tmp/data/deck.json"
+echo reload >&"${HOST[1]}"
+[[ "$(next)" =~ ^deck-error\ .+ ]] || fail "broken deck"
+echo bogus >&"${HOST[1]}"
+[ "$(next)" = "error unknown command: bogus" ] || fail "unknown command"
+echo quit >&"${HOST[1]}"
+wait "$HOST_PID" || fail "exit status"

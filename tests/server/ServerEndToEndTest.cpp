@@ -134,8 +134,7 @@ TEST_F(ServerTest, PairingReconnectAndPing) {
   auto rh = hello("ipad-1");
   rh["token"] = token;
   again->send(rh);
-  auto types = again->typesWithin(0.5);
-  ASSERT_FALSE(types.empty());
+  auto types = again->typesUntil("templates");
   EXPECT_EQ(std::count(types.begin(), types.end(), "paired"), 0);
   EXPECT_EQ(std::count(types.begin(), types.end(), "deck"), 1);
 }
@@ -148,7 +147,7 @@ TEST_F(ServerTest, FirstSyncOrder) {
   auto h = hello("ipad");
   h["token"] = token;
   again->send(h);
-  auto types = again->typesWithin(0.5);
+  auto types = again->typesUntil("quote");
   // A "live" broadcast caused by the authorization may come first.
   if (!types.empty() && types.front() == "live" && types.size() > 1 && types[1] == "deck")
     types.erase(types.begin());
@@ -277,11 +276,11 @@ TEST_F(ServerTest, LockRuleAndRequestDispatch) {
   writeDeck(kDeck);
   start();
   auto [c, token] = pair("ipad");
-  c->typesWithin(0.2);
   host->command("lock on");
-  auto live = c->nextOfType("live");
+  std::optional<Json> live;
+  while ((live = c->nextOfType("live")) && (*live)["live"]["locked"] != true) {
+  }
   ASSERT_TRUE(live);
-  EXPECT_EQ((*live)["live"]["locked"], true);
   host->skipOutput();
   c->send(Json{{"type", "press"}, {"id", "k1"}});                  // ignored while locked
   c->send(Json{{"type", "set"}, {"id", "d1"}, {"value", 0}});      // displays are handled
@@ -320,12 +319,13 @@ TEST_F(ServerTest, PermissionsWatch) {
   ASSERT_TRUE(perms);
   EXPECT_EQ((*perms)["perms"], (Json::array({Json{{"id", "calendar"}, {"title", "Calendar"}, {"ok", false}}})));
 
-  c->typesWithin(0.2);
   c->send(Json{{"type", "perms"}, {"value", 0}});
+  c->send(Json{{"type", "ping"}});
+  c->typesUntil("pong");  // everything sent before the stop has arrived
   EXPECT_TRUE(host->waitFor("call PermsPanel.close"));
   host->command("reload");
-  EXPECT_TRUE(host->waitFor("rev 3"));
-  EXPECT_FALSE(c->nextOfType("perms", 0.3));  // no longer watching
+  auto types = c->typesUntil("deck");
+  EXPECT_EQ(std::count(types.begin(), types.end(), "perms"), 0);  // no longer watching
 }
 
 TEST_F(ServerTest, OffersComeOnlyWithLaterReloadsAndOnce) {

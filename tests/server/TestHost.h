@@ -195,6 +195,16 @@ class Client {
     while (auto m = next(secondsLeft(until))) out.push_back((*m)["type"]);
     return out;
   }
+  // The types of the messages up to and including the first of the given type.
+  std::vector<std::string> typesUntil(const std::string& type, double seconds = 5) {
+    std::vector<std::string> out;
+    auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    while (auto m = next(secondsLeft(until))) {
+      out.push_back((*m)["type"]);
+      if (out.back() == type) break;
+    }
+    return out;
+  }
   // True when the server closes the connection within the given time.
   bool closedWithin(double seconds) {
     auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
