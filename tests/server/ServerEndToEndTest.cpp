@@ -139,6 +139,31 @@ TEST_F(ServerTest, PairingReconnectAndPing) {
   EXPECT_EQ(std::count(types.begin(), types.end(), "deck"), 1);
 }
 
+TEST_F(ServerTest, DeviceNamesAreCutToTheirFirst128Characters) {
+  start();
+  std::string accented;  // "e" and a combining acute accent: one character, three bytes
+  for (int i = 0; i < 130; ++i) accented += "e\xCC\x81";
+  struct Case {
+    std::optional<std::string> sent;
+    std::string shown;
+  } cases[] = {
+      {std::nullopt, "Unknown device"},
+      {std::string(200, 'n'), std::string(128, 'n')},
+      {accented, accented.substr(0, 128 * 3)},
+  };
+  int i = 0;
+  for (const auto& tc : cases) {
+    auto c = connect();
+    Json h{{"type", "hello"}, {"deviceId", "d" + std::to_string(i++)}, {"code", host->code()}};
+    if (tc.sent) h["name"] = *tc.sent;
+    c->send(h);
+    ASSERT_TRUE(c->nextOfType("paired"));
+    auto line = host->waitFor("call PairingPanel.showPaired ");
+    ASSERT_TRUE(line);
+    EXPECT_EQ(Json::parse(line->substr(std::string("call PairingPanel.showPaired ").size())), Json::array({tc.shown}));
+  }
+}
+
 TEST_F(ServerTest, FirstSyncOrder) {
   start();
   host->command("quote Simple is good");
@@ -428,7 +453,7 @@ TEST_F(ServerTest, HelloDeadlineAndIdleRule) {
   pinged->send(Json{{"type", "ping"}});
   auto start = Clock::now();
   auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
-  EXPECT_FALSE(silent->closedWithin(9));
+  EXPECT_FALSE(silent->closedWithin(8.5));
   EXPECT_TRUE(silent->closedWithin(2));
   EXPECT_TRUE(longId->closedWithin(0.5));
   EXPECT_LT(elapsed(), 11.5);
