@@ -12,29 +12,82 @@ namespace kestrune {
 
 using wireeq::same;
 
+namespace {
+
+template <class T>
+void readOptional(const Json& value, const char* key, std::optional<T>& out) {
+  if (value.is_null()) return;
+  try {
+    out = coding::Codec<T>::decode(value);
+  } catch (const DecodeError& e) {
+    throw DecodeError(std::string(key) + ": " + e.what());
+  }
+}
+
+template <class T>
+void readRequired(const Json& value, const char* key, T& out) {
+  if (value.is_null()) throw DecodeError(std::string("missing ") + key);
+  try {
+    out = coding::Codec<T>::decode(value);
+  } catch (const DecodeError& e) {
+    throw DecodeError(std::string(key) + ": " + e.what());
+  }
+}
+
+}  // namespace
+
+// Faces are most of a deck message, so a face is read in one pass over its keys rather
+// than by one lookup per field; the rules are those of required and optional.
 ModuleFace ModuleFace::fromJson(const Json& j) {
   requireObject(j);
   ModuleFace f;
-  f.id = required<std::string>(j, "id");
-  f.type = required<std::string>(j, "type");
-  f.x = required<std::int64_t>(j, "x");
-  f.y = required<std::int64_t>(j, "y");
-  f.w = required<std::int64_t>(j, "w");
-  f.h = required<std::int64_t>(j, "h");
-  f.title = optional<std::string>(j, "title");
-  f.hint = optional<std::string>(j, "hint");
-  f.state = optional<std::string>(j, "state");
-  f.page = optional<std::string>(j, "page");
-  f.app = optional<bool>(j, "app");
-  f.icon = optional<std::string>(j, "icon");
-  f.agent = optional<std::string>(j, "agent");
-  f.menu = optional<std::vector<std::string>>(j, "menu");
-  f.display = optional<std::string>(j, "display");
-  f.every = optional<std::int64_t>(j, "every");
-  f.length = optional<std::int64_t>(j, "length");
-  f.zone = optional<std::string>(j, "zone");
-  f.seconds = optional<bool>(j, "seconds");
-  f.start = optional<std::string>(j, "start");
+  enum : unsigned { kId = 1, kType = 2, kX = 4, kY = 8, kW = 16, kH = 32, kAll = 63 };
+  unsigned seen = 0;
+  for (const auto& [key, value] : j.get_ref<const Json::object_t&>()) {
+    switch (key.size()) {
+      case 1:
+        switch (key[0]) {
+          case 'x': readRequired(value, "x", f.x), seen |= kX; break;
+          case 'y': readRequired(value, "y", f.y), seen |= kY; break;
+          case 'w': readRequired(value, "w", f.w), seen |= kW; break;
+          case 'h': readRequired(value, "h", f.h), seen |= kH; break;
+        }
+        break;
+      case 2:
+        if (key == "id") readRequired(value, "id", f.id), seen |= kId;
+        break;
+      case 3:
+        if (key == "app") readOptional(value, "app", f.app);
+        break;
+      case 4:
+        if (key == "type") readRequired(value, "type", f.type), seen |= kType;
+        else if (key == "hint") readOptional(value, "hint", f.hint);
+        else if (key == "page") readOptional(value, "page", f.page);
+        else if (key == "icon") readOptional(value, "icon", f.icon);
+        else if (key == "menu") readOptional(value, "menu", f.menu);
+        else if (key == "zone") readOptional(value, "zone", f.zone);
+        break;
+      case 5:
+        if (key == "title") readOptional(value, "title", f.title);
+        else if (key == "state") readOptional(value, "state", f.state);
+        else if (key == "agent") readOptional(value, "agent", f.agent);
+        else if (key == "every") readOptional(value, "every", f.every);
+        else if (key == "start") readOptional(value, "start", f.start);
+        break;
+      case 6:
+        if (key == "length") readOptional(value, "length", f.length);
+        break;
+      case 7:
+        if (key == "display") readOptional(value, "display", f.display);
+        else if (key == "seconds") readOptional(value, "seconds", f.seconds);
+        break;
+    }
+  }
+  if (seen != kAll) {
+    const char* names[] = {"id", "type", "x", "y", "w", "h"};
+    for (int i = 0; i < 6; ++i)
+      if (!(seen & (1u << i))) throw DecodeError(std::string("missing ") + names[i]);
+  }
   return f;
 }
 

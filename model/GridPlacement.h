@@ -6,10 +6,9 @@
 #include <optional>
 #include <vector>
 
-namespace kestrune {
+#include "model/DeckValidation.h"  // the grid's size
 
-inline constexpr std::int64_t kGridColumns = 8;
-inline constexpr std::int64_t kGridRows = 6;
+namespace kestrune {
 
 struct GridRect {
   std::int64_t x = 0, y = 0, w = 1, h = 1;

@@ -257,7 +257,9 @@ Layout mergeIPadLayout(const Layout& current, const std::vector<PageFace>& pages
     if (found) {
       if (!claimed.insert(keyCanon).second)
         throw DeckError("two pages claim the page " + quoted(key));
-      if (!sameText(face.name, key)) {
+      // A name that differs only in its byte form (composed against decomposed
+      // accents) counts as a rename too, so folder targets keep matching exactly.
+      if (face.name != found->name) {
         requirePlainPageName(face.name);
         renames[keyCanon] = face.name;
       }

@@ -4,6 +4,10 @@
 
 namespace kestrune {
 
+namespace {
+constexpr std::size_t kShortestMessage = sizeof(R"({"type":""})") - 1;
+}  // namespace
+
 std::string encodeLine(const Message& message) {
   auto text = encodeMessage(message);
   if (!text) return "\n";
@@ -16,6 +20,18 @@ std::vector<Message> drainLines(std::string& buffer) {
   std::size_t start = 0;
   const char* data = buffer.data();
   const std::size_t size = buffer.size();
+  // Messages are large records; one allocation for the batch avoids moving them again
+  // and again as the list grows. Only lines long enough to hold a message count (the
+  // shortest is {"type":""}), so a buffer of empty lines reserves nothing.
+  std::size_t lines = 0;
+  for (std::size_t at = 0; at < size;) {
+    const void* nl = std::memchr(data + at, '\n', size - at);
+    if (!nl) break;
+    std::size_t end = static_cast<std::size_t>(static_cast<const char*>(nl) - data);
+    if (end - at >= kShortestMessage) ++lines;
+    at = end + 1;
+  }
+  out.reserve(lines);
   while (start < size) {
     const void* nl = std::memchr(data + start, '\n', size - start);
     if (!nl) break;

@@ -1,5 +1,7 @@
 #include "model/Message.h"
 
+#include "model/JsonReader.h"
+
 namespace kestrune {
 
 Message Message::fromJson(const Json& j) {
@@ -68,7 +70,7 @@ Json Message::toJson() const {
 }
 
 std::optional<Message> decodeMessage(std::string_view line) {
-  auto j = parseJson(line);
+  auto j = readJson(line);
   if (!j || !j->is_object()) return std::nullopt;
   try {
     return Message::fromJson(*j);
@@ -80,7 +82,18 @@ std::optional<Message> decodeMessage(std::string_view line) {
 }
 
 std::optional<std::string> encodeMessage(const Message& message) {
-  return dumpCompact(message.toJson());
+  Json j = message.toJson();
+  if (!allFinite(j)) return std::nullopt;
+  // Texts read from the desktop (menu titles, track names) may hold bytes that are not
+  // UTF-8; they go out as U+FFFD rather than costing the whole message.
+  std::string raw = j.dump(-1, ' ', false, Json::error_handler_t::replace);
+  std::string out;
+  out.reserve(raw.size() + 16);
+  for (char c : raw) {
+    if (c == '/') out += "\\/";
+    else out.push_back(c);
+  }
+  return out;
 }
 
 }  // namespace kestrune

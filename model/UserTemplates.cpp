@@ -51,6 +51,7 @@ struct Cache {
 
 std::mutex cacheMutex;
 std::optional<Cache> cache;
+std::function<std::string()> idSource;
 
 // Template files are written like deck.json: pretty-printed with the keys sorted.
 std::string templateFileBytes(const Json& j) {
@@ -193,6 +194,8 @@ std::optional<fs::file_time_type> folderDate(const fs::path& folder) {
 
 }  // namespace
 
+void setIdSource(std::function<std::string()> source) { idSource = std::move(source); }
+
 void clearCache() {
   std::lock_guard lock(cacheMutex);
   cache.reset();
@@ -207,7 +210,7 @@ std::string save(const std::string& title, const Layout& deck, const fs::path& f
   std::string bytes = templateFileBytes(t.toJson());
   // Eight hex digits give about four billion ids; a taken one is simply drawn again.
   for (int attempt = 0; attempt < 64; ++attempt) {
-    std::string id = randomId();
+    std::string id = idSource ? idSource() : randomId();
     if (writeNewFile(folder / (id + ".json"), bytes)) {
       clearCache();
       return id;

@@ -4,6 +4,7 @@
 // keyed by the folder's modification time), reading and vetting one file, deleting, and
 // telling whether a name is taken. The callers always pass the templates folder.
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,6 +54,10 @@ bool isNameTaken(const std::string& name, const std::filesystem::path& folder);
 
 // Forgets the cached list.
 void clearCache();
+
+// Where new ids come from: "user-" and eight random lowercase hex digits. Tests replace
+// it to force a taken id; an empty function restores the random source.
+void setIdSource(std::function<std::string()> source);
 
 }  // namespace UserTemplates
 }  // namespace kestrune

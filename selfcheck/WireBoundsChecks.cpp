@@ -5,9 +5,11 @@
 #include <cmath>
 
 #include "model/DeckFaces.h"
+#include "model/DisplayTexts.h"
 #include "model/LineCodec.h"
 #include "model/StarterDeck.h"
 #include "model/ValueBounds.h"
+#include "selfcheck/IPadEditFixtures.h"
 #include "selfcheck/SelfCheck.h"
 #include "selfcheck/WireFixtures.h"
 
@@ -96,6 +98,7 @@ KESTRUNE_SELFCHECK_GROUP(190, wireBoundsChecks) {
   expectEqual(a.weekly, std::optional<double>(0));
   expectEqual(a.sessionReset, std::optional<double>(1e12));
   check(!a.weeklyReset);
+  (void)untilText(a.sessionReset, 0);  // must give its text without failing
 
   Message clip("clipboard");
   clip.clips = std::vector<ClipItem>{{"c", "p", -1e300}};
@@ -106,6 +109,14 @@ KESTRUNE_SELFCHECK_GROUP(190, wireBoundsChecks) {
   pong.value = std::nan("");
   std::string line = encodeLine(pong);
   check(drainLines(line).empty());
+
+  // Positions at the ends of the integer range are refused, never wrapped.
+  Layout timerDeck = ipad::oneWidgetDeck("t", "timer", 1, 1);
+  timerDeck.pages[0].modules[0].x = INT64_MAX;
+  expectThrows([&] { timerDeck.validate(); });
+  timerDeck.pages[0].modules[0].x = 0;
+  timerDeck.pages[0].modules[0].y = INT64_MIN;
+  expectThrows([&] { timerDeck.validate(); });
 }
 
 }  // namespace kestrune::selfcheck

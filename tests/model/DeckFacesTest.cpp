@@ -3,7 +3,9 @@
 #include "model/Deck.h"
 #include "model/DeckFaces.h"
 #include "model/DeckQueries.h"
+#include "model/DeckMessage.h"
 #include "model/Message.h"
+#include "model/StarterDeck.h"
 
 using namespace kestrune;
 
@@ -118,6 +120,32 @@ TEST(DeckFaces, PageFacesCarryNoWas) {
   auto back = decodeMessage(*text);
   ASSERT_TRUE(back && back->pages);
   EXPECT_EQ(*back->pages, faces);
+}
+
+TEST(DeckFaces, StarterDeckWireForm) {
+  // The preview lists the first page in stored order.
+  EXPECT_EQ(layoutCode(starterDeck().pages),
+            "0,0,3,2,w;3,0,3,2,w;6,0,2,2,w;0,2,1,1,k;1,2,1,1,k;2,2,1,1,k;3,2,1,1,k;4,2,4,1,w;"
+            "0,3,1,1,k;1,3,1,1,k;2,3,1,1,k;3,3,1,1,k;4,3,2,2,w;6,3,2,2,w;0,4,1,1,k;1,4,1,1,k;"
+            "2,4,1,1,k;3,4,1,1,k;0,5,4,1,w;4,5,4,1,w");
+
+  Message starter = deckMessage(starterDeck(), 4, true);
+  ASSERT_TRUE(starter.pages && starter.favorites && starter.favoriteDefaults && starter.features);
+  EXPECT_EQ(starter.rev, 4);
+  EXPECT_EQ(*starter.pages, pageFaces(starterDeck().pages));
+  EXPECT_EQ(starter.favorites->size(), defaultFavorites().size());
+  EXPECT_EQ(*starter.favorites, *starter.favoriteDefaults);
+  EXPECT_EQ(*starter.features,
+            (std::vector<std::string>{"pages", "templates", "todo", "badges", "perms"}));
+  for (const auto& f : *starter.favorites) EXPECT_TRUE(f.app.has_value() && !f.menu);
+
+  Layout own = starterDeck();
+  own.favorites = std::vector<Module>{mod("fav", "key", 0, 0, act("app", "Notes"))};
+  Message custom = deckMessage(own, 5, false);
+  ASSERT_EQ(custom.favorites->size(), 1u);
+  EXPECT_EQ((*custom.favorites)[0].icon, "note");
+  EXPECT_EQ(*custom.favoriteDefaults, *starter.favoriteDefaults);
+  EXPECT_EQ(custom.features->back(), "custom");
 }
 
 TEST(DeckQueries, Queries) {

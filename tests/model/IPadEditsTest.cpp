@@ -379,3 +379,28 @@ TEST(IPadEdits, WidgetSettings) {
 }
 
 }  // namespace
+
+namespace {
+
+// The iPad may send a name in decomposed form: it still claims its page, and folders
+// follow the new spelling so that they keep opening it.
+TEST(IPadEdits, DecomposedNamesClaimTheirPage) {
+  const std::string composed = "Caf\xC3\xA9";    // é as one character
+  const std::string decomposed = "Cafe\xCC\x81";  // e and a combining accent
+  Module folder;
+  folder.id = "f";
+  folder.type = "folder";
+  folder.title = "Café";
+  folder.page = composed;
+  Layout deck;
+  deck.pages = {Page{"Home", {folder}, {}}, Page{composed, {}, std::vector<std::string>{"Music"}}};
+  auto faces = pageFaces(deck.pages);
+  faces[1].name = decomposed;
+  faces[1].apps.reset();
+  Layout merged = mergeIPadLayout(deck, faces, std::nullopt, {});
+  EXPECT_EQ(merged.pages[1].name, decomposed);
+  EXPECT_EQ(merged.pages[0].modules[0].page, decomposed);
+  EXPECT_EQ(merged.pages[1].apps, (std::vector<std::string>{"Music"}));
+}
+
+}  // namespace

@@ -112,8 +112,7 @@ TEST_F(UserTemplatesTest, SavingRefusesABadDeckAndNeverOverwrites) {
   EXPECT_THROW(UserTemplates::save("Bad", outside, folder), DeckError);
   EXPECT_FALSE(fs::exists(folder) && !fs::is_empty(folder));
 
-  // Fill a good part of the id space is impossible; instead check that many saves never
-  // collide and every file stays what it was.
+  // Many saves: every one gets its own file, and no temporary file stays behind.
   std::set<std::string> ids;
   for (int i = 0; i < 50; ++i) ids.insert(UserTemplates::save("T" + std::to_string(i), starterDeck(), folder));
   EXPECT_EQ(ids.size(), 50u);
@@ -122,6 +121,18 @@ TEST_F(UserTemplatesTest, SavingRefusesABadDeckAndNeverOverwrites) {
   for (const auto& e : fs::directory_iterator(folder))
     if (e.path().filename().string()[0] == '.') ++hidden;
   EXPECT_EQ(hidden, 0u);  // no temporary files left behind
+}
+
+TEST_F(UserTemplatesTest, ATakenIdIsDrawnAgain) {
+  auto first = UserTemplates::save("First", starterDeck(), folder);
+  std::vector<std::string> draws{first, first, "user-0000beef"};
+  std::size_t next = 0;
+  UserTemplates::setIdSource([&] { return draws[std::min(next++, draws.size() - 1)]; });
+  auto second = UserTemplates::save("Second", starterDeck(), folder);
+  UserTemplates::setIdSource(nullptr);
+  EXPECT_EQ(second, "user-0000beef");
+  EXPECT_EQ(next, 3u);
+  EXPECT_EQ(titles(), (std::vector<std::string>{"First", "Second"}));  // the first file is untouched
 }
 
 TEST_F(UserTemplatesTest, ListIsCachedByFolderDate) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "model/JsonReader.h"
 #include "model/LineCodec.h"
 #include "model/Message.h"
 
@@ -44,6 +45,12 @@ TEST(WireCoding, LinesAndWhatTheyReadAs) {
        nullptr},
       {R"({"type":"x","pages":[{"name":"P","modules":[{"id":"a","type":"key","x":1,"y":0,"w":1,"h":1,"menu":["A","B"]}],"was":"Q"}]})",
        R"({"pages":[{"modules":[{"h":1,"id":"a","menu":["A","B"],"type":"key","w":1,"x":1,"y":0}],"name":"P","was":"Q"}],"type":"x"})"},
+      {R"({"type":"x","favorites":[{"id":"a","type":"key","x":1,"y":0,"w":1}]})", nullptr},
+      {R"({"type":"x","favorites":[{"id":"a","type":"key","x":1,"y":0,"w":1,"h":null}]})", nullptr},
+      {R"({"type":"x","favorites":[{"id":"a","type":"key","x":1,"y":0,"w":1,"h":1,"app":"yes"}]})",
+       nullptr},
+      {R"({"type":"x","favorites":[{"id":"a","type":"key","x":1,"y":0,"w":1,"h":1,"every":null,"zz":[]}]})",
+       R"({"favorites":[{"h":1,"id":"a","type":"key","w":1,"x":1,"y":0}],"type":"x"})"},
       {R"({"type":"perms","perms":[{"id":"location","title":"Location","ok":1}]})", nullptr},
       {R"({"type":"menu","menu":[{"path":["File","Open"],"key":null}]})",
        R"({"menu":[{"path":["File","Open"]}],"type":"menu"})"},
@@ -65,6 +72,29 @@ TEST(WireCoding, LinesAndWhatTheyReadAs) {
   }
 }
 
+// The line reader reads what the general JSON reader reads.
+TEST(WireCoding, LineReaderAgreesWithGeneralReader) {
+  const std::string texts[] = {
+      "0", "-0", "-0.0", "1e-400", "1e400", "18446744073709551615", "18446744073709551616",
+      "-9223372036854775809", "01", "1.", ".5", "-", "+1", "1e", "1E+2", "[1,]", "[,1]", "{,}",
+      R"({"a":1,"a":2})", R"({"a" 1})", R"({"a":})", "[]", "{}", " [ 1 , {\"b\" : [ ] } ] ",
+      "\"\\u00e9\\ud83d\\ude00\\n\\/\"", "\"\\ud800\"", "\"\\udc00\\ud800\"",
+      "\"\\x\"", "\"\t\"", "\"\xc3\xa9\"", "\"\xc0\xaf\"", "\"\xed\xa0\x80\"",
+      "\"\xf4\x90\x80\x80\"", "\"\xe0\x80\"", "tru", "true ", "nulll", "\r\n{}\t", "\xEF\xBB\xBF{}", " \xEF\xBB\xBF{}",
+  };
+  for (const auto& t : texts) {
+    auto general = parseJson(t);
+    auto fast = readJson(t);
+    EXPECT_EQ(fast.has_value(), general.has_value()) << t;
+    if (fast && general) EXPECT_EQ(*fast, *general) << t;
+  }
+  EXPECT_FALSE(readJson(std::string("{}\0junk", 7)));
+  std::string deep = std::string(600, '[') + std::string(600, ']');
+  EXPECT_FALSE(readJson(deep));
+  std::string fine = std::string(500, '[') + std::string(500, ']');
+  EXPECT_TRUE(readJson(fine));
+}
+
 TEST(WireCoding, SmallRecordEquality) {
   MenuEntry noKey{{"File", "Open"}, std::nullopt};
   MenuEntry emptyKey{{"File", "Open"}, std::string()};
@@ -75,6 +105,12 @@ TEST(WireCoding, SmallRecordEquality) {
   EXPECT_NE((PermRow{"x", "a", true}), (PermRow{"x", "a", false}));
   EXPECT_EQ((ClipItem{"c", "p", 0.0}), (ClipItem{"c", "p", -0.0}));
   EXPECT_NE((ClipItem{"c", "p", std::nan("")}), (ClipItem{"c", "p", std::nan("")}));
+}
+
+TEST(WireCoding, TextThatIsNotUtf8IsWrittenWithReplacements) {
+  Message m("menu");
+  m.menu = std::vector<MenuEntry>{{{"Fi\xffle", "Open/Close"}, std::nullopt}};
+  EXPECT_EQ(encodeMessage(m), "{\"menu\":[{\"path\":[\"Fi\xef\xbf\xbdle\",\"Open\\/Close\"]}],\"type\":\"menu\"}");
 }
 
 TEST(WireCoding, NonFiniteNumberFailsTheWholeWrite) {

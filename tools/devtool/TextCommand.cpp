@@ -157,7 +157,8 @@ int textCommand(const Args& args) {
 KESTRUNE_DEVTOOL_COMMAND("text",
                          "  text RULE ARGS…   a display-text rule (untilText, sessionsText, rainText, uvText,\n"
                          "                    feelsText, dueLabel, intervalLabel, zoneCity, appPageSwitch, …)\n"
-                         "                    with its arguments in order; \"-\" is an absent value\n",
+                         "                    with its arguments in order; \"-\" is an absent value; dueLabel's\n"
+                         "                    calendar is two words, time zone and locale\n",
                          textCommand);
 
 }  // namespace kestrune::devtool
