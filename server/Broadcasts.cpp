@@ -30,12 +30,13 @@ void Server::syncClient(Connection& c) {
   sendShortcuts();
 }
 
-// The user's saved templates; the built-in ones are known to the iPad by id. Until the
-// template folder can be listed here the list is empty, which is what a user without
-// saved templates sees.
+// The user's saved templates; the built-in ones the iPad knows by id.
 void Server::sendTemplates(Connection& c) {
   Message m("templates");
-  m.templates = std::vector<TemplateFace>{};
+  std::vector<TemplateFace> faces;
+  for (const auto& item : UserTemplates::list(appFolder_ / "templates"))
+    faces.push_back(TemplateFace{item.id, item.title, layoutCode(item.deck.pages)});
+  m.templates = std::move(faces);
   c.sendLine(m);
 }
 

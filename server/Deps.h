@@ -9,6 +9,7 @@
 #include "model/LiveState.h"
 #include "model/Message.h"
 #include "model/StarterDeck.h"
+#include "model/UserTemplates.h"
 #include "model/ValueBounds.h"
 #include "model/WireRecords.h"
 #include "server/PairedStore.h"

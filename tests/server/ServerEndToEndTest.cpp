@@ -7,6 +7,9 @@
 #include <memory>
 #include <random>
 
+#include "model/DeckFaces.h"
+#include "model/StarterDeck.h"
+#include "model/UserTemplates.h"
 #include "tests/server/TestHost.h"
 
 namespace kestrune::testing {
@@ -165,6 +168,7 @@ TEST_F(ServerTest, DeviceNamesAreCutToTheirFirst128Characters) {
 }
 
 TEST_F(ServerTest, FirstSyncOrder) {
+  auto id = UserTemplates::save("Mine", starterDeck(), dir / "templates");
   start();
   host->command("quote Simple is good");
   auto [c, token] = pair("ipad");
@@ -177,6 +181,14 @@ TEST_F(ServerTest, FirstSyncOrder) {
   if (!types.empty() && types.front() == "live" && types.size() > 1 && types[1] == "deck")
     types.erase(types.begin());
   EXPECT_EQ(types, (std::vector<std::string>{"deck", "templates", "live", "quote"}));
+  auto third = connect();
+  third->send(h);
+  auto templates = third->nextOfType("templates");
+  ASSERT_TRUE(templates);
+  ASSERT_EQ((*templates)["templates"].size(), 1u);
+  EXPECT_EQ((*templates)["templates"][0]["id"], id);
+  EXPECT_EQ((*templates)["templates"][0]["title"], "Mine");
+  EXPECT_EQ((*templates)["templates"][0]["preview"], layoutCode(starterDeck().pages));
 }
 
 TEST_F(ServerTest, FiveWrongTriesCloseTheWindow) {
