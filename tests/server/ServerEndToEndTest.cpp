@@ -432,6 +432,10 @@ TEST_F(ServerTest, ForgetCutsOffEvenWhenTheStoreRefuses) {
   EXPECT_FALSE(waiting->closedWithin(0.2));  // no hello yet: left alone
   EXPECT_TRUE(host->waitFor("call Shell.showAlert"));
   EXPECT_TRUE(host->waitFor("call Live.setTimer [false]"));
+  // The live tick ran from the first authorization until the last client ended.
+  auto count = [&](const std::string& line) { return std::count(host->lines.begin(), host->lines.end(), line); };
+  EXPECT_EQ(count("call Live.setTimer [true]"), 1);
+  EXPECT_EQ(count("call Live.setTimer [false]"), 1);
 
   // The old tokens never come back, whether or not the store still refuses.
   for (bool refuse : {true, false}) {
