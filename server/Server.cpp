@@ -17,7 +17,6 @@ Server::Server(Neighbours neighbours, std::filesystem::path appFolder, platform:
       store_(appFolder_) {}
 
 Server::~Server() {
-  *alive_ = false;
   // Connections die with the server; their end handling must not reach back into it.
   for (auto* c : findChildren<Connection*>()) c->onCancelled = nullptr;
 }

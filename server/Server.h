@@ -146,7 +146,6 @@ class Server : public QObject {
 
   QTimer quoteTimer_;
   QTimer clipTimer_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace kestrune
