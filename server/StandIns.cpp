@@ -138,6 +138,8 @@ namespace {
 class PairingPanel : public PairingPanelView {
  public:
   PairingPanel(CallSink sink, std::function<void()> onClose) : sink_(std::move(sink)), onClose_(std::move(onClose)) {}
+  ~PairingPanel() override { *alive_ = false; }
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   void show() override { report(sink_, "PairingPanel.show"); }
   void showPaired(const std::string& name) override { report(sink_, "PairingPanel.showPaired", Json::array({name})); }
   void close() override {
@@ -184,7 +186,17 @@ class PermsPanel : public PermsPanelView {
 
 std::unique_ptr<PairingPanelView> Shell::makePairingPanel(const PairWindow& window, std::function<void()> onClose,
                                                           std::function<void()> onRenew) {
-  return std::make_unique<PairingPanel>(sink_, std::move(onClose));
+  auto panel = std::make_unique<PairingPanel>(sink_, std::move(onClose));
+  std::weak_ptr<bool> alive = panel->alive_;
+  PairingPanel* raw = panel.get();
+  closeLatest_ = [alive, raw] {
+    if (auto a = alive.lock(); a && *a) raw->close();
+  };
+  return panel;
+}
+
+void Shell::closePairingPanel() {
+  if (closeLatest_) closeLatest_();
 }
 
 std::unique_ptr<PermsPanelView> Shell::makePermsPanel(
@@ -200,7 +212,8 @@ Neighbours makeStandIns(const CallSink& sink, platform::SettingsStore& settings,
   auto permissions = std::make_unique<Permissions>(sink);
   auto quotes = std::make_unique<Quotes>(sink);
   auto secrets = std::make_unique<Secrets>(sink);
-  if (handles) *handles = {live.get(), permissions.get(), quotes.get(), secrets.get()};
+  auto shell = std::make_unique<Shell>(sink);
+  if (handles) *handles = {live.get(), permissions.get(), quotes.get(), secrets.get(), shell.get()};
   n.live = std::move(live);
   n.permissions = std::move(permissions);
   n.macros = std::make_unique<Macros>(sink);
@@ -210,7 +223,7 @@ Neighbours makeStandIns(const CallSink& sink, platform::SettingsStore& settings,
   n.agents = std::make_unique<AgentUsageReader>(sink);
   n.secrets = std::move(secrets);
   n.advertiser = std::make_unique<Advertiser>(sink);
-  n.shell = std::make_unique<Shell>(sink);
+  n.shell = std::move(shell);
   return n;
 }
 

@@ -139,9 +139,12 @@ class Shell : public ShellService {
   std::unique_ptr<PermsPanelView> makePermsPanel(
       std::function<void(const std::string&, std::function<void()>)> ask) override;
   void showAlert(const std::string& text) override;
+  // Closes the latest pairing panel as the user would.
+  void closePairingPanel();
 
  private:
   CallSink sink_;
+  std::function<void()> closeLatest_;
 };
 
 // Pointers to the stand-ins inside a Neighbours set, for driving them.
@@ -150,6 +153,7 @@ struct StandInHandles {
   Permissions* permissions = nullptr;
   Quotes* quotes = nullptr;
   Secrets* secrets = nullptr;
+  Shell* shell = nullptr;
 };
 
 // A full set of stand-ins reporting to sink.

@@ -222,16 +222,20 @@ TEST_F(ServerTest, LinesAfterARefusalInTheSameWriteAreNotActedOn) {
   EXPECT_EQ((*d->next())["type"], "paired");
 }
 
-TEST_F(ServerTest, PairingAgainClosesTheEarlierWindow) {
+TEST_F(ServerTest, PairingAgainOrClosingThePanelEndsTheWindow) {
   start();
+  std::string closed = host->code();
+  host->command("close-panel");
   std::string first = host->code();
   std::string second = host->code();
   ASSERT_NE(first, second);
-  auto c = connect();
   auto h = hello("ipad");
-  h["code"] = first;
-  c->send(h);
-  EXPECT_EQ((*c->next())["type"], "unpaired");
+  for (const auto& code : {closed, first}) {
+    auto c = connect();
+    h["code"] = code;
+    c->send(h);
+    EXPECT_EQ((*c->next())["type"], "unpaired");
+  }
   auto d = connect();
   h["code"] = second;
   d->send(h);
@@ -356,10 +360,23 @@ TEST_F(ServerTest, PermissionsWatch) {
   ASSERT_TRUE(perms);
   EXPECT_EQ((*perms)["perms"], (Json::array({Json{{"id", "calendar"}, {"title", "Calendar"}, {"ok", false}}})));
 
+  // A second watcher; each stop leaves the panel open while another iPad watches.
+  auto other = reconnect("ipad", token);
+  other->send(Json{{"type", "perms"}, {"value", 1}});
+  other->send(Json{{"type", "perms"}, {"value", 1}});  // listed once, answered twice
+  EXPECT_EQ(other->typesUntil("perms").back(), "perms");
+  EXPECT_EQ(other->typesUntil("perms").back(), "perms");
+  other->send(Json{{"type", "perms"}});  // no value: stops
+  other->send(Json{{"type", "ping"}});
+  other->typesUntil("pong");
   c->send(Json{{"type", "perms"}, {"value", 0}});
   c->send(Json{{"type", "ping"}});
   c->typesUntil("pong");  // everything sent before the stop has arrived
-  EXPECT_TRUE(host->waitFor("call PermsPanel.close"));
+  auto closes = [&] {
+    host->skipOutput();
+    return std::count(host->lines.begin(), host->lines.end(), "call PermsPanel.close []");
+  };
+  EXPECT_EQ(closes(), 1);  // only when the last watcher stopped
   host->command("reload");
   auto types = c->typesUntil("deck");
   EXPECT_EQ(std::count(types.begin(), types.end(), "perms"), 0);  // no longer watching
@@ -397,7 +414,9 @@ TEST_F(ServerTest, OffersComeOnlyWithLaterReloadsAndOnce) {
   for (const auto& s : steps) {
     SCOPED_TRACE(s.rev);
     auto lines = step(s.command, s.rev);
-    if (*s.command) EXPECT_TRUE(has(lines, s.rev));
+    if (*s.command) {
+      EXPECT_TRUE(has(lines, s.rev));
+    }
     EXPECT_EQ(has(lines, ask), s.offers);
     EXPECT_EQ(has(lines, connector), s.offers);
   }

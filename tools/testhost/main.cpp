@@ -37,6 +37,7 @@ const char* kHelp =
     "\n"
     "Commands on standard input, one per line:\n"
     "  pair                   start pairing (prints the code)\n"
+    "  close-panel            close the pairing panel as the user would\n"
     "  reload                 reload deck.json\n"
     "  lock on | lock off     lock or unlock the (stand-in) screen\n"
     "  forget                 forget every paired iPad\n"
@@ -100,6 +101,8 @@ int main(int argc, char** argv) {
       server.startPairing();
       if (server.pairWindow()) say("code " + groupedCode(server.pairWindow()->code));
       else say("error no pairing window");
+    } else if (line == "close-panel") {
+      handles.shell->closePairingPanel();
     } else if (line == "reload") {
       server.reload();
     } else if (line == "lock on" || line == "lock off") {
