@@ -104,7 +104,7 @@ void Server::hello(Connection& c, const Message& m) {
       refuse(c);
       return;
     }
-    if (forgetPending_) pairedSinceForget_.insert(deviceId);
+    if (forgetPending_ && pairedSinceForget_.insert(deviceId).second) saveForgetPending();
     Message paired("paired");
     paired.token = encodeToken(*token);
     c.sendLine(paired);
@@ -131,6 +131,7 @@ bool Server::tokenAccepted(const std::string& deviceId, const std::string& text)
     // simply be tried again.
     if (!pairedSinceForget_.empty() || !paired_.forgetAll()) return false;
     forgetPending_ = false;
+    saveForgetPending();
   }
   return paired_.tokenMatches(deviceId, text);
 }

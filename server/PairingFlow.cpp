@@ -90,11 +90,17 @@ bool Server::hasPairedIPad() { return paired_.hasPairedIPad(); }
 
 void Server::forgetPairedIPads() {
   bool forgotten = paired_.forgetAll();
+  if (forgotten && forgetPending_) {
+    forgetPending_ = false;
+    pairedSinceForget_.clear();
+    saveForgetPending();
+  }
   if (!forgotten) {
     // The iPads are cut off all the same, and none of them may come back with its old
     // token while the store still holds it.
     forgetPending_ = true;
     pairedSinceForget_.clear();
+    saveForgetPending();
     logLine("the paired iPads could not be removed from the secret store");
     n_.shell->showAlert("Kestrune could not remove the paired iPads from the secret store. They are disconnected and cannot reconnect until they pair again.");
   }

@@ -14,7 +14,22 @@ Server::Server(Neighbours neighbours, std::filesystem::path appFolder, platform:
       settings_(settings),
       clock_(clock),
       paired_(*n_.secrets, settings),
-      store_(appFolder_) {}
+      store_(appFolder_) {
+  if (auto pending = settings_.value(kForgetPendingKey); pending && pending->is_object()) {
+    forgetPending_ = true;
+    if (auto since = pending->find("pairedSince"); since != pending->end() && since->is_array())
+      for (const auto& id : *since)
+        if (id.is_string()) pairedSinceForget_.insert(id.get<std::string>());
+  }
+}
+
+void Server::saveForgetPending() {
+  if (!forgetPending_) {
+    settings_.remove(kForgetPendingKey);
+    return;
+  }
+  settings_.set(kForgetPendingKey, Json{{"pairedSince", pairedSinceForget_}});
+}
 
 Server::~Server() {
   // Connections die with the server; their end handling must not reach back into it.

@@ -34,6 +34,8 @@ class Server : public QObject {
   static constexpr std::size_t kMaxPendingConnections = 16;
   static constexpr int kHelloDeadlineMs = 10000;
   static constexpr int kLivenessIntervalMs = 3000;
+  // Settings key of a "forget all paired iPads" that the secret store refused.
+  static constexpr const char* kForgetPendingKey = "pairedForgetPending";
 
   Server(Neighbours neighbours, std::filesystem::path appFolder, platform::SettingsStore& settings,
          platform::Clock& clock = platform::SystemClock::shared(), QObject* parent = nullptr);
@@ -140,9 +142,11 @@ class Server : public QObject {
   std::unique_ptr<PermsPanelView> permsPanel_;
   std::vector<Connection*> permsWatchers_;
 
-  // After "forget all" failed in the secret store, tokens saved before it stay refused.
+  // After "forget all" failed in the secret store, tokens saved before it stay refused,
+  // also after a restart (kept in the settings until forgetting succeeds).
   bool forgetPending_ = false;
   std::set<std::string> pairedSinceForget_;
+  void saveForgetPending();
 
   QTimer quoteTimer_;
   QTimer clipTimer_;
