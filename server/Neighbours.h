@@ -15,6 +15,7 @@
 #include "platform/SecretStore.h"
 #include "platform/ServiceAdvertiser.h"
 #include "server/Deps.h"
+#include "server/PressServices.h"
 
 namespace kestrune {
 
@@ -143,6 +144,7 @@ struct Neighbours {
   std::unique_ptr<platform::SecretStore> secrets;  // holds the paired iPads' tokens
   std::unique_ptr<platform::ServiceAdvertiser> advertiser;
   std::unique_ptr<ShellService> shell;
+  std::unique_ptr<PressService> presses;
 };
 
 }  // namespace kestrune

@@ -6,10 +6,15 @@
 namespace kestrune {
 
 // Every authorized request that needs a handler of its own arrives here, after the
-// dispatcher applied the authorization and lock rules. The handlers are not built yet:
-// the request is reported to whoever watches and then dropped without an answer.
+// dispatcher applied the authorization and lock rules. Whoever watches sees it first.
 void Server::handleRequest(Connection& c, const Message& message, const std::optional<Module>& module) {
   if (onRequest) onRequest(message);
+  const auto& type = message.type;
+  if ((type == "press" || type == "set") && module) PressHandlers::handle(*this, c, message, *module);
+  else if (type == "layout") LayoutHandlers::layout(*this, c, message);
+  else if (type == "template") LayoutHandlers::applyTemplate(*this, c, message);
+  else if (type == "saveTemplate") LayoutHandlers::saveTemplate(*this, c, message);
+  else if (type == "deleteTemplate") LayoutHandlers::deleteTemplate(*this, message);
 }
 
 // The "clipboard" broadcast. Not built yet: nothing is sent.

@@ -22,6 +22,7 @@
 #include "platform/SettingsStore.h"
 #include "server/Connection.h"
 #include "server/Neighbours.h"
+#include "server/PressState.h"
 
 namespace kestrune {
 
@@ -95,6 +96,8 @@ class Server : public QObject {
   bool permsByUser = false;
 
  private:
+  friend struct PressHandlers;
+  friend struct LayoutHandlers;
   void accept();
   void authorize(Connection& connection);
   void helloDeadline(Connection& connection);
@@ -147,6 +150,8 @@ class Server : public QObject {
   bool forgetPending_ = false;
   std::set<std::string> pairedSinceForget_;
   void saveForgetPending();
+
+  PressState press_;
 
   QTimer quoteTimer_;
   QTimer clipTimer_;

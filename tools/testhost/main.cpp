@@ -9,10 +9,12 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <mutex>
 #include <string>
 
 #include "platform/fake/MemorySettingsStore.h"
 #include "server/Server.h"
+#include "server/PressStandIn.h"
 #include "server/StandIns.h"
 
 using namespace kestrune;
@@ -32,7 +34,7 @@ const char* kHelp =
     "  deck-error TEXT        after a reload that failed (the previous deck stays)\n"
     "  code XXXX-XXXX-XXXX-XXXX   the code of a new pairing window\n"
     "  call NAME ARGS         a call into a stand-in service, ARGS as a JSON list\n"
-    "  request JSON           a request that reached the (not yet built) request handlers\n"
+    "  request JSON           a request that reached the request handlers\n"
     "  error TEXT             a command that failed\n"
     "\n"
     "Commands on standard input, one per line:\n"
@@ -44,9 +46,17 @@ const char* kHelp =
     "  store refuse on|off    make the stand-in secret store refuse saves and forgets\n"
     "  perm ROW STATE         set a permission row's state (granted, notAsked, denied)\n"
     "  quote TEXT             store TEXT as today's quote and report the change\n"
+    "  live JSON              merge JSON (fields of a live snapshot, e.g. track, todos)\n"
+    "                         into the stand-in snapshot; a change is broadcast\n"
+    "  clip ID TEXT           the stand-in clipboard history holds TEXT under ID\n"
+    "  front NAME [BUNDLE-ID] the application in front (\"front\" alone: none)\n"
+    "  system-error [TEXT]    every system action fails with TEXT (none: they succeed)\n"
     "  quit                   exit\n";
 
+std::mutex sayMutex;  // stand-ins may report from worker threads
+
 void say(const std::string& line) {
+  std::lock_guard lock(sayMutex);
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fputc('\n', stdout);
   std::fflush(stdout);
@@ -122,6 +132,36 @@ int main(int argc, char** argv) {
     } else if (line.rfind("quote ", 0) == 0) {
       handles.quotes->stored = StoredQuote{line.substr(6), "Someone", "2026-01-01"};
       server.quoteChanged();
+    } else if (line.rfind("live ", 0) == 0) {
+      auto patch = parseJson(line.substr(5));
+      if (!patch || !patch->is_object()) return say("error live needs a JSON object");
+      try {
+        Json merged = handles.live->state().toJson();
+        merged.update(*patch);
+        LiveState next = LiveState::fromJson(merged);
+        handles.live->update([&](LiveState& s) { s = next; });
+      } catch (const std::exception& e) {
+        say(std::string("error ") + e.what());
+      }
+    } else if (line.rfind("clip ", 0) == 0) {
+      auto rest = line.substr(5);
+      auto space = rest.find(' ');
+      if (space == std::string::npos) return say("error clip needs an id and a text");
+      handles.presses->clips[rest.substr(0, space)] = rest.substr(space + 1);
+    } else if (line == "front" || line.rfind("front ", 0) == 0) {
+      if (line == "front") {
+        handles.presses->front.reset();
+      } else {
+        auto rest = line.substr(6);
+        auto space = rest.find(' ');
+        FrontApp app;
+        app.localizedName = rest.substr(0, space);
+        if (space != std::string::npos) app.bundleId = rest.substr(space + 1);
+        handles.presses->front = app;
+      }
+    } else if (line == "system-error" || line.rfind("system-error ", 0) == 0) {
+      if (line == "system-error") handles.actions->setSystemError(std::nullopt);
+      else handles.actions->setSystemError(line.substr(13));
     } else if (!line.empty()) {
       say("error unknown command: " + line);
     }
