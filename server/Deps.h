@@ -1,0 +1,16 @@
+#pragma once
+// The model records and rules the server is built on.
+#include "model/Deck.h"
+#include "model/DeckFaces.h"
+#include "model/DeckMessage.h"
+#include "model/DeckQueries.h"
+#include "model/DeckStore.h"
+#include "model/LineCodec.h"
+#include "model/LiveState.h"
+#include "model/Message.h"
+#include "model/StarterDeck.h"
+#include "model/UserTemplates.h"
+#include "model/ValueBounds.h"
+#include "model/WireRecords.h"
+#include "server/PairedStore.h"
+#include "server/PairingCodes.h"

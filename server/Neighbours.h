@@ -1,0 +1,148 @@
+#pragma once
+// What the server needs of the services around it: the live-state collector, the
+// permissions, the macro and action runners, the clipboard and quote sources, the
+// secret store of the paired iPads, the service advertiser and the panels of the app shell.
+// The program plugs in the real services; tests and the test host plug in stand-ins.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/SecretStore.h"
+#include "platform/ServiceAdvertiser.h"
+#include "server/Deps.h"
+
+namespace kestrune {
+
+enum class PermState { granted, notAsked, denied };
+
+// The live-state collector. Its callbacks are set by the server when it starts.
+class LiveService {
+ public:
+  virtual ~LiveService() = default;
+  std::function<void(const LiveState&)> onChange;
+  std::function<void()> onTick;
+  std::function<void(const std::string& key, const std::string& base64)> onArt;
+
+  virtual const LiveState& state() const = 0;
+  // The artwork of the current track: its key and the image as Base64.
+  virtual std::optional<std::pair<std::string, std::string>> art() const = 0;
+  virtual void start() = 0;
+  virtual void refresh() = 0;  // never as a tick
+  virtual void setTimer(bool on) = 0;
+  virtual void setAppPages(const std::map<std::string, std::string>& pages) = 0;
+  virtual void setNeeds(const Layout& deck) = 0;  // from the deck's pages
+  virtual void applyNeeds() = 0;
+  virtual void request(const std::string& row, std::function<void()> done) = 0;
+};
+
+// True while the snapshot says the screen is locked; absent counts as unlocked.
+inline bool isLocked(const LiveState& s) { return s.locked.value_or(false); }
+
+class PermissionsService {
+ public:
+  virtual ~PermissionsService() = default;
+  // The ordered rows the deck's pages and favorites need.
+  virtual std::vector<std::string> needed(const Layout& deck) const = 0;
+  virtual PermState state(const std::string& row) const = 0;
+  // The rows as they travel in a "perms" message.
+  virtual std::vector<PermRow> permRows(const std::vector<std::string>& rows) const = 0;
+};
+
+class MacroRunnerService {
+ public:
+  virtual ~MacroRunnerService() = default;
+  std::function<bool()> isLocked;
+  std::function<void(const std::string& keyId, std::int64_t step, std::int64_t total,
+                     const std::optional<std::string>& error)>
+      onProgress;
+  virtual bool run(const std::string& keyId, const std::vector<Action>& steps) = 0;
+};
+
+class ActionService {
+ public:
+  virtual ~ActionService() = default;
+  virtual void runAction(const Action& action) = 0;
+  virtual std::optional<std::string> runSystemAction(const std::string& value) = 0;
+};
+
+class ClipboardService {
+ public:
+  virtual ~ClipboardService() = default;
+  std::function<void()> onUpdate;
+  virtual void poll(bool recording) = 0;
+  virtual std::optional<bool> consent() const = 0;
+  virtual bool askConsent() = 0;
+};
+
+// What the reload needs of the AI-agent usage source to decide on the connector offer.
+class AgentUsageService {
+ public:
+  virtual ~AgentUsageService() = default;
+  // True when the bytes of a Claude usage file give a usage record.
+  virtual bool parsesClaudeUsage(const std::string& bytes) const = 0;
+  virtual bool isInstalled(const std::string& agent, const std::string& home) const = 0;
+};
+
+struct StoredQuote {
+  std::string text, author, day;
+};
+
+class QuoteService {
+ public:
+  virtual ~QuoteService() = default;
+  std::function<void()> onUpdate;
+  virtual void refresh(double now) = 0;
+  virtual std::optional<StoredQuote> storedQuote() const = 0;
+};
+
+class PairingPanelView {
+ public:
+  virtual ~PairingPanelView() = default;
+  virtual void show() = 0;
+  virtual void showPaired(const std::string& name) = 0;
+  // Closes the window; the panel then calls its close callback once.
+  virtual void close() = 0;
+};
+
+class PermsPanelView {
+ public:
+  virtual ~PermsPanelView() = default;
+  std::function<void()> onChange;
+  std::function<void()> onClose;
+  virtual void setRows(const std::vector<std::string>& rows) = 0;
+  virtual void show(const std::optional<std::string>& focus) = 0;
+  virtual void close() = 0;
+  virtual bool isVisible() const = 0;
+};
+
+// The app shell's side: panels and alerts.
+class ShellService {
+ public:
+  virtual ~ShellService() = default;
+  virtual std::unique_ptr<PairingPanelView> makePairingPanel(const PairWindow& window,
+                                                             std::function<void()> onClose,
+                                                             std::function<void()> onRenew) = 0;
+  virtual std::unique_ptr<PermsPanelView> makePermsPanel(
+      std::function<void(const std::string& row, std::function<void()> done)> ask) = 0;
+  virtual void showAlert(const std::string& text) = 0;
+};
+
+struct Neighbours {
+  std::unique_ptr<LiveService> live;
+  std::unique_ptr<PermissionsService> permissions;
+  std::unique_ptr<MacroRunnerService> macros;
+  std::unique_ptr<ActionService> actions;
+  std::unique_ptr<ClipboardService> clipboard;
+  std::unique_ptr<QuoteService> quotes;
+  std::unique_ptr<AgentUsageService> agents;
+  std::unique_ptr<platform::SecretStore> secrets;  // holds the paired iPads' tokens
+  std::unique_ptr<platform::ServiceAdvertiser> advertiser;
+  std::unique_ptr<ShellService> shell;
+};
+
+}  // namespace kestrune

@@ -1,0 +1,162 @@
+#pragma once
+// In-memory stand-ins for every service the server needs, each reporting every call it
+// receives as a name and its arguments as JSON. The test host and the tests run the
+// real server with them.
+#include <functional>
+#include <map>
+#include <set>
+
+#include "platform/SettingsStore.h"
+#include "platform/fake/MemorySecretStore.h"
+#include "server/Neighbours.h"
+
+namespace kestrune::standin {
+
+using CallSink = std::function<void(const std::string& name, const Json& args)>;
+
+class Live : public LiveService {
+ public:
+  explicit Live(CallSink sink);
+  const LiveState& state() const override { return state_; }
+  std::optional<std::pair<std::string, std::string>> art() const override { return art_; }
+  void start() override;
+  void refresh() override;
+  void setTimer(bool on) override;
+  void setAppPages(const std::map<std::string, std::string>& pages) override;
+  void setNeeds(const Layout& deck) override;
+  void applyNeeds() override;
+  void request(const std::string& row, std::function<void()> done) override;
+
+  // Changes the lock state as the system's lock notifications would.
+  void setLocked(bool locked);
+  bool timerOn() const { return timer_; }
+
+ private:
+  CallSink sink_;
+  LiveState state_;
+  std::optional<std::pair<std::string, std::string>> art_;
+  bool timer_ = false;
+};
+
+class Permissions : public PermissionsService {
+ public:
+  explicit Permissions(CallSink sink) : sink_(std::move(sink)) {}
+  std::vector<std::string> needed(const Layout& deck) const override;
+  PermState state(const std::string& row) const override;
+  std::vector<PermRow> permRows(const std::vector<std::string>& rows) const override;
+  std::map<std::string, PermState> states;
+
+ private:
+  CallSink sink_;
+};
+
+class Macros : public MacroRunnerService {
+ public:
+  explicit Macros(CallSink sink) : sink_(std::move(sink)) {}
+  bool run(const std::string& keyId, const std::vector<Action>& steps) override;
+
+ private:
+  CallSink sink_;
+};
+
+class Actions : public ActionService {
+ public:
+  explicit Actions(CallSink sink) : sink_(std::move(sink)) {}
+  void runAction(const Action& action) override;
+  std::optional<std::string> runSystemAction(const std::string& value) override;
+
+ private:
+  CallSink sink_;
+};
+
+class Clipboard : public ClipboardService {
+ public:
+  Clipboard(CallSink sink, platform::SettingsStore& settings) : sink_(std::move(sink)), settings_(settings) {}
+  void poll(bool recording) override;
+  std::optional<bool> consent() const override;
+  bool askConsent() override;
+
+ private:
+  CallSink sink_;
+  platform::SettingsStore& settings_;
+};
+
+class AgentUsageReader : public AgentUsageService {
+ public:
+  explicit AgentUsageReader(CallSink sink) : sink_(std::move(sink)) {}
+  bool parsesClaudeUsage(const std::string& bytes) const override;
+  bool isInstalled(const std::string& agent, const std::string& home) const override;
+  bool claudeInstalled = true;
+
+ private:
+  CallSink sink_;
+};
+
+class Quotes : public QuoteService {
+ public:
+  explicit Quotes(CallSink sink) : sink_(std::move(sink)) {}
+  void refresh(double now) override;
+  std::optional<StoredQuote> storedQuote() const override { return stored; }
+  std::optional<StoredQuote> stored;
+
+ private:
+  CallSink sink_;
+};
+
+// The secret store in memory; `refuse` makes it fail every write, as a locked keyring
+// would. Secrets are never reported.
+class Secrets : public platform::SecretStore {
+ public:
+  explicit Secrets(CallSink sink) : sink_(std::move(sink)) {}
+  bool save(const std::string& service, const std::string& account, const std::string& label,
+            const platform::SecretBytes& secret) override;
+  std::optional<platform::SecretBytes> find(const std::string& service, const std::string& account) override;
+  bool remove(const std::string& service, const std::string& account) override;
+  std::optional<std::vector<platform::SecretItem>> list(const std::string& service) override;
+  bool removeAll(const std::string& service) override;
+  void setRefuse(bool refuse) { store_.failWrites = refuse; }
+
+ private:
+  CallSink sink_;
+  platform::MemorySecretStore store_;
+};
+
+class Advertiser : public platform::ServiceAdvertiser {
+ public:
+  explicit Advertiser(CallSink sink) : sink_(std::move(sink)) {}
+  void start(const std::string& name, std::uint16_t port) override;
+  void stop() override;
+
+ private:
+  CallSink sink_;
+};
+
+class Shell : public ShellService {
+ public:
+  explicit Shell(CallSink sink) : sink_(std::move(sink)) {}
+  std::unique_ptr<PairingPanelView> makePairingPanel(const PairWindow& window, std::function<void()> onClose,
+                                                     std::function<void()> onRenew) override;
+  std::unique_ptr<PermsPanelView> makePermsPanel(
+      std::function<void(const std::string&, std::function<void()>)> ask) override;
+  void showAlert(const std::string& text) override;
+  // Closes the latest pairing panel as the user would.
+  void closePairingPanel();
+
+ private:
+  CallSink sink_;
+  std::function<void()> closeLatest_;
+};
+
+// Pointers to the stand-ins inside a Neighbours set, for driving them.
+struct StandInHandles {
+  Live* live = nullptr;
+  Permissions* permissions = nullptr;
+  Quotes* quotes = nullptr;
+  Secrets* secrets = nullptr;
+  Shell* shell = nullptr;
+};
+
+// A full set of stand-ins reporting to sink.
+Neighbours makeStandIns(const CallSink& sink, platform::SettingsStore& settings, StandInHandles* handles = nullptr);
+
+}  // namespace kestrune::standin

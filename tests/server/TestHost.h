@@ -1,0 +1,245 @@
+#pragma once
+// Drives kestrune-testhost as a child process and talks to it as iPads do, over real
+// TCP connections to 127.0.0.1.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace kestrune::testing {
+
+using Json = nlohmann::json;
+using Clock = std::chrono::steady_clock;
+
+inline double secondsLeft(Clock::time_point until) {
+  return std::chrono::duration<double>(until - Clock::now()).count();
+}
+
+// Waits for fd to become readable; false on timeout.
+inline bool waitReadable(int fd, Clock::time_point until) {
+  for (;;) {
+    double left = secondsLeft(until);
+    if (left <= 0) return false;
+    pollfd p{fd, POLLIN, 0};
+    int r = ::poll(&p, 1, static_cast<int>(left * 1000) + 1);
+    if (r > 0) return true;
+    if (r == 0) return false;
+  }
+}
+
+class TestHost {
+ public:
+  explicit TestHost(const std::filesystem::path& dataDir, std::string exe = defaultExe()) {
+    int in[2], out[2];
+    if (pipe(in) != 0 || pipe(out) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(in[0], 0);
+      dup2(out[1], 1);
+      close(in[1]);
+      close(out[0]);
+      execl(exe.c_str(), exe.c_str(), "--data", dataDir.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    in_ = in[1];
+    out_ = out[0];
+    signal(SIGPIPE, SIG_IGN);
+    if (auto line = waitFor("port ", 10)) port = static_cast<std::uint16_t>(std::stoi(line->substr(5)));
+  }
+  ~TestHost() {
+    command("quit");
+    int status = 0;
+    for (int i = 0; i < 50 && waitpid(pid_, &status, WNOHANG) == 0; ++i) usleep(20000);
+    if (waitpid(pid_, &status, WNOHANG) == 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, &status, 0);
+    }
+    close(in_);
+    close(out_);
+  }
+
+  void command(const std::string& line) {
+    std::string l = line + "\n";
+    [[maybe_unused]] auto n = ::write(in_, l.data(), l.size());
+  }
+
+  // The next output line (after the last one matched) that starts with prefix.
+  std::optional<std::string> waitFor(const std::string& prefix, double seconds = 3) {
+    auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    for (;;) {
+      for (; cursor_ < lines.size(); ++cursor_)
+        if (lines[cursor_].rfind(prefix, 0) == 0) return lines[cursor_++];
+      if (!readMore(until)) return std::nullopt;
+    }
+  }
+  // Skips everything printed so far.
+  void skipOutput() {
+    while (readMore(Clock::now() + std::chrono::milliseconds(50))) {
+    }
+    cursor_ = lines.size();
+  }
+
+  std::string code() {
+    command("pair");
+    auto line = waitFor("code ");
+    return line ? line->substr(5) : std::string();
+  }
+
+  std::uint16_t port = 0;
+  std::vector<std::string> lines;
+
+  static std::string defaultExe() {
+#ifdef KESTRUNE_BINARY_DIR
+    return std::string(KESTRUNE_BINARY_DIR) + "/kestrune-testhost";
+#else
+    // Beside the running program.
+    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "kestrune-testhost").string();
+#endif
+  }
+
+ private:
+  bool readMore(Clock::time_point until) {
+    if (!waitReadable(out_, until)) return false;
+    char buf[65536];
+    ssize_t n = ::read(out_, buf, sizeof buf);
+    if (n <= 0) return false;
+    pending_.append(buf, static_cast<std::size_t>(n));
+    std::size_t nl;
+    while ((nl = pending_.find('\n')) != std::string::npos) {
+      lines.push_back(pending_.substr(0, nl));
+      pending_.erase(0, nl + 1);
+    }
+    return true;
+  }
+
+  pid_t pid_ = -1;
+  int in_ = -1, out_ = -1;
+  std::string pending_;
+  std::size_t cursor_ = 0;
+};
+
+class Client {
+ public:
+  explicit Client(std::uint16_t port) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port);
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    int one = 1;
+    setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  }
+  ~Client() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Client(const Client&) = delete;
+  Client& operator=(const Client&) = delete;
+
+  bool connected() const { return connected_; }
+
+  void sendRaw(const std::string& bytes) {
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+      ssize_t n = ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+      if (n <= 0) return;
+      sent += static_cast<std::size_t>(n);
+    }
+  }
+  void send(const Json& message) { sendRaw(message.dump() + "\n"); }
+
+  // The next message line; nothing on timeout or when the server closed.
+  std::optional<Json> next(double seconds = 3) {
+    auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    for (;;) {
+      auto nl = buffer_.find('\n');
+      if (nl != std::string::npos) {
+        std::string line = buffer_.substr(0, nl);
+        buffer_.erase(0, nl + 1);
+        auto j = Json::parse(line, nullptr, false);
+        if (j.is_discarded()) return Json{{"type", "<bad line>"}, {"line", line}};
+        return j;
+      }
+      if (closed_ || !fill(until)) return std::nullopt;
+    }
+  }
+  // The next message of the given type, skipping others (and "live" broadcasts).
+  std::optional<Json> nextOfType(const std::string& type, double seconds = 3) {
+    auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    for (;;) {
+      auto m = next(secondsLeft(until));
+      if (!m) return std::nullopt;
+      if ((*m)["type"] == type) return m;
+    }
+  }
+  // The types of every message that arrives within the given time.
+  std::vector<std::string> typesWithin(double seconds) {
+    std::vector<std::string> out;
+    auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    while (auto m = next(secondsLeft(until))) out.push_back((*m)["type"]);
+    return out;
+  }
+  // The types of the messages up to and including the first of the given type.
+  std::vector<std::string> typesUntil(const std::string& type, double seconds = 5) {
+    std::vector<std::string> out;
+    auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    while (auto m = next(secondsLeft(until))) {
+      out.push_back((*m)["type"]);
+      if (out.back() == type) break;
+    }
+    return out;
+  }
+  // True when the server closes the connection within the given time.
+  bool closedWithin(double seconds) {
+    auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    while (!closed_) {
+      buffer_.clear();
+      if (!fill(until)) return closed_;
+    }
+    return true;
+  }
+  bool isClosed() const { return closed_; }
+
+ private:
+  bool fill(Clock::time_point until) {
+    if (!waitReadable(fd_, until)) return false;
+    char buf[65536];
+    ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+    if (n <= 0) {
+      closed_ = true;
+      return false;
+    }
+    buffer_.append(buf, static_cast<std::size_t>(n));
+    return true;
+  }
+
+  int fd_ = -1;
+  bool connected_ = false;
+  bool closed_ = false;
+  std::string buffer_;
+};
+
+inline Json hello(const std::string& deviceId) { return Json{{"type", "hello"}, {"deviceId", deviceId}, {"name", "Test iPad"}}; }
+
+inline std::string lowerCase(std::string s) {
+  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+}  // namespace kestrune::testing
