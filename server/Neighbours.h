@@ -16,6 +16,7 @@
 #include "platform/ServiceAdvertiser.h"
 #include "server/Deps.h"
 #include "server/PressServices.h"
+#include "server/MenuService.h"
 
 namespace kestrune {
 
@@ -78,6 +79,12 @@ class ClipboardService {
   virtual void poll(bool recording) = 0;
   virtual std::optional<bool> consent() const = 0;
   virtual bool askConsent() = 0;
+  // Empties the history's list; its id counter stays, so ids are never reused.
+  virtual void clearHistory() = 0;
+  // Why the clipboard cannot be read, when it cannot.
+  virtual std::optional<std::string> blocked() const = 0;
+  // The history, newest first, as the iPad shows it.
+  virtual std::vector<ClipItem> clipItems() const = 0;
 };
 
 // What the reload needs of the AI-agent usage source to decide on the connector offer.
@@ -87,6 +94,13 @@ class AgentUsageService {
   // True when the bytes of a Claude usage file give a usage record.
   virtual bool parsesClaudeUsage(const std::string& bytes) const = 0;
   virtual bool isInstalled(const std::string& agent, const std::string& home) const = 0;
+  // The stored answer to the Claude usage question; none when never answered.
+  virtual std::optional<bool> consent() const = 0;
+  // Asks the question and stores the answer; true for "Turn On".
+  virtual bool askConsent() = 0;
+  // Collects the usage anew on its own thread, first dropping the cached Claude reading
+  // when dropCached is true.
+  virtual void refresh(bool dropCached) = 0;
 };
 
 struct StoredQuote {
@@ -131,6 +145,12 @@ class ShellService {
   virtual std::unique_ptr<PermsPanelView> makePermsPanel(
       std::function<void(const std::string& row, std::function<void()> done)> ask) = 0;
   virtual void showAlert(const std::string& text) = 0;
+  // Brings the program to the front and asks; true only for the first button.
+  virtual bool ask(const std::string& message, const std::string& info, const std::string& firstButton,
+                   const std::string& secondButton) = 0;
+  // An alert with a message and an informative text, as a warning or not. Returns once
+  // dismissed.
+  virtual void showMessage(const std::string& message, const std::string& info, bool warning) = 0;
 };
 
 struct Neighbours {
@@ -145,6 +165,7 @@ struct Neighbours {
   std::unique_ptr<platform::ServiceAdvertiser> advertiser;
   std::unique_ptr<ShellService> shell;
   std::unique_ptr<PressService> presses;
+  std::shared_ptr<MenuService> menus;  // shared with the reads still running
 };
 
 }  // namespace kestrune

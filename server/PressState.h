@@ -1,11 +1,8 @@
 #pragma once
-// The server's side of presses, sets, layout edits and templates: the handler groups
-// (friends of Server) and the little they keep.
-#include <optional>
-
-#include "model/IPadEdits.h"
+// The server's side of presses, sets, layout edits and templates: the handler groups,
+// friends of Server. They keep no state of their own.
+#include "model/Deck.h"
 #include "model/Message.h"
-#include "server/ShortcutPress.h"
 
 namespace kestrune {
 
@@ -23,13 +20,6 @@ struct LayoutHandlers {
   static void saveTemplate(Server& s, Connection& c, const Message& m);
   static void deleteTemplate(Server& s, const Message& m);
   static bool deckCurrent(const Server& s, const Message& m);
-};
-
-struct PressState {
-  // What a shortcuts press and an iPad edit may name. Nothing is offered until the
-  // application, menu and shortcuts lists are sent.
-  std::optional<OfferedShortcuts> shortcuts;
-  IPadOffers offers;
 };
 
 }  // namespace kestrune

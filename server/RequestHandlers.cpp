@@ -15,18 +15,8 @@ void Server::handleRequest(Connection& c, const Message& message, const std::opt
   else if (type == "template") LayoutHandlers::applyTemplate(*this, c, message);
   else if (type == "saveTemplate") LayoutHandlers::saveTemplate(*this, c, message);
   else if (type == "deleteTemplate") LayoutHandlers::deleteTemplate(*this, message);
-}
-
-// The "clipboard" broadcast. Not built yet: nothing is sent.
-void Server::sendClipboard() {}
-
-// The "shortcuts" broadcast. Not built yet: nothing is sent.
-void Server::sendShortcuts() {}
-
-// Asking to install the Claude Code usage connector. Not built yet: the offer is only
-// reported to whoever watches.
-void Server::connectClaudeCode() {
-  if (onRequest) onRequest(Message("connectClaudeCode"));
+  else if (type == "apps") handleApps(c);
+  else if (type == "menu") handleMenu(c, message.name);
 }
 
 }  // namespace kestrune

@@ -7,11 +7,12 @@
 namespace kestrune {
 
 Server::Server(Neighbours neighbours, std::filesystem::path appFolder, platform::SettingsStore& settings,
-               platform::Clock& clock, QObject* parent)
+               platform::Workspace& workspace, platform::Clock& clock, QObject* parent)
     : QObject(parent),
       n_(std::move(neighbours)),
       appFolder_(std::move(appFolder)),
       settings_(settings),
+      workspace_(workspace),
       clock_(clock),
       paired_(*n_.secrets, settings),
       store_(appFolder_) {
@@ -57,7 +58,16 @@ std::optional<std::string> Server::start(const QHostAddress& address, std::uint1
     if (self) self->artChanged(key, image);
   };
   n_.live->onTick = [self] {
-    // The Finder desktop check belongs with the shortcuts list and comes with it.
+    if (self && !self->clients_.empty()) self->checkFinderDesktop();
+  };
+  auto frontChanged = [self] {
+    if (self) self->frontAppChanged();
+  };
+  workspace_.onActivate = frontChanged;
+  workspace_.onLaunch = frontChanged;
+  workspace_.onTerminate = frontChanged;
+  workspace_.onWake = [self] {
+    if (self) self->didWake();
   };
   n_.live->start();
   n_.clipboard->onUpdate = [self] {

@@ -20,7 +20,9 @@
 
 #include "platform/Clock.h"
 #include "platform/SettingsStore.h"
+#include "platform/Workspace.h"
 #include "server/Connection.h"
+#include "server/MenuOffers.h"
 #include "server/Neighbours.h"
 #include "server/PressState.h"
 
@@ -39,7 +41,7 @@ class Server : public QObject {
   static constexpr const char* kForgetPendingKey = "pairedForgetPending";
 
   Server(Neighbours neighbours, std::filesystem::path appFolder, platform::SettingsStore& settings,
-         platform::Clock& clock = platform::SystemClock::shared(), QObject* parent = nullptr);
+         platform::Workspace& workspace, platform::Clock& clock = platform::SystemClock::shared(), QObject* parent = nullptr);
   ~Server() override;
 
   // Brings up the listener (the system chooses the port when port is 0), the
@@ -76,6 +78,21 @@ class Server : public QObject {
   void clipTick();
   void didWake();
 
+  // Menus, shortcuts and installed applications.
+  void frontAppChanged();
+  void sendShortcuts();
+  void checkFinderDesktop();
+  // What was offered to the iPads: the layout merge and the shortcuts press take it.
+  const MenuOffers& menuOffers() const { return offers_; }
+  platform::Workspace& workspace() { return workspace_; }
+
+  // Consents and offers, from the deck settings.
+  void connectClaudeCode();
+  void toggleClipboardHistory();
+  void toggleQuote();
+  void toggleClaudeUsage();
+  void sendClipboard();
+
   // Read access for the shell and the editor.
   const Layout& deck() const { return deck_; }
   std::int64_t rev() const { return rev_; }
@@ -110,10 +127,11 @@ class Server : public QObject {
                      const std::optional<Module>& module);
   void sendQuote(Connection& connection);
   void sendTemplates(Connection& connection);
-  void sendClipboard();
-  void sendShortcuts();
+  void handleApps(Connection& connection);
+  void handleMenu(Connection& connection, const std::optional<std::string>& name);
+  bool accessibilityTrusted() const;
+  void connectorInstalled(bool done, const std::string& commands, const std::string& errorOutput);
   void offerConnectorIfNeeded();
-  void connectClaudeCode();
   Message deckMessage() const;
   Message liveMessage(const LiveState& state) const;
   std::vector<std::string> neededRows() const;
@@ -124,6 +142,7 @@ class Server : public QObject {
   Neighbours n_;
   std::filesystem::path appFolder_;
   platform::SettingsStore& settings_;
+  platform::Workspace& workspace_;
   platform::Clock& clock_;
   PairedStore paired_;
   DeckStore store_;
@@ -151,7 +170,7 @@ class Server : public QObject {
   std::set<std::string> pairedSinceForget_;
   void saveForgetPending();
 
-  PressState press_;
+  MenuOffers offers_;
 
   QTimer quoteTimer_;
   QTimer clipTimer_;

@@ -3,6 +3,8 @@
 #include "server/PressStandIn.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace kestrune::standin {
 
@@ -105,8 +107,12 @@ void Clipboard::poll(bool recording) { report(sink_, "Clipboard.poll", Json::arr
 std::optional<bool> Clipboard::consent() const { return settings_.flag("clipboardHistoryConsent"); }
 bool Clipboard::askConsent() {
   report(sink_, "Clipboard.askConsent");
-  settings_.set("clipboardHistoryConsent", false);
-  return false;
+  settings_.set("clipboardHistoryConsent", answerTurnOn);
+  return answerTurnOn;
+}
+void Clipboard::clearHistory() {
+  report(sink_, "Clipboard.clearHistory");
+  items.clear();
 }
 
 bool AgentUsageReader::parsesClaudeUsage(const std::string& bytes) const {
@@ -117,6 +123,51 @@ bool AgentUsageReader::parsesClaudeUsage(const std::string& bytes) const {
 bool AgentUsageReader::isInstalled(const std::string& agent, const std::string& home) const {
   report(sink_, "AgentUsage.isInstalled", Json::array({agent}));
   return agent == "claude" && claudeInstalled;
+}
+
+std::optional<bool> AgentUsageReader::consent() const { return settings_.flag("claudeUsageConsent"); }
+bool AgentUsageReader::askConsent() {
+  report(sink_, "AgentUsage.askConsent");
+  settings_.set("claudeUsageConsent", answerTurnOn);
+  return answerTurnOn;
+}
+void AgentUsageReader::refresh(bool dropCached) { report(sink_, "AgentUsage.refresh", Json::array({dropCached})); }
+
+actions::MenuRead Menus::readMenus(const std::string& name) {
+  report(sink_, "Menus.readMenus", Json::array({name}));
+  int delay = 0;
+  actions::MenuRead read;
+  {
+    std::lock_guard lock(mutex_);
+    if (auto it = delays_.find(name); it != delays_.end()) delay = it->second;
+    if (auto it = menus_.find(name); it != menus_.end()) read.entries = it->second;
+  }
+  if (delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+  return read;
+}
+bool Menus::pressMenuItem(const std::string& name, const std::vector<std::string>& path) {
+  report(sink_, "Menus.pressMenuItem", Json::array({name, path}));
+  std::lock_guard lock(mutex_);
+  auto it = menus_.find(name);
+  if (it == menus_.end()) return false;
+  return std::any_of(it->second.begin(), it->second.end(), [&](const MenuEntry& e) { return e.path == path; });
+}
+bool Menus::appHasWindows(const platform::RunningApp& app) {
+  std::lock_guard lock(mutex_);
+  return app.localizedName && withWindows_.count(*app.localizedName);
+}
+void Menus::setMenu(const std::string& app, std::vector<MenuEntry> entries) {
+  std::lock_guard lock(mutex_);
+  menus_[app] = std::move(entries);
+}
+void Menus::setDelay(const std::string& app, int milliseconds) {
+  std::lock_guard lock(mutex_);
+  delays_[app] = milliseconds;
+}
+void Menus::setWindows(const std::string& app, bool hasWindows) {
+  std::lock_guard lock(mutex_);
+  if (hasWindows) withWindows_.insert(app);
+  else withWindows_.erase(app);
 }
 
 void Quotes::refresh(double now) { report(sink_, "Quotes.refresh"); }
@@ -220,6 +271,14 @@ std::unique_ptr<PermsPanelView> Shell::makePermsPanel(
 }
 
 void Shell::showAlert(const std::string& text) { report(sink_, "Shell.showAlert", Json::array({text})); }
+bool Shell::ask(const std::string& message, const std::string& info, const std::string& firstButton,
+                const std::string& secondButton) {
+  report(sink_, "Shell.ask", Json::array({message, answerFirst ? firstButton : secondButton}));
+  return answerFirst;
+}
+void Shell::showMessage(const std::string& message, const std::string& info, bool warning) {
+  report(sink_, "Shell.showMessage", Json::array({message, info, warning}));
+}
 
 Neighbours makeStandIns(const CallSink& sink, platform::SettingsStore& settings, StandInHandles* handles) {
   Neighbours n;
@@ -228,7 +287,12 @@ Neighbours makeStandIns(const CallSink& sink, platform::SettingsStore& settings,
   auto quotes = std::make_unique<Quotes>(sink);
   auto secrets = std::make_unique<Secrets>(sink);
   auto shell = std::make_unique<Shell>(sink);
-  if (handles) *handles = {live.get(), permissions.get(), quotes.get(), secrets.get(), shell.get()};
+  auto clipboard = std::make_unique<Clipboard>(sink, settings);
+  auto agents = std::make_unique<AgentUsageReader>(sink, settings);
+  auto menus = std::make_shared<Menus>(sink);
+  if (handles)
+    *handles = {live.get(),  permissions.get(), quotes.get(), secrets.get(),
+                shell.get(), clipboard.get(),   agents.get(), menus.get()};
   n.live = std::move(live);
   n.permissions = std::move(permissions);
   n.macros = std::make_unique<Macros>(sink);
@@ -240,12 +304,13 @@ Neighbours makeStandIns(const CallSink& sink, platform::SettingsStore& settings,
   }
   n.actions = std::move(actions);
   n.presses = std::move(presses);
-  n.clipboard = std::make_unique<Clipboard>(sink, settings);
+  n.clipboard = std::move(clipboard);
   n.quotes = std::move(quotes);
-  n.agents = std::make_unique<AgentUsageReader>(sink);
+  n.agents = std::move(agents);
   n.secrets = std::move(secrets);
   n.advertiser = std::make_unique<Advertiser>(sink);
   n.shell = std::move(shell);
+  n.menus = std::move(menus);
   return n;
 }
 

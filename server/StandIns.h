@@ -82,6 +82,13 @@ class Clipboard : public ClipboardService {
   void poll(bool recording) override;
   std::optional<bool> consent() const override;
   bool askConsent() override;
+  void clearHistory() override;
+  std::optional<std::string> blocked() const override { return blockedText; }
+  std::vector<ClipItem> clipItems() const override { return items; }
+
+  std::vector<ClipItem> items;  // newest first
+  std::optional<std::string> blockedText;
+  bool answerTurnOn = false;  // the answer the question gets
 
  private:
   CallSink sink_;
@@ -90,13 +97,18 @@ class Clipboard : public ClipboardService {
 
 class AgentUsageReader : public AgentUsageService {
  public:
-  explicit AgentUsageReader(CallSink sink) : sink_(std::move(sink)) {}
+  AgentUsageReader(CallSink sink, platform::SettingsStore& settings) : sink_(std::move(sink)), settings_(settings) {}
   bool parsesClaudeUsage(const std::string& bytes) const override;
   bool isInstalled(const std::string& agent, const std::string& home) const override;
+  std::optional<bool> consent() const override;
+  bool askConsent() override;
+  void refresh(bool dropCached) override;
   bool claudeInstalled = true;
+  bool answerTurnOn = false;
 
  private:
   CallSink sink_;
+  platform::SettingsStore& settings_;
 };
 
 class Quotes : public QuoteService {
@@ -146,12 +158,37 @@ class Shell : public ShellService {
   std::unique_ptr<PermsPanelView> makePermsPanel(
       std::function<void(const std::string&, std::function<void()>)> ask) override;
   void showAlert(const std::string& text) override;
+  bool ask(const std::string& message, const std::string& info, const std::string& firstButton,
+           const std::string& secondButton) override;
+  void showMessage(const std::string& message, const std::string& info, bool warning) override;
+  bool answerFirst = false;  // the answer every question gets
   // Closes the latest pairing panel as the user would.
   void closePairingPanel();
 
  private:
   CallSink sink_;
   std::function<void()> closeLatest_;
+};
+
+// Menus of running applications, set up by hand. Reads may be slowed down per
+// application, to let a later read finish first. Safe to call from any thread.
+class Menus : public MenuService {
+ public:
+  explicit Menus(CallSink sink) : sink_(std::move(sink)) {}
+  actions::MenuRead readMenus(const std::string& name) override;
+  bool pressMenuItem(const std::string& name, const std::vector<std::string>& path) override;
+  bool appHasWindows(const platform::RunningApp& app) override;
+
+  void setMenu(const std::string& app, std::vector<MenuEntry> entries);
+  void setDelay(const std::string& app, int milliseconds);
+  void setWindows(const std::string& app, bool hasWindows);
+
+ private:
+  CallSink sink_;
+  mutable std::mutex mutex_;
+  std::map<std::string, std::vector<MenuEntry>> menus_;
+  std::map<std::string, int> delays_;
+  std::set<std::string> withWindows_;  // by shown name
 };
 
 // Pointers to the stand-ins inside a Neighbours set, for driving them.
@@ -161,6 +198,9 @@ struct StandInHandles {
   Quotes* quotes = nullptr;
   Secrets* secrets = nullptr;
   Shell* shell = nullptr;
+  Clipboard* clipboard = nullptr;
+  AgentUsageReader* agents = nullptr;
+  Menus* menus = nullptr;
   Actions* actions = nullptr;
   class Presses* presses = nullptr;
 };

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "platform/fake/MemorySecretStore.h"
+#include "platform/fake/FakeWorkspace.h"
 #include "platform/fake/MemorySettingsStore.h"
 #include "server/Server.h"
 #include "server/StandIns.h"
@@ -55,10 +56,11 @@ TEST(ForgetAcrossRestart, RefusedForgetKeepsOldTokensOut) {
   auto token = *makePairToken();
   ASSERT_TRUE(PairedStore(secrets, settings).savePairedToken("ipad", "iPad", token));
 
+  platform::FakeWorkspace workspace;
   auto makeServer = [&] {
     auto n = standin::makeStandIns(nullptr, settings);
     n.secrets = std::make_unique<SharedSecrets>(secrets);
-    auto server = std::make_unique<Server>(std::move(n), folder, settings);
+    auto server = std::make_unique<Server>(std::move(n), folder, settings, workspace);
     server->reload();
     EXPECT_FALSE(server->start(QHostAddress::LocalHost, 0));
     return server;

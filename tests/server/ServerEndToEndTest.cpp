@@ -408,7 +408,7 @@ TEST_F(ServerTest, OffersComeOnlyWithLaterReloadsAndOnce) {
     return std::find(lines.begin(), lines.end(), text) != lines.end();
   };
   const std::string ask = "call Clipboard.askConsent []";
-  const std::string connector = "request {\"type\":\"connectClaudeCode\"}";
+  const std::string connector = "call Shell.ask [\"Connect Claude Code to Kestrune?\",\"Not Now\"]";
   struct Step {
     const char* command;
     const char* rev;

@@ -6,12 +6,16 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <mutex>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "platform/fake/FakeWorkspace.h"
 #include "platform/fake/MemorySettingsStore.h"
 #include "server/Server.h"
 #include "server/PressStandIn.h"
@@ -45,21 +49,64 @@ const char* kHelp =
     "  forget                 forget every paired iPad\n"
     "  store refuse on|off    make the stand-in secret store refuse saves and forgets\n"
     "  perm ROW STATE         set a permission row's state (granted, notAsked, denied)\n"
-    "  quote TEXT             store TEXT as today's quote and report the change\n"
+    "  quote TEXT             store TEXT as today's quote (also in the settings) and\n"
+    "                         report the change\n"
+    "  trust on|off           grant or take back the Accessibility trust\n"
+    "  installed NAME...      the installed applications (names without blanks)\n"
+    "  apps NAME...           the running applications (shown name = name; id = name\n"
+    "                         in lower case); the front application stays when it runs\n"
+    "  front APP | front -    bring a running application (started when new) to the\n"
+    "                         front, or leave none in front\n"
+    "  own-front              bring this program itself (running already) to the front\n"
+    "  menubar APP JSON       the menu commands APP's menus give: a JSON list of\n"
+    "                         {\"path\":[...],\"key\":\"...\"}\n"
+    "  menu-delay APP MS      make reading APP's menus take MS milliseconds\n"
+    "  windows APP on|off     whether APP shows a window\n"
+    "  wake                   the computer woke up\n"
+    "  tick                   one tick of the live collector's 1 s timer\n"
+    "  offers                 print what was offered to the iPads: \"offers JSON\" with\n"
+    "                         apps, menus ([app, titles..., key] lists), shortcuts\n"
+    "                         ({app, paths} or null) and shownDesktop (or null)\n"
+    "  clips TEXT...          the clipboard history, newest first (ids c1, c2, ...)\n"
+    "  clip-blocked TEXT      the clipboard cannot be read, for the reason TEXT\n"
+    "  answer yes|no          how every question (alert) is answered from now on\n"
+    "  toggle clipboard|quote|usage   flip a feature switch of the deck settings\n"
+    "  connect-claude         \"Connect Claude Code…\" from the deck settings\n"
     "  live JSON              merge JSON (fields of a live snapshot, e.g. track, todos)\n"
     "                         into the stand-in snapshot; a change is broadcast\n"
     "  clip ID TEXT           the stand-in clipboard history holds TEXT under ID\n"
-    "  front NAME [BUNDLE-ID] the application in front (\"front\" alone: none)\n"
     "  system-error [TEXT]    every system action fails with TEXT (none: they succeed)\n"
     "  quit                   exit\n";
 
-std::mutex sayMutex;  // stand-ins may report from worker threads
+// Stand-ins report from worker threads too: one line at a time.
+std::mutex sayMutex;
 
 void say(const std::string& line) {
   std::lock_guard lock(sayMutex);
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fputc('\n', stdout);
   std::fflush(stdout);
+}
+
+std::vector<std::string> words(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> out;
+  for (std::string w; in >> w;) out.push_back(w);
+  return out;
+}
+
+std::string lower(std::string s) {
+  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+platform::RunningApp runningApp(const std::string& name) {
+  platform::RunningApp app;
+  app.localizedName = name;
+  app.name = name;
+  app.bundleId = lower(name);
+  app.pid = 100000 + static_cast<std::int64_t>(std::hash<std::string>{}(name) % 100000);
+  return app;
 }
 
 }  // namespace
@@ -88,7 +135,8 @@ int main(int argc, char** argv) {
   auto sink = [](const std::string& name, const kestrune::Json& args) {
     say("call " + name + " " + dumpCompact(args).value_or("[]"));
   };
-  Server server(standin::makeStandIns(sink, settings, &handles), data, settings);
+  platform::FakeWorkspace workspace;
+  Server server(standin::makeStandIns(sink, settings, &handles), data, settings, workspace);
   server.onDeckChange = [&] {
     if (server.deckError()) say("deck-error " + *server.deckError());
     else say("rev " + std::to_string(server.rev()));
@@ -131,6 +179,9 @@ int main(int argc, char** argv) {
       else handles.permissions->states[row] = PermState::notAsked;
     } else if (line.rfind("quote ", 0) == 0) {
       handles.quotes->stored = StoredQuote{line.substr(6), "Someone", "2026-01-01"};
+      settings.set("quoteText", line.substr(6));
+      settings.set("quoteAuthor", "Someone");
+      settings.set("quoteDay", "2026-01-01");
       server.quoteChanged();
     } else if (line.rfind("live ", 0) == 0) {
       auto patch = parseJson(line.substr(5));
@@ -148,20 +199,99 @@ int main(int argc, char** argv) {
       auto space = rest.find(' ');
       if (space == std::string::npos) return say("error clip needs an id and a text");
       handles.presses->clips[rest.substr(0, space)] = rest.substr(space + 1);
-    } else if (line == "front" || line.rfind("front ", 0) == 0) {
-      if (line == "front") {
-        handles.presses->front.reset();
-      } else {
-        auto rest = line.substr(6);
-        auto space = rest.find(' ');
-        FrontApp app;
-        app.localizedName = rest.substr(0, space);
-        if (space != std::string::npos) app.bundleId = rest.substr(space + 1);
-        handles.presses->front = app;
-      }
     } else if (line == "system-error" || line.rfind("system-error ", 0) == 0) {
       if (line == "system-error") handles.actions->setSystemError(std::nullopt);
       else handles.actions->setSystemError(line.substr(13));
+    } else if (line == "trust on" || line == "trust off") {
+      handles.permissions->states["accessibility"] = line == "trust on" ? PermState::granted : PermState::denied;
+    } else if (line.rfind("installed", 0) == 0) {
+      workspace.installed = words(line.substr(9));
+    } else if (line.rfind("apps", 0) == 0) {
+      workspace.running.clear();
+      for (const auto& name : words(line.substr(4))) workspace.running.push_back(runningApp(name));
+      if (workspace.front && workspace.front->name) {
+        auto same = [&](const platform::RunningApp& a) { return a.name == workspace.front->name; };
+        if (std::none_of(workspace.running.begin(), workspace.running.end(), same)) workspace.front.reset();
+      }
+    } else if (line == "front -") {
+      workspace.activate(std::nullopt);
+    } else if (line.rfind("front ", 0) == 0) {
+      workspace.activate(runningApp(line.substr(6)));
+    } else if (line == "own-front") {
+      auto self = runningApp("Kestrune");
+      self.pid = static_cast<std::int64_t>(::getpid());
+      // This program runs already: no launch is reported.
+      if (std::find(workspace.running.begin(), workspace.running.end(), self) == workspace.running.end())
+        workspace.running.push_back(self);
+      workspace.activate(self);
+    } else if (line.rfind("menubar ", 0) == 0) {
+      auto rest = line.substr(8);
+      auto space = rest.find(' ');
+      auto json = space == std::string::npos ? std::nullopt : parseJson(rest.substr(space + 1));
+      if (!json || !json->is_array()) {
+        say("error menubar needs APP and a JSON list");
+        return;
+      }
+      std::vector<MenuEntry> entries;
+      try {
+        for (const auto& e : *json) entries.push_back(MenuEntry::fromJson(e));
+      } catch (...) {
+        say("error menubar: bad entry");
+        return;
+      }
+      handles.menus->setMenu(rest.substr(0, space), std::move(entries));
+    } else if (line.rfind("menu-delay ", 0) == 0) {
+      auto w = words(line.substr(11));
+      if (w.size() == 2) handles.menus->setDelay(w[0], std::atoi(w[1].c_str()));
+      else say("error menu-delay needs APP and MS");
+    } else if (line.rfind("windows ", 0) == 0) {
+      auto w = words(line.substr(8));
+      if (w.size() == 2) handles.menus->setWindows(w[0], w[1] == "on");
+      else say("error windows needs APP and on|off");
+    } else if (line == "tick") {
+      if (handles.live->onTick) handles.live->onTick();
+    } else if (line == "offers") {
+      const auto& o = server.menuOffers();
+      Json menus = Json::array();
+      for (const auto& [path, key] : o.offeredMenus) {
+        Json entry(path);
+        entry.push_back(key);
+        menus.push_back(entry);
+      }
+      Json shortcuts;
+      if (o.offeredShortcuts) shortcuts = Json{{"app", o.offeredShortcuts->app}, {"paths", o.offeredShortcuts->paths}};
+      Json desktop;
+      if (o.shownDesktop) desktop = *o.shownDesktop;
+      Json all{{"apps", o.offeredApps}, {"menus", menus}, {"shortcuts", shortcuts}, {"shownDesktop", desktop}};
+      say("offers " + dumpCompact(all).value_or("{}"));
+    } else if (line == "wake") {
+      workspace.wake();
+    } else if (line.rfind("clips", 0) == 0) {
+      handles.clipboard->items.clear();
+      int id = 0;
+      for (const auto& text : words(line.substr(5)))
+        handles.clipboard->items.push_back(ClipItem{"c" + std::to_string(++id), text, 0});
+      handles.clipboard->blockedText.reset();
+      if (handles.clipboard->onUpdate) handles.clipboard->onUpdate();
+    } else if (line.rfind("clip-blocked ", 0) == 0) {
+      handles.clipboard->blockedText = line.substr(13);
+      if (handles.clipboard->onUpdate) handles.clipboard->onUpdate();
+    } else if (line == "answer yes" || line == "answer no") {
+      bool yes = line == "answer yes";
+      handles.shell->answerFirst = yes;
+      handles.clipboard->answerTurnOn = yes;
+      handles.agents->answerTurnOn = yes;
+    } else if (line == "toggle clipboard") {
+      server.toggleClipboardHistory();
+    } else if (line == "toggle quote") {
+      server.toggleQuote();
+      auto on = settings.flag("fetchQuote");
+      say(std::string("fetchQuote ") + (on && *on ? "on" : "off") +
+          (settings.value("quoteText") ? " quote-stored" : " no-quote"));
+    } else if (line == "toggle usage") {
+      server.toggleClaudeUsage();
+    } else if (line == "connect-claude") {
+      server.connectClaudeCode();
     } else if (!line.empty()) {
       say("error unknown command: " + line);
     }
