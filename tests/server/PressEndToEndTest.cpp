@@ -83,7 +83,7 @@ Json with(Json m, const char* field, Json value) {
   return m;
 }
 
-TEST_F(PressTest, EachPressOrSetReachesTheComputerAsSpecified) {
+TEST_F(PressTest, EachPressOrSetReachesTheComputer) {
   auto c = pair("ipad");
   host->command(R"(live {"track":{"title":"Song","artist":"Band","position":10,"duration":200,"playing":true,"app":"Music"},"todos":[{"id":"r1","title":"Call"}],"todoCount":1})");
   host->command("clip c1 copied text");
