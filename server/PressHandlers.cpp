@@ -36,10 +36,6 @@ bool isClipboardEntryId(const std::string& id) {
   return true;
 }
 
-}  // namespace
-
-namespace {
-
 // The work behind each press, with the server's internals at hand.
 struct Press {
   Server& s;
@@ -185,6 +181,7 @@ void Press::shortcuts(const Message& m) {
   }
   // The application that was offered is still in front: press its menu item off the
   // main thread, and count the use back on it so the next list ranks the item.
+  if (!menus) return;
   std::string key = front->bundleId.value_or(*m.name);
   std::string app = *m.name;
   std::vector<std::string> path = *m.path;
