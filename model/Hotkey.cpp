@@ -134,10 +134,16 @@ const std::set<std::string, std::less<>>& systemValues() {
   return set;
 }
 
-const std::set<std::string, std::less<>>& folderNames() {
-  static const std::set<std::string, std::less<>> set = {
+const std::vector<std::string>& folderNamesInOrder() {
+  static const std::vector<std::string> list = {
       "downloads", "desktop", "documents", "applications", "trash",
   };
+  return list;
+}
+
+const std::set<std::string, std::less<>>& folderNames() {
+  static const std::set<std::string, std::less<>> set(folderNamesInOrder().begin(),
+                                                       folderNamesInOrder().end());
   return set;
 }
 

@@ -53,7 +53,9 @@ const std::vector<ModifierGlyph>& modifierGlyphs();
 const std::map<std::string, int, std::less<>>& mediaKeyCodes();
 // The six plain "system" action values.
 const std::set<std::string, std::less<>>& systemValues();
-// Folders a "folder:" system value may name.
+// Folders a "folder:" system value may name, in the order they are offered.
+const std::vector<std::string>& folderNamesInOrder();
+// The same folders as a set, for look-ups.
 const std::set<std::string, std::less<>>& folderNames();
 
 // Key code and flags of shortcut text, matched without regard to case; nothing when the
