@@ -240,18 +240,4 @@ bool isValidSystemValue(std::string_view value) {
   return false;
 }
 
-bool containsControlCharacter(std::string_view text) {
-  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-  const auto length = static_cast<std::int64_t>(text.size());
-  std::int64_t i = 0;
-  while (i < length) {
-    UChar32 c;
-    U8_NEXT(bytes, i, length, c);
-    if (c < 0) return true;  // not valid UTF-8: treated like a control character
-    auto category = u_charType(c);
-    if (category == U_CONTROL_CHAR || category == U_FORMAT_CHAR) return true;
-  }
-  return false;
-}
-
 }  // namespace kestrune

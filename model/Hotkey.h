@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "model/TextRules.h"
+
 namespace kestrune {
 
 // Modifier flag bits of a parsed shortcut and of a recorded key event.
@@ -81,8 +83,6 @@ std::optional<std::string> hotkeyFromKeyCode(std::uint16_t keyCode, EventFlags m
 // entry, or "output:" + 1 to 200 characters without a control character.
 bool isValidSystemValue(std::string_view value);
 
-// True when any Unicode scalar of the text is a control or format character (general
-// category Cc or Cf). Bytes that are not valid UTF-8 count as such a character.
-bool containsControlCharacter(std::string_view text);
+// containsControlCharacter, used for "output:" values, is in model/TextRules.h.
 
 }  // namespace kestrune

@@ -48,7 +48,7 @@ std::vector<Layout> badDecks() {
   decks.push_back(onePage({placedModule("u", "radar", 0, 0)}));                              // unknown type
   decks.push_back(onePage({placedModule("n", "key", 0, 0)}));                                // no action
   decks.push_back(onePage({folderTo("f", "Nope")}));                                         // missing folder
-  Layout back = onePage({folderTo("f", "F")});                                       // back key cell
+  Layout back = onePage({folderTo("f", "F")});                                               // back key cell
   back.pages.push_back(Page{"F", {finderKey("a", 0, 0)}, std::nullopt});
   decks.push_back(back);
   return decks;
