@@ -1,9 +1,7 @@
 #include "model/Hotkey.h"
 
 #include <unicode/locid.h>
-#include <unicode/uchar.h>
 #include <unicode/unistr.h>
-#include <unicode/utf8.h>
 
 #include "model/TextRules.h"
 
