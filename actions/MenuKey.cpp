@@ -1,15 +1,8 @@
 #include "actions/MenuKey.h"
 
-#include <unicode/coll.h>
-#include <unicode/locid.h>
-
-#include <algorithm>
-#include <memory>
-#include <set>
-#include <string_view>
-
 #include "actions/MenuWalk.h"
 #include "model/Log.h"
+#include "platform/AppNameOrder.h"
 
 namespace kestrune::actions {
 
@@ -34,20 +27,8 @@ void openAppAndPressMenuItem(const std::string& name, const std::vector<std::str
 }
 
 std::vector<std::string> sortedAppNames(const std::vector<std::string>& names) {
-  std::set<std::string> unique(names.begin(), names.end());
-  std::vector<std::string> sorted(unique.begin(), unique.end());
-  // Without a language setting ICU picks the POSIX locale, whose order is byte order;
-  // the common order of all languages serves better there.
-  icu::Locale locale = icu::Locale::getDefault();
-  if (std::string_view(locale.getVariant()) == "POSIX") locale = icu::Locale::getRoot();
-  UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(locale, status));
-  if (U_FAILURE(status) || !collator) return sorted;
-  collator->setStrength(icu::Collator::SECONDARY);  // letter case does not count
-  std::stable_sort(sorted.begin(), sorted.end(), [&](const std::string& a, const std::string& b) {
-    UErrorCode s = U_ZERO_ERROR;
-    return collator->compareUTF8(a, b, s) == UCOL_LESS;
-  });
+  std::vector<std::string> sorted = names;
+  platform::sortAppNames(sorted);
   return sorted;
 }
 

@@ -33,7 +33,7 @@ void openAppAndPressMenuItem(const std::string& name, const std::vector<std::str
                              MenuApps& apps, const std::function<void(double)>& nap);
 
 // The names of the running applications for choosing: repeats removed, sorted without
-// regard to letter case in the user's language.
+// regard to letter case in the user's language (the order of platform::sortAppNames).
 std::vector<std::string> sortedAppNames(const std::vector<std::string>& names);
 
 }  // namespace kestrune::actions

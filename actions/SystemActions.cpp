@@ -28,11 +28,7 @@ const std::vector<SystemChoice>& systemChoices() {
   return list;
 }
 
-const std::vector<std::string>& folderNames() {
-  static const std::vector<std::string> list = {"downloads", "desktop", "documents",
-                                                "applications", "trash"};
-  return list;
-}
+const std::vector<std::string>& folderNames() { return folderNamesInOrder(); }
 
 bool acceptsSystemValue(const std::string& value) { return isValidSystemValue(value); }
 

@@ -179,6 +179,18 @@ std::optional<Window> claudeWindow(const Json& usage, const char* key) {
   return Window{*used / 100.0, reset};
 }
 
+// Puts the short (session) and long (weekly) window into the record, each when known.
+void setWindows(AgentUsage& u, const std::optional<Window>& session, const std::optional<Window>& weekly) {
+  if (session) {
+    u.session = session->fraction;
+    u.sessionReset = session->reset;
+  }
+  if (weekly) {
+    u.weekly = weekly->fraction;
+    u.weeklyReset = weekly->reset;
+  }
+}
+
 std::string validUtf8(std::string_view bytes) {
   // Invalid sequences become U+FFFD.
   icu::UnicodeString text = icu::UnicodeString::fromUTF8(icu::StringPiece(bytes.data(), static_cast<int32_t>(bytes.size())));
@@ -200,14 +212,7 @@ std::optional<AgentUsage> parseCodexLine(std::string_view line) {
   AgentUsage u = agentStatusRecord("codex", "ok");
   if (const Json* plan = field(*limits, "plan_type"); plan && plan->is_string())
     u.plan = capitalized(plan->get<std::string>());
-  if (primary) {
-    u.session = primary->fraction;
-    u.sessionReset = primary->reset;
-  }
-  if (secondary) {
-    u.weekly = secondary->fraction;
-    u.weeklyReset = secondary->reset;
-  }
+  setWindows(u, primary, secondary);
   return u;
 }
 
@@ -218,14 +223,7 @@ std::optional<AgentUsage> parseClaudeUsage(std::string_view bytes, const std::op
   auto sevenDay = claudeWindow(*json, "seven_day");
   if (!fiveHour && !sevenDay) return std::nullopt;
   AgentUsage u = agentStatusRecord("claude", "ok", plan);
-  if (fiveHour) {
-    u.session = fiveHour->fraction;
-    u.sessionReset = fiveHour->reset;
-  }
-  if (sevenDay) {
-    u.weekly = sevenDay->fraction;
-    u.weeklyReset = sevenDay->reset;
-  }
+  setWindows(u, fiveHour, sevenDay);
   return u;
 }
 

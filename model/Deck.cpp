@@ -98,6 +98,18 @@ Json Module::toJson() const {
   return j;
 }
 
+Module placedModule(std::string id, std::string type, std::int64_t x, std::int64_t y,
+                    std::int64_t w, std::int64_t h) {
+  Module m;
+  m.id = std::move(id);
+  m.type = std::move(type);
+  m.x = x;
+  m.y = y;
+  m.w = w;
+  m.h = h;
+  return m;
+}
+
 Page Page::fromJson(const Json& j) {
   requireObject(j);
   Page p;

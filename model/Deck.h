@@ -59,6 +59,10 @@ struct Module {
   Json toJson() const;
 };
 
+// A module of the type at the cell and size, with nothing else set.
+Module placedModule(std::string id, std::string type, std::int64_t x, std::int64_t y,
+                    std::int64_t w = 1, std::int64_t h = 1);
+
 struct Page {
   std::string name;
   std::vector<Module> modules;

@@ -110,28 +110,9 @@ void syncFolder(const fs::path& folder) {
 
 // Writes bytes to a new temporary file in folder, flushed to disk; gives its path.
 fs::path writeTemp(const fs::path& folder, const std::string& name, const std::string& bytes) {
-  std::string tmpl = (folder / ("." + name + ".XXXXXX")).string();
-  int fd = ::mkstemp(tmpl.data());
-  if (fd < 0) fail("write", folder / name, sysError(errno));
-  ::fchmod(fd, 0644);
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int err = errno;
-      ::close(fd);
-      ::unlink(tmpl.c_str());
-      fail("write", folder / name, sysError(err));
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
-    int err = errno;
-    ::unlink(tmpl.c_str());
-    fail("write", folder / name, sysError(err));
-  }
-  return tmpl;
+  TempFile temp = writeTempFile(folder, name, bytes);
+  if (temp.path.empty()) fail("write", folder / name, sysError(temp.error));
+  return temp.path;
 }
 
 // Renames from to the first free name of uniquePath(to); never replaces a file. Gives

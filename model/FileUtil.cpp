@@ -49,36 +49,52 @@ std::optional<std::string> readFileLimited(const fs::path& path, std::uintmax_t 
   return out;
 }
 
-bool writeFileAtomically(const fs::path& path, const std::string& bytes, std::string* error) {
-  fs::path dir = path.parent_path();
-  if (dir.empty()) dir = ".";
-  std::string tmpl = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
+TempFile writeTempFile(const fs::path& folder, const std::string& name, const std::string& bytes) {
+  TempFile result;
+  fs::path dir = folder.empty() ? fs::path(".") : folder;
+  std::string tmpl = (dir / ("." + name + ".XXXXXX")).string();
   int fd = ::mkstemp(tmpl.data());
   if (fd < 0) {
-    setError(error, std::strerror(errno));
-    return false;
+    result.error = errno;
+    return result;
   }
+  result.created = true;
   ::fchmod(fd, 0644);
+  auto failWith = [&](int err) {
+    ::unlink(tmpl.c_str());
+    result.error = err;
+    return result;
+  };
   size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      setError(error, std::strerror(errno));
+      int err = errno;
       ::close(fd);
-      ::unlink(tmpl.c_str());
-      return false;
+      return failWith(err);
     }
     done += static_cast<size_t>(n);
   }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
-    setError(error, std::strerror(errno));
-    ::unlink(tmpl.c_str());
+  if (::fsync(fd) != 0) {
+    int err = errno;
+    ::close(fd);
+    return failWith(err);
+  }
+  if (::close(fd) != 0) return failWith(errno);
+  result.path = tmpl;
+  return result;
+}
+
+bool writeFileAtomically(const fs::path& path, const std::string& bytes, std::string* error) {
+  TempFile temp = writeTempFile(path.parent_path(), path.filename().string(), bytes);
+  if (temp.path.empty()) {
+    setError(error, std::strerror(temp.error));
     return false;
   }
-  if (::rename(tmpl.c_str(), path.c_str()) != 0) {
+  if (::rename(temp.path.c_str(), path.c_str()) != 0) {
     setError(error, std::strerror(errno));
-    ::unlink(tmpl.c_str());
+    ::unlink(temp.path.c_str());
     return false;
   }
   return true;

@@ -14,6 +14,19 @@ std::optional<std::string> readFileLimited(const std::filesystem::path& path,
                                            std::uintmax_t maxBytes = UINTMAX_MAX,
                                            std::string* error = nullptr);
 
+// A temporary file written by writeTempFile: its path, or on failure the errno value
+// and whether the file could be made at all.
+struct TempFile {
+  std::filesystem::path path;  // empty on failure
+  int error = 0;
+  bool created = false;
+};
+
+// Writes bytes to a new file ".<name>.XXXXXX" in folder (mode 0644), flushed to disk,
+// for the caller to move into place. On failure nothing is left behind.
+TempFile writeTempFile(const std::filesystem::path& folder, const std::string& name,
+                       const std::string& bytes);
+
 // Replaces path with bytes atomically. On failure the target is untouched, the
 // temporary file is removed, and the reason is put into error.
 bool writeFileAtomically(const std::filesystem::path& path, const std::string& bytes,

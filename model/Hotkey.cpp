@@ -1,9 +1,7 @@
 #include "model/Hotkey.h"
 
 #include <unicode/locid.h>
-#include <unicode/uchar.h>
 #include <unicode/unistr.h>
-#include <unicode/utf8.h>
 
 #include "model/TextRules.h"
 
@@ -134,10 +132,16 @@ const std::set<std::string, std::less<>>& systemValues() {
   return set;
 }
 
-const std::set<std::string, std::less<>>& folderNames() {
-  static const std::set<std::string, std::less<>> set = {
+const std::vector<std::string>& folderNamesInOrder() {
+  static const std::vector<std::string> list = {
       "downloads", "desktop", "documents", "applications", "trash",
   };
+  return list;
+}
+
+const std::set<std::string, std::less<>>& folderNames() {
+  static const std::set<std::string, std::less<>> set(folderNamesInOrder().begin(),
+                                                       folderNamesInOrder().end());
   return set;
 }
 
@@ -230,20 +234,6 @@ bool isValidSystemValue(std::string_view value) {
   if (value.substr(0, outputPrefix.size()) == outputPrefix) {
     auto name = value.substr(outputPrefix.size());
     return !name.empty() && characterCount(name) <= 200 && !containsControlCharacter(name);
-  }
-  return false;
-}
-
-bool containsControlCharacter(std::string_view text) {
-  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-  const auto length = static_cast<std::int64_t>(text.size());
-  std::int64_t i = 0;
-  while (i < length) {
-    UChar32 c;
-    U8_NEXT(bytes, i, length, c);
-    if (c < 0) return true;  // not valid UTF-8: treated like a control character
-    auto category = u_charType(c);
-    if (category == U_CONTROL_CHAR || category == U_FORMAT_CHAR) return true;
   }
   return false;
 }

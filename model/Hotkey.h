@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "model/TextRules.h"
+
 namespace kestrune {
 
 // Modifier flag bits of a parsed shortcut and of a recorded key event.
@@ -53,7 +55,9 @@ const std::vector<ModifierGlyph>& modifierGlyphs();
 const std::map<std::string, int, std::less<>>& mediaKeyCodes();
 // The six plain "system" action values.
 const std::set<std::string, std::less<>>& systemValues();
-// Folders a "folder:" system value may name.
+// Folders a "folder:" system value may name, in the order they are offered.
+const std::vector<std::string>& folderNamesInOrder();
+// The same folders as a set, for look-ups.
 const std::set<std::string, std::less<>>& folderNames();
 
 // Key code and flags of shortcut text, matched without regard to case; nothing when the
@@ -79,8 +83,6 @@ std::optional<std::string> hotkeyFromKeyCode(std::uint16_t keyCode, EventFlags m
 // entry, or "output:" + 1 to 200 characters without a control character.
 bool isValidSystemValue(std::string_view value);
 
-// True when any Unicode scalar of the text is a control or format character (general
-// category Cc or Cf). Bytes that are not valid UTF-8 count as such a character.
-bool containsControlCharacter(std::string_view text);
+// containsControlCharacter, used for "output:" values, is in model/TextRules.h.
 
 }  // namespace kestrune

@@ -5,20 +5,9 @@
 namespace kestrune {
 namespace {
 
-Module widget(const char* id, const char* type, int x, int y, int w, int h) {
-  Module m;
-  m.id = id;
-  m.type = type;
-  m.x = x;
-  m.y = y;
-  m.w = w;
-  m.h = h;
-  return m;
-}
-
 Module key(const char* id, int x, int y, int w, int h, const char* title, const char* actionType,
            const char* actionValue, const char* state = nullptr) {
-  Module m = widget(id, "key", x, y, w, h);
+  Module m = placedModule(id, "key", x, y, w, h);
   m.title = title;
   if (state) m.state = state;
   Action a;
@@ -29,7 +18,7 @@ Module key(const char* id, int x, int y, int w, int h, const char* title, const 
 }
 
 Module folder(const char* id, int x, int y, int w, int h, const char* title, const char* page) {
-  Module m = widget(id, "folder", x, y, w, h);
+  Module m = placedModule(id, "folder", x, y, w, h);
   m.title = title;
   m.page = page;
   return m;
@@ -38,26 +27,26 @@ Module folder(const char* id, int x, int y, int w, int h, const char* title, con
 Page deskPage() {
   return {"Desk",
           {
-              widget("clock", "clock", 0, 0, 3, 2),
-              widget("playing", "nowplaying", 3, 0, 3, 2),
-              widget("weather", "weather", 6, 0, 2, 2),
+              placedModule("clock", "clock", 0, 0, 3, 2),
+              placedModule("playing", "nowplaying", 3, 0, 3, 2),
+              placedModule("weather", "weather", 6, 0, 2, 2),
               key("mic", 0, 2, 1, 1, "Mic", "system", "micmute", "mic"),
               key("spotlight", 1, 2, 1, 1, "Spotlight", "hotkey", "cmd+space"),
               key("capture", 2, 2, 1, 1, "Capture", "hotkey", "cmd+shift+4"),
               key("lock", 3, 2, 1, 1, "Lock", "hotkey", "ctrl+cmd+q"),
-              widget("volume", "volume", 4, 2, 4, 1),
+              placedModule("volume", "volume", 4, 2, 4, 1),
               key("finder", 0, 3, 1, 1, "Finder", "app", "Finder"),
               key("safari", 1, 3, 1, 1, "Safari", "app", "Safari"),
               key("notes", 2, 3, 1, 1, "Notes", "app", "Notes"),
               key("mail", 3, 3, 1, 1, "Mail", "app", "Mail"),
-              widget("focus", "timer", 4, 3, 2, 2),
+              placedModule("focus", "timer", 4, 3, 2, 2),
               folder("meeting", 6, 3, 2, 2, "Meeting", "Meeting"),
               key("terminal", 0, 4, 1, 1, "Terminal", "app", "Terminal"),
               key("spaces", 1, 4, 1, 1, "Spaces", "hotkey", "ctrl+up"),
               key("calculator", 2, 4, 1, 1, "Calculator", "app", "Calculator"),
               key("messages", 3, 4, 1, 1, "Messages", "app", "Messages"),
-              widget("agenda", "calendar", 0, 5, 4, 1),
-              widget("stats", "stats", 4, 5, 4, 1),
+              placedModule("agenda", "calendar", 0, 5, 4, 1),
+              placedModule("stats", "stats", 4, 5, 4, 1),
           },
           std::nullopt};
 }
@@ -65,8 +54,8 @@ Page deskPage() {
 Page mediaPage() {
   return {"Media",
           {
-              widget("playing2", "nowplaying", 0, 0, 4, 2),
-              widget("volume2", "volume", 4, 0, 4, 1),
+              placedModule("playing2", "nowplaying", 0, 0, 4, 2),
+              placedModule("volume2", "volume", 4, 0, 4, 1),
               key("prev", 4, 1, 1, 1, "Previous", "media", "previous"),
               key("play", 5, 1, 1, 1, "Play / Pause", "media", "playpause"),
               key("next", 6, 1, 1, 1, "Next", "media", "next"),
@@ -75,7 +64,7 @@ Page mediaPage() {
               key("photos", 1, 2, 1, 1, "Photos", "app", "Photos"),
               key("calendar", 2, 2, 1, 1, "Calendar", "app", "Calendar"),
               key("settings", 3, 2, 1, 1, "Settings", "app", "System Settings"),
-              widget("agenda2", "calendar", 4, 2, 4, 3),
+              placedModule("agenda2", "calendar", 4, 2, 4, 3),
           },
           std::vector<std::string>{"Music", "Spotify"}};
 }
@@ -86,7 +75,7 @@ Page meetingPage() {
           {
               key("m-mic", 1, 0, 1, 1, "Mic", "system", "micmute", "mic"),
               key("m-mute", 2, 0, 1, 1, "Speaker mute", "media", "mute", "outputMute"),
-              widget("m-volume", "volume", 3, 0, 4, 1),
+              placedModule("m-volume", "volume", 3, 0, 4, 1),
               key("m-shot", 1, 1, 1, 1, "Capture", "hotkey", "cmd+shift+4"),
           },
           std::vector<std::string>{kZoomAppName, "Microsoft Teams", "FaceTime", "Webex"}};
@@ -115,42 +104,42 @@ Layout singlePage(const char* name, std::vector<Module> own) {
 
 Layout meetingTemplate() {
   return singlePage("Meeting", {
-                                   widget("agenda", "calendar", 0, 0, 4, 2),
-                                   widget("clock", "clock", 4, 0, 2, 2),
-                                   widget("focus", "timer", 6, 0, 2, 2),
+                                   placedModule("agenda", "calendar", 0, 0, 4, 2),
+                                   placedModule("clock", "clock", 4, 0, 2, 2),
+                                   placedModule("focus", "timer", 6, 0, 2, 2),
                                    key("mic", 0, 2, 2, 2, "Mic", "system", "micmute", "mic"),
                                    key("mute", 2, 2, 2, 2, "Speaker mute", "media", "mute", "outputMute"),
                                    key("messages", 4, 2, 1, 1, "Messages", "app", "Messages"),
                                    key("mail", 5, 2, 1, 1, "Mail", "app", "Mail"),
                                    key("facetime", 6, 2, 1, 1, "FaceTime", "app", "FaceTime"),
                                    key("calendar", 7, 2, 1, 1, "Calendar", "app", "Calendar"),
-                                   widget("playing", "nowplaying", 4, 3, 4, 1),
-                                   widget("volume", "volume", 0, 4, 4, 1),
-                                   widget("water", "water", 4, 4, 2, 1),
-                                   widget("weather", "weather", 6, 4, 2, 1),
+                                   placedModule("playing", "nowplaying", 4, 3, 4, 1),
+                                   placedModule("volume", "volume", 0, 4, 4, 1),
+                                   placedModule("water", "water", 4, 4, 2, 1),
+                                   placedModule("weather", "weather", 6, 4, 2, 1),
                                });
 }
 
 Layout developerTemplate() {
   return singlePage("Dev", {
-                               widget("ai", "ai", 0, 0, 4, 2),
-                               widget("stats", "stats", 4, 0, 4, 2),
+                               placedModule("ai", "ai", 0, 0, 4, 2),
+                               placedModule("stats", "stats", 4, 0, 4, 2),
                                key("terminal", 0, 2, 2, 2, "Terminal", "app", "Terminal"),
-                               widget("focus", "timer", 2, 2, 2, 2),
-                               widget("playing", "nowplaying", 4, 2, 4, 2),
-                               widget("volume", "volume", 0, 4, 4, 1),
+                               placedModule("focus", "timer", 2, 2, 2, 2),
+                               placedModule("playing", "nowplaying", 4, 2, 4, 2),
+                               placedModule("volume", "volume", 0, 4, 4, 1),
                                key("mic", 4, 4, 1, 1, "Mic", "system", "micmute", "mic"),
                                key("mute", 5, 4, 1, 1, "Speaker mute", "media", "mute", "outputMute"),
-                               widget("clock", "clock", 6, 4, 2, 1),
+                               placedModule("clock", "clock", 6, 4, 2, 1),
                            });
 }
 
 Layout creatorTemplate() {
   return singlePage("Studio", {
-                                  widget("playing", "nowplaying", 0, 0, 4, 2),
-                                  widget("clock", "clock", 4, 0, 2, 2),
-                                  widget("stats", "stats", 6, 0, 2, 2),
-                                  widget("volume", "volume", 0, 2, 4, 1),
+                                  placedModule("playing", "nowplaying", 0, 0, 4, 2),
+                                  placedModule("clock", "clock", 4, 0, 2, 2),
+                                  placedModule("stats", "stats", 6, 0, 2, 2),
+                                  placedModule("volume", "volume", 0, 2, 4, 1),
                                   key("prev", 4, 2, 1, 1, "Previous", "media", "previous"),
                                   key("play", 5, 2, 1, 1, "Play / Pause", "media", "playpause"),
                                   key("next", 6, 2, 1, 1, "Next", "media", "next"),
@@ -160,19 +149,19 @@ Layout creatorTemplate() {
                                   key("music", 3, 3, 1, 1, "Music", "app", "Music"),
                                   key("mail", 2, 4, 1, 1, "Mail", "app", "Mail"),
                                   key("calendar", 3, 4, 1, 1, "Calendar", "app", "Calendar"),
-                                  widget("focus", "timer", 4, 3, 2, 2),
-                                  widget("water", "water", 6, 3, 2, 2),
+                                  placedModule("focus", "timer", 4, 3, 2, 2),
+                                  placedModule("water", "water", 6, 3, 2, 2),
                               });
 }
 
 Layout studyTemplate() {
   return singlePage("Study", {
-                                 widget("focus", "timer", 0, 0, 2, 2),
-                                 widget("clock", "clock", 2, 0, 4, 2),
-                                 widget("water", "water", 6, 0, 2, 2),
-                                 widget("agenda", "calendar", 0, 2, 4, 2),
-                                 widget("playing", "nowplaying", 4, 2, 4, 2),
-                                 widget("volume", "volume", 0, 4, 4, 1),
+                                 placedModule("focus", "timer", 0, 0, 2, 2),
+                                 placedModule("clock", "clock", 2, 0, 4, 2),
+                                 placedModule("water", "water", 6, 0, 2, 2),
+                                 placedModule("agenda", "calendar", 0, 2, 4, 2),
+                                 placedModule("playing", "nowplaying", 4, 2, 4, 2),
+                                 placedModule("volume", "volume", 0, 4, 4, 1),
                                  key("mic", 4, 4, 1, 1, "Mic", "system", "micmute", "mic"),
                                  key("calculator", 5, 4, 1, 1, "Calculator", "app", "Calculator"),
                                  key("reminders", 6, 4, 1, 1, "Reminders", "app", "Reminders"),
@@ -182,15 +171,15 @@ Layout studyTemplate() {
 
 Layout officeTemplate() {
   return singlePage("Office", {
-                                  widget("agenda", "calendar", 0, 0, 4, 2),
-                                  widget("weather", "weather", 4, 0, 2, 2),
-                                  widget("focus", "timer", 6, 0, 2, 2),
+                                  placedModule("agenda", "calendar", 0, 0, 4, 2),
+                                  placedModule("weather", "weather", 4, 0, 2, 2),
+                                  placedModule("focus", "timer", 6, 0, 2, 2),
                                   key("mail", 0, 2, 2, 2, "Mail", "app", "Mail"),
                                   key("messages", 2, 2, 2, 2, "Messages", "app", "Messages"),
                                   key("calendar", 4, 2, 2, 2, "Calendar", "app", "Calendar"),
                                   key("reminders", 6, 2, 2, 2, "Reminders", "app", "Reminders"),
-                                  widget("volume", "volume", 0, 4, 4, 1),
-                                  widget("water", "water", 4, 4, 2, 1),
+                                  placedModule("volume", "volume", 0, 4, 4, 1),
+                                  placedModule("water", "water", 4, 4, 2, 1),
                                   key("mic", 6, 4, 1, 1, "Mic", "system", "micmute", "mic"),
                                   key("mute", 7, 4, 1, 1, "Speaker mute", "media", "mute", "outputMute"),
                               });

@@ -30,17 +30,27 @@ void appendScalar(std::string& out, UChar32 c) {
   out.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(n));
 }
 
-// Calls f(scalar) for each Unicode scalar; an ill-formed byte sequence is U+FFFD.
+// Calls f(scalar, end) for each Unicode scalar of the text and the byte offset where it
+// ends; an ill-formed byte sequence gives a negative scalar. Stops early when f gives false.
 template <class F>
-void forEachScalar(std::string_view text, F&& f) {
+void walkUtf8(std::string_view text, F&& f) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
   const auto length = static_cast<std::int64_t>(text.size());
   std::int64_t i = 0;
   while (i < length) {
     UChar32 c;
     U8_NEXT(bytes, i, length, c);
-    f(c < 0 ? 0xFFFD : c);
+    if (!f(c, static_cast<std::size_t>(i))) return;
   }
+}
+
+// Calls f(scalar) for each Unicode scalar; an ill-formed byte sequence is U+FFFD.
+template <class F>
+void forEachScalar(std::string_view text, F&& f) {
+  walkUtf8(text, [&](UChar32 c, std::size_t) {
+    f(c < 0 ? 0xFFFD : c);
+    return true;
+  });
 }
 
 // The text as valid UTF-8 (ill-formed sequences replaced by U+FFFD).
@@ -90,14 +100,10 @@ std::vector<std::size_t> clusterEnds(const std::string& text) {
   if (ends.empty() || ends.back() != text.size()) {
     // ICU could not segment the text: fall back to one character per scalar.
     ends.clear();
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    const auto length = static_cast<std::int64_t>(text.size());
-    std::int64_t i = 0;
-    while (i < length) {
-      UChar32 c;
-      U8_NEXT(bytes, i, length, c);
-      ends.push_back(static_cast<std::size_t>(i));
-    }
+    walkUtf8(text, [&](UChar32, std::size_t end) {
+      ends.push_back(end);
+      return true;
+    });
   }
   return ends;
 }
@@ -297,6 +303,16 @@ std::optional<std::int64_t> boundWhole(std::optional<std::int64_t> value, std::i
                                        std::int64_t hi) {
   if (!value) return std::nullopt;
   return std::clamp(*value, lo, hi);
+}
+
+bool containsControlCharacter(std::string_view text) {
+  bool found = false;
+  walkUtf8(text, [&](UChar32 c, std::size_t) {
+    // Not valid UTF-8: treated like a control character.
+    found = c < 0 || isControlScalar(c);
+    return !found;
+  });
+  return found;
 }
 
 }  // namespace kestrune

@@ -23,6 +23,10 @@ std::size_t characterCount(std::string_view text);
 // The first `count` user-perceived characters of a text (the whole text when shorter).
 std::string prefixCharacters(std::string_view text, std::size_t count);
 
+// True when any Unicode scalar of the text is a control or format character (general
+// category Cc or Cf). Bytes that are not valid UTF-8 count as such a character.
+bool containsControlCharacter(std::string_view text);
+
 // --- Text cleaning ----------------------------------------------------------------
 
 // Control and format characters become spaces, runs of spaces collapse to one, the ends

@@ -16,6 +16,7 @@
 #include <unicode/unistr.h>
 
 #include "model/DeckError.h"
+#include "model/FileUtil.h"
 #include "model/Log.h"
 #include "model/TextRules.h"
 #include "model/Vocabulary.h"
@@ -87,31 +88,14 @@ std::string randomId() {
 // goes to a temporary file first and is then linked in under its name, which fails
 // when the name is taken. Gives false when the name is taken.
 bool writeNewFile(const fs::path& path, const std::string& bytes) {
-  std::string tmpl = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
-  int fd = ::mkstemp(tmpl.data());
-  if (fd < 0) throw DeckFileError(path.parent_path().string() + ": " + std::strerror(errno));
+  TempFile temp = writeTempFile(path.parent_path(), path.filename().string(), bytes);
+  if (!temp.created) throw DeckFileError(path.parent_path().string() + ": " + std::strerror(temp.error));
+  if (temp.path.empty()) throw DeckFileError(path.string() + ": " + std::strerror(temp.error));
+  const std::string tmpl = temp.path.string();
   auto failWith = [&](int err) {
     ::unlink(tmpl.c_str());
     throw DeckFileError(path.string() + ": " + std::strerror(err));
   };
-  ::fchmod(fd, 0644);
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int err = errno;
-      ::close(fd);
-      failWith(err);
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (::fsync(fd) != 0) {
-    int err = errno;
-    ::close(fd);
-    failWith(err);
-  }
-  if (::close(fd) != 0) failWith(errno);
   if (::link(tmpl.c_str(), path.c_str()) == 0) {
     ::unlink(tmpl.c_str());
     return true;

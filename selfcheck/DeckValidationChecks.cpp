@@ -21,25 +21,14 @@ std::string oldButtonLine(int i) {
   return R"({"id":"b)" + std::to_string(i) + R"(","title":"B","action":{"type":"app","value":"Finder"}})";
 }
 
-Module cell(const char* id, const char* type, int x, int y, int w = 1, int h = 1) {
-  Module m;
-  m.id = id;
-  m.type = type;
-  m.x = x;
-  m.y = y;
-  m.w = w;
-  m.h = h;
-  return m;
-}
-
 Module finderKey(const char* id, int x, int y) {
-  Module m = cell(id, "key", x, y);
+  Module m = placedModule(id, "key", x, y);
   m.action = Action{"app", "Finder", std::nullopt, std::nullopt, std::nullopt};
   return m;
 }
 
 Module folderTo(const char* id, const char* page) {
-  Module m = cell(id, "folder", 0, 0);
+  Module m = placedModule(id, "folder", 0, 0);
   m.page = page;
   return m;
 }
@@ -52,14 +41,14 @@ Layout onePage(std::vector<Module> modules) {
 
 std::vector<Layout> badDecks() {
   std::vector<Layout> decks;
-  decks.push_back(onePage({finderKey("a", 0, 0), cell("b", "clock", 0, 0, 2, 1)}));  // overlap
-  decks.push_back(onePage({finderKey("a", 8, 0)}));                                  // outside
-  decks.push_back(onePage({cell("v", "volume", 0, 0, 2, 2)}));                       // size
-  decks.push_back(onePage({finderKey("a", 0, 0), finderKey("a", 1, 0)}));            // duplicate id
-  decks.push_back(onePage({cell("u", "radar", 0, 0)}));                              // unknown type
-  decks.push_back(onePage({cell("n", "key", 0, 0)}));                                // no action
-  decks.push_back(onePage({folderTo("f", "Nope")}));                                 // missing folder
-  Layout back = onePage({folderTo("f", "F")});                                       // back key cell
+  decks.push_back(onePage({finderKey("a", 0, 0), placedModule("b", "clock", 0, 0, 2, 1)}));  // overlap
+  decks.push_back(onePage({finderKey("a", 8, 0)}));                                          // outside
+  decks.push_back(onePage({placedModule("v", "volume", 0, 0, 2, 2)}));                       // size
+  decks.push_back(onePage({finderKey("a", 0, 0), finderKey("a", 1, 0)}));                    // duplicate id
+  decks.push_back(onePage({placedModule("u", "radar", 0, 0)}));                              // unknown type
+  decks.push_back(onePage({placedModule("n", "key", 0, 0)}));                                // no action
+  decks.push_back(onePage({folderTo("f", "Nope")}));                                         // missing folder
+  Layout back = onePage({folderTo("f", "F")});                                               // back key cell
   back.pages.push_back(Page{"F", {finderKey("a", 0, 0)}, std::nullopt});
   decks.push_back(back);
   return decks;
@@ -68,7 +57,7 @@ std::vector<Layout> badDecks() {
 }  // namespace
 
 KESTRUNE_SELFCHECK_GROUP(108, deckValidationChecks) {
-  expectThrows([] { onePage({cell("t", "timer", 0, 0, 3, 1)}).validate(); });
+  expectThrows([] { onePage({placedModule("t", "timer", 0, 0, 3, 1)}).validate(); });
 
   std::string text = "[";
   for (int i = 0; i <= 9; ++i) text += (i ? "," : "") + oldButtonLine(i);

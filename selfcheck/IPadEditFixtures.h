@@ -14,8 +14,8 @@
 
 namespace kestrune::selfcheck::ipad {
 
-inline ModuleFace faceAt(std::string id, std::string type, std::int64_t x, std::int64_t y, std::int64_t w,
-                         std::int64_t h) {
+inline ModuleFace faceAt(std::string id, std::string type, std::int64_t x, std::int64_t y, std::int64_t w = 1,
+                         std::int64_t h = 1) {
   ModuleFace f;
   f.id = std::move(id);
   f.type = std::move(type);

@@ -12,12 +12,7 @@ using Permissions::Row;
 
 Module moduleAt(const char* id, const char* type, std::int64_t w, std::int64_t h, std::int64_t x = 0,
                 std::optional<Action> action = std::nullopt) {
-  Module m;
-  m.id = id;
-  m.type = type;
-  m.x = x;
-  m.w = w;
-  m.h = h;
+  Module m = placedModule(id, type, x, 0, w, h);
   m.action = std::move(action);
   return m;
 }

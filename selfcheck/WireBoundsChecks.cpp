@@ -16,18 +16,6 @@
 namespace kestrune::selfcheck {
 namespace {
 
-ModuleFace squareFace(const char* id, const char* type, std::int64_t x, std::int64_t y,
-                      std::int64_t w, std::int64_t h) {
-  ModuleFace f;
-  f.id = id;
-  f.type = type;
-  f.x = x;
-  f.y = y;
-  f.w = w;
-  f.h = h;
-  return f;
-}
-
 bool endsWithin(std::int64_t at, std::int64_t size, std::int64_t limit) {
   std::int64_t end = 0;
   return !__builtin_add_overflow(at, size, &end) && end <= limit;
@@ -52,17 +40,17 @@ KESTRUNE_SELFCHECK_GROUP(190, wireBoundsChecks) {
   }
 
   for (std::int64_t v : {INT64_MAX, INT64_MIN, std::int64_t{0}, std::int64_t{-1}, std::int64_t{9}}) {
-    ModuleFace f = clampModuleFace(squareFace("h", "key", v, v, v, v));
+    ModuleFace f = clampModuleFace(ipad::faceAt("h", "key", v, v, v, v));
     check(f.w >= 1 && f.h >= 1 && f.x >= 0 && f.y >= 0);
     check(endsWithin(f.x, f.w, 8) && endsWithin(f.y, f.h, 6));
   }
 
-  ModuleFace timer = squareFace("t", "timer", 0, 0, 2, 2);
+  ModuleFace timer = ipad::faceAt("t", "timer", 0, 0, 2, 2);
   timer.length = INT64_MAX;
   check(!clampModuleFace(timer).length);
   timer.length = 0;
   check(!clampModuleFace(timer).length);
-  ModuleFace water = squareFace("w", "water", 0, 0, 2, 2);
+  ModuleFace water = ipad::faceAt("w", "water", 0, 0, 2, 2);
   water.every = INT64_MAX;
   check(!clampModuleFace(water).every);
   water.every = 45;

@@ -7,22 +7,13 @@
 #include "model/DeckQueries.h"
 #include "model/IPadEdits.h"
 #include "model/StarterDeck.h"
+#include "selfcheck/IPadEditFixtures.h"
 
 using namespace kestrune;
 
 namespace {
 
-ModuleFace faceOf(std::string id, std::string type, std::int64_t x, std::int64_t y, std::int64_t w = 1,
-                  std::int64_t h = 1) {
-  ModuleFace f;
-  f.id = std::move(id);
-  f.type = std::move(type);
-  f.x = x;
-  f.y = y;
-  f.w = w;
-  f.h = h;
-  return f;
-}
+using kestrune::selfcheck::ipad::faceAt;
 
 PageFace& pageNamed(std::vector<PageFace>& pages, const std::string& name) {
   for (auto& p : pages)
@@ -97,21 +88,21 @@ TEST(IPadEdits, MergeRules) {
          EXPECT_FALSE(find(l, "agenda"));
        }},
       {"a key not marked as an app", [](Edit& e) {
-         auto f = faceOf("x", "key", 0, 5);
+         auto f = faceAt("x", "key", 0, 5);
          f.title = "Terminal";
          f.app = false;
          onDesk(e.pages, f);
          e.offers.apps = {"Terminal"};
        }, kWidgets},
       {"an app that was not offered", [](Edit& e) {
-         auto f = faceOf("ipad-1", "key", 0, 5);
+         auto f = faceAt("ipad-1", "key", 0, 5);
          f.title = "Xcode";
          f.app = true;
          onDesk(e.pages, f);
          e.offers.apps = {"Terminal"};
        }, kWidgets},
       {"an offered app becomes an app key", [](Edit& e) {
-         auto f = faceOf("ipad-1", "key", 0, 5);
+         auto f = faceAt("ipad-1", "key", 0, 5);
          f.title = "Xcode";
          f.app = true;
          f.hint = "sneaky";
@@ -127,7 +118,7 @@ TEST(IPadEdits, MergeRules) {
          EXPECT_FALSE(k->hint);
        }},
       {"an offered menu item becomes a menu key", [](Edit& e) {
-         auto f = faceOf("ipad-m", "key", 0, 5);
+         auto f = faceAt("ipad-m", "key", 0, 5);
          f.menu = std::vector<std::string>{"Safari", "File", "New Tab"};
          onDesk(e.pages, f);
          e.offers.menus[{"Safari", "File", "New Tab"}] = "⌘T";
@@ -143,13 +134,13 @@ TEST(IPadEdits, MergeRules) {
          EXPECT_EQ(k->action->path, (std::vector<std::string>{"File", "New Tab"}));
        }},
       {"a one-entry menu is never a menu key", [](Edit& e) {
-         auto f = faceOf("ipad-m", "key", 0, 5);
+         auto f = faceAt("ipad-m", "key", 0, 5);
          f.menu = std::vector<std::string>{"Safari"};
          onDesk(e.pages, f);
          e.offers.menus[{"Safari"}] = "";
        }, kWidgets},
       {"a new widget drops title and foreign settings", [](Edit& e) {
-         auto f = faceOf("ipad-2", "weather", 0, 5, 2, 1);
+         auto f = faceAt("ipad-2", "weather", 0, 5, 2, 1);
          f.title = "x";
          f.agent = "nope";
          f.every = 45;
@@ -162,22 +153,22 @@ TEST(IPadEdits, MergeRules) {
          EXPECT_FALSE(w->agent);
          EXPECT_FALSE(w->every);
        }},
-      {"reserved id", [](Edit& e) { onDesk(e.pages, faceOf("__back", "clock", 0, 5, 2, 1)); },
+      {"reserved id", [](Edit& e) { onDesk(e.pages, faceAt("__back", "clock", 0, 5, 2, 1)); },
        "“__back” is a reserved id"},
       {"new folder", [](Edit& e) {
-         auto f = faceOf("ipad-f", "folder", 0, 5);
+         auto f = faceAt("ipad-f", "folder", 0, 5);
          f.page = "Media";
          onDesk(e.pages, f);
        }, kWidgets},
       {"changed type", [](Edit& e) {
          auto& desk = pageNamed(e.pages, "Desk");
          for (auto& m : desk.modules)
-           if (m.id == "mic") m = faceOf("mic", "clock", 0, 2, 2, 1);
+           if (m.id == "mic") m = faceAt("mic", "clock", 0, 2, 2, 1);
        }, "“mic” changed type"},
       {"only Desk: the folder opens a page that is gone",
        [](Edit& e) { e.pages.resize(1); }, "?"},
       {"the Back cell of a folder page",
-       [](Edit& e) { pageNamed(e.pages, "Meeting").modules.push_back(faceOf("ipad-3", "timer", 0, 0)); }, "?"},
+       [](Edit& e) { pageNamed(e.pages, "Meeting").modules.push_back(faceAt("ipad-3", "timer", 0, 0)); }, "?"},
       {"rename with was: folders follow, apps kept", [](Edit& e) {
          auto& p = pageNamed(e.pages, "Meeting");
          p.was = "Meeting";
@@ -256,7 +247,7 @@ TEST(IPadEdits, MergeRules) {
          EXPECT_TRUE(l.favorites->empty());
        }},
       {"a favorite naming a page key is that key as stored", [](Edit& e) {
-         auto f = faceOf("m-mute", "key", 0, 0);
+         auto f = faceAt("m-mute", "key", 0, 0);
          f.title = "Hacked";
          e.favorites = std::vector<ModuleFace>{f};
        }, "",
@@ -265,19 +256,19 @@ TEST(IPadEdits, MergeRules) {
          EXPECT_EQ(l.favorites->front().title, find(l, "m-mute")->title);
        }},
       {"a reserved favorite even for an offered app", [](Edit& e) {
-         auto f = faceOf("__x", "key", 0, 0);
+         auto f = faceAt("__x", "key", 0, 0);
          f.app = true;
          f.title = "Xcode";
          e.offers.apps = {"Xcode"};
          e.favorites = std::vector<ModuleFace>{f};
        }, kFavorites},
       {"an unoffered display as favorite", [](Edit& e) {
-         auto f = faceOf("ipad-d1", "display", 0, 5);
+         auto f = faceAt("ipad-d1", "display", 0, 5);
          f.display = "UUID-OTHER";
          e.favorites = std::vector<ModuleFace>{f};
        }, kFavorites},
       {"an offered display key takes the offered name", [](Edit& e) {
-         auto f = faceOf("ipad-d1", "display", 0, 5);
+         auto f = faceAt("ipad-d1", "display", 0, 5);
          f.title = "Hacked";
          f.display = "UUID-LG";
          pageNamed(e.pages, "Meeting").modules.push_back(f);
@@ -291,19 +282,19 @@ TEST(IPadEdits, MergeRules) {
          EXPECT_EQ(face(*d).state, "display:UUID-LG");
        }},
       {"a display not offered", [](Edit& e) {
-         auto f = faceOf("ipad-d1", "display", 0, 5);
+         auto f = faceAt("ipad-d1", "display", 0, 5);
          f.display = "UUID-LG";
          pageNamed(e.pages, "Meeting").modules.push_back(f);
        }, kWidgets},
       {"timer and clock settings", [](Edit& e) {
-         auto t = faceOf("ipad-t", "timer", 0, 5);
+         auto t = faceAt("ipad-t", "timer", 0, 5);
          t.length = 25;
          t.start = "ask";
-         auto c = faceOf("ipad-c", "clock", 1, 5, 2, 1);
+         auto c = faceAt("ipad-c", "clock", 1, 5, 2, 1);
          c.seconds = false;
          c.zone = "Mars/Base";
          c.length = 30;
-         auto a = faceOf("ipad-a", "ai", 3, 5, 2, 1);
+         auto a = faceAt("ipad-a", "ai", 3, 5, 2, 1);
          a.agent = "codex";
          auto& desk = pageNamed(e.pages, "Desk");
          removeModule(desk, "agenda");
@@ -366,7 +357,7 @@ TEST(IPadEdits, WidgetSettings) {
   for (const auto& c : cases) {
     Layout deck;
     deck.pages.push_back(Page{"A", {}, {}});
-    auto f = faceOf("ipad-w", c.type, 0, 0, 2, 1);
+    auto f = faceAt("ipad-w", c.type, 0, 0, 2, 1);
     f.every = c.every;
     f.length = c.length;
     auto merged = mergeIPadLayout(deck, {PageFace{"A", {f}, {}, {}}}, std::nullopt, {});

@@ -2,44 +2,14 @@
 
 #include "model/LineCodec.h"
 #include "model/LiveState.h"
+#include "selfcheck/WireFixtures.h"
 
 using namespace kestrune;
 
 namespace {
 
-LiveState firstLive() {
-  LiveState s;
-  s.volume = 0.5;
-  s.on = std::map<std::string, bool>{{"mic", true}};
-  s.cpu = 0.2;
-  s.mem = 0.6;
-  s.locked = false;
-  s.track = Track{"T", "A", 3, 60, true, std::nullopt};
-  return s;
-}
-
-LiveState weatherLive() {
-  LiveState s;
-  s.battery = 0.8;
-  s.charging = true;
-  s.disk = 0.55;
-  WeatherInfo w;
-  w.city = "X";
-  w.temp = 20;
-  w.high = 24;
-  w.low = 15;
-  w.condition = "Sunny";
-  w.icon = "sun";
-  w.hours = std::vector<WeatherHour>{{1000, 21, 30}, {4600, 22, std::nullopt}};
-  w.rain = 40;
-  w.feels = 24;
-  w.uv = 7;
-  w.minutes = std::vector<std::int64_t>{0, 50, 80};
-  w.minutesStart = 1000;
-  w.markLight = "https://weatherkit.apple.com/a.png";
-  s.weather = w;
-  return s;
-}
+using kestrune::selfcheck::firstLive;
+using kestrune::selfcheck::weatherLive;
 
 LiveState throughLine(const LiveState& s) {
   Message m("live");
