@@ -171,6 +171,12 @@ TEST_F(MenuTest, ShortcutsFollowTheFrontApplication) {
       EXPECT_EQ(offers()["shortcuts"], (Json{{"app", "Notes"}, {"paths", Json::array({Json::array({"File", "New Note"})})}}));
   }
   EXPECT_EQ(offers()["shownDesktop"], false);
+
+  // A wake refreshes the live state.
+  host->skipOutput();
+  auto from = static_cast<std::ptrdiff_t>(host->lines.size());
+  run("wake");
+  EXPECT_EQ(std::count(host->lines.begin() + from, host->lines.end(), "call Live.refresh []"), 1);
 }
 
 TEST_F(MenuTest, ClipboardQuoteAndUsageSwitches) {
