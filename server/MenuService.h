@@ -1,7 +1,8 @@
 #pragma once
 // What the server needs of another application's menus: reading a running
 // application's menu commands, pressing one, and whether an application shows a
-// window. Every call blocks on the other application and runs off the main thread.
+// window. Every call blocks on the other application and runs off the main thread;
+// several calls may run at once on different threads.
 #include <string>
 #include <vector>
 
