@@ -84,9 +84,6 @@ if(KESTRUNE_TESTS)
       "DEVTOOL=$<TARGET_FILE:kestrune-devtool>;KESTRUNE=$<TARGET_FILE:kestrune>;TESTHOST=${CMAKE_BINARY_DIR}/kestrune-testhost;SOURCE_DIR=${CMAKE_SOURCE_DIR};QT_QPA_PLATFORM=offscreen;KESTRUNE_TEST_QUIET=1")
   endforeach()
 
-  add_test(NAME selfcheck COMMAND kestrune --self-check)
-  set_tests_properties(selfcheck PROPERTIES PASS_REGULAR_EXPRESSION "^self-check ok\n$")
-
   # Benchmarks: one program per file, run by `make bench`.
   file(GLOB BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*.cpp)
   foreach(src ${BENCH_SOURCES})

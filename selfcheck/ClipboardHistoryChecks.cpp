@@ -4,6 +4,8 @@
 
 #include "live/ClipboardHistory.h"
 #include "live/ClipboardSource.h"
+#include "model/LineCodec.h"
+#include "selfcheck/IPadEditFixtures.h"
 #include "selfcheck/SelfCheck.h"
 
 namespace kestrune::selfcheck {
@@ -46,6 +48,29 @@ KESTRUNE_SELFCHECK_GROUP(146, clipboardHistoryChecks) {
   history.clear();
   check(history.items().empty());
   check(history.clipItems().empty());
+
+  Message clipboard("clipboard");
+  const ClipItem clip{"c1", "hi", 5.0};
+  clipboard.clips = std::vector<ClipItem>{clip};
+  std::string line = encodeLine(clipboard);
+  auto drained = drainLines(line);
+  check(!drained.empty());
+  expectEqual(drained[0].clips, std::optional<std::vector<ClipItem>>({clip}));
+  std::string liveLine = "{\"type\":\"live\"}\n";
+  for (const auto& m : drainLines(liveLine)) check(!m.clips.has_value());
+
+  // The widget is at least 2 by 2 and at most 4 by 4.
+  auto meetingWithClipboardWidget = [](std::int64_t w, std::int64_t h) {
+    auto faces = ipad::starterFaces();
+    check(faces.size() > 2);
+    faces[2].modules.push_back(ipad::faceAt("ipad-clip", "clipboard", 4, 4, w, h));
+    return ipad::merge(starterDeck(), faces);
+  };
+  auto withWidget = meetingWithClipboardWidget(2, 2);
+  check(withWidget && hasClipboardWidget(withWidget->pages));
+  check(!hasClipboardWidget(starterDeck().pages));
+  check(!meetingWithClipboardWidget(1, 1));
+  check(!meetingWithClipboardWidget(5, 5));
 }
 
 }  // namespace kestrune::selfcheck

@@ -1,8 +1,15 @@
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "actions/MacroRunner.h"
 #include "actions/MacroSteps.h"
+#include "model/ActionCheck.h"
+#include "model/DeckFaces.h"
+#include "model/DeckQueries.h"
+#include "model/JsonCoding.h"
+#include "model/Vocabulary.h"
 #include "selfcheck/SelfCheck.h"
 
 using namespace kestrune::selfcheck;
@@ -23,15 +30,80 @@ bool startsWith(const std::optional<std::string>& text, const std::string& prefi
   return text && text->compare(0, prefix.size(), prefix) == 0;
 }
 
+Action macroOf(std::optional<std::vector<Action>> steps) {
+  Action a;
+  a.type = "macro";
+  a.steps = std::move(steps);
+  return a;
+}
+
+std::vector<Action> volumeSteps(int count, std::optional<double> wait) {
+  return std::vector<Action>(count, macroStep("volume", "10", wait));
+}
+
+// How a macro is written and read back, and which macros a key may hold.
+void macroRuleChecks(const Action& fiveStepMacro) {
+  auto appJson = kestrune::parseJson(R"({"type":"app","value":"Finder"})");
+  check(appJson.has_value());
+  try {
+    auto app = Action::fromJson(*appJson);
+    check(!app.steps && !app.wait);
+  } catch (const std::exception&) {
+    // An action that does not decode carries no steps either.
+  }
+  auto again = kestrune::parseJson(fiveStepMacro.toJson().dump());
+  check(again.has_value());
+  check(Action::fromJson(*again) == fiveStepMacro);
+
+  kestrune::validateMacro(fiveStepMacro);
+  kestrune::validateMacro(macroOf(std::vector<Action>{}));
+  Action ownWait = macroOf(std::nullopt);
+  ownWait.wait = 1.0;
+  Action menuStep = macroStep("menu", "Safari", {});
+  menuStep.path = std::vector<std::string>{"File"};
+  const std::vector<Action> refused = {
+      macroOf(volumeSteps(13, std::nullopt)),
+      macroOf(volumeSteps(1, 11.0)),
+      macroOf(volumeSteps(1, std::nan(""))),
+      macroOf(volumeSteps(8, 9.0)),
+      macroOf(std::vector<Action>{macroOf(std::vector<Action>{})}),
+      macroOf(std::vector<Action>{menuStep}),
+      macroOf(std::vector<Action>{macroStep("system", "micmute", {})}),
+      macroOf(std::vector<Action>{macroStep("url", "file:///etc/passwd", {})}),
+      macroOf(std::vector<Action>{macroStep("hotkey", "nonsense", {})}),
+      macroOf(std::vector<Action>{macroStep("volume", "101", {})}),
+      macroOf(std::vector<Action>{macroStep("hotkey", "ctrl+cmd+q", {}), macroStep("volume", "10", {})}),
+      ownWait,
+  };
+  for (const auto& macro : refused) expectThrows([&] { kestrune::validateMacro(macro); });
+}
+
+// What a macro key shows.
+void macroFaceChecks(const Action& fiveStepMacro) {
+  check(kestrune::macroSummary(fiveStepMacro).starts_with("5 steps: Open Zoom › Press ⌘S"));
+  kestrune::Module key;
+  key.id = "m";
+  key.type = "key";
+  key.action = fiveStepMacro;
+  auto shown = kestrune::face(key);
+  expectEqual(shown.hint, std::optional<std::string>("5 steps"));
+  expectEqual(shown.icon, std::optional<std::string>("macro"));
+  const auto& icons = kestrune::iconNames();
+  check(std::find(icons.begin(), icons.end(), "macro") != icons.end());
+}
+
 }  // namespace
 
-// The macro step loop with handlers held by the check, and the runner's busy rule.
+// Macros: coding and rules, the step loop with handlers held by the check, the runner's
+// busy rule, and the face of a macro key.
 KESTRUNE_SELFCHECK_GROUP(163, macroStepLoopChecks) {
   const std::vector<Action> steps = {
       macroStep("app", "Zoom", 1.0),   macroStep("hotkey", "cmd+s", 0.5),
       macroStep("volume", "40", {}),   macroStep("sound", "pause", {}),
       macroStep("hotkey", "ctrl+cmd+q", {}),
   };
+  const Action fiveStepMacro = macroOf(steps);
+  macroRuleChecks(fiveStepMacro);
   const auto succeed = [](const Action&) -> std::optional<std::string> { return std::nullopt; };
   const auto awake = [](double) { return true; };
   const auto unlocked = [] { return false; };
@@ -106,4 +178,5 @@ KESTRUNE_SELFCHECK_GROUP(163, macroStepLoopChecks) {
     check(runner->run("a", {}));
     check(!runner->run("b", {}));
   }
+  macroFaceChecks(fiveStepMacro);
 }

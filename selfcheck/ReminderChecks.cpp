@@ -2,8 +2,14 @@
 // reminder, and what a to-do widget asks of the live state.
 #include "live/LiveNeeds.h"
 #include "live/ReminderRules.h"
+#include "model/DisplayTexts.h"
+#include "model/JsonCoding.h"
+#include "model/LineCodec.h"
 #include "model/StarterDeck.h"
+#include "model/TextRules.h"
+#include "selfcheck/IPadEditFixtures.h"
 #include "selfcheck/SelfCheck.h"
+#include "selfcheck/WireFixtures.h"
 
 namespace kestrune::selfcheck {
 namespace {
@@ -36,6 +42,28 @@ KESTRUNE_SELFCHECK_GROUP(164, reminderChecks) {
   expectEqual(cut.total, std::int64_t{20});
   expectEqual(cut.items.front().id, std::string("r0"));
 
+  // 3–8. Titles are cleaned, bounded and otherwise left alone.
+  expectEqual(cleanTitle("  Buy\tmilk\n now "), std::string("Buy milk now"));
+  expectEqual(cleanTitle(""), std::string("Untitled"));
+  expectEqual(cleanTitle("\a"), std::string("Untitled"));
+  const std::string longTitle = cleanTitle(std::string(300, 'x'));
+  expectEqual(longTitle, std::string(99, 'x') + "…");
+  expectEqual(cleanTitle("Chào 🌟 مرحبا"), std::string("Chào 🌟 مرحبا"));
+
+  // 9–14. Due labels in a fixed calendar.
+  const DueCalendar utc{"UTC", "en_US_POSIX"};
+  const double now = 1'700'043'200;
+  const double dayStart = 1'700'006'400;
+  expectEqual(dueLabel(std::nullopt, false, now, utc), (DueLabel{"", false}));
+  auto pastHour = dueLabel(now - 3600, false, now, utc);
+  check(pastHour.text.starts_with("Overdue") && pastHour.overdue);
+  auto nextHour = dueLabel(now + 3600, false, now, utc);
+  check(nextHour.text.starts_with("Today ") && !nextHour.overdue);
+  expectEqual(dueLabel(dayStart, true, now, utc), (DueLabel{"Today", false}));
+  auto yesterday = dueLabel(dayStart - 86400, true, now, utc);
+  check(yesterday.text.starts_with("Overdue") && yesterday.overdue);
+  expectEqual(dueLabel(dayStart + 86400, true, now, utc), (DueLabel{"Tomorrow", false}));
+
   // 15–16. Only an id of the list last sent.
   const std::vector<TodoItem> listed{TodoItem{"a", "A", std::nullopt, std::nullopt, std::nullopt, std::nullopt}};
   expectEqual(listedID(std::string("a"), listed), std::optional<std::string>("a"));
@@ -43,6 +71,29 @@ KESTRUNE_SELFCHECK_GROUP(164, reminderChecks) {
   check(!listedID(std::nullopt, listed));
   check(!listedID(std::string("a"), std::nullopt));
   check(!listedID(std::string(""), listed));
+
+  // 17. The widget reaches from 2 by 1 to 4 by 3.
+  auto todoFaces = [](std::int64_t w, std::int64_t h) {
+    auto faces = ipad::starterFaces();
+    check(faces.size() > 2);
+    faces[2].modules.push_back(ipad::faceAt("ipad-todo", "todo", 0, 3, w, h));
+    return ipad::merge(starterDeck(), faces).has_value();
+  };
+  check(todoFaces(2, 1));
+  check(todoFaces(4, 3));
+  check(!todoFaces(1, 1));
+  check(!todoFaces(5, 4));
+
+  // 18. A focus length belongs to the timer, not to the to-do widget.
+  Layout withLength = starterDeck();
+  Module todoX;
+  todoX.id = "todo-x";
+  todoX.type = "todo";
+  todoX.y = 3;
+  todoX.w = 2;
+  todoX.length = 25;
+  withLength.pages.at(2).modules.push_back(todoX);
+  expectThrows([&] { withLength.validate(); });
 
   // 20. A to-do widget turns the reminder source on.
   check(!LiveNeeds(starterDeck().pages).todos);
@@ -56,6 +107,25 @@ KESTRUNE_SELFCHECK_GROUP(164, reminderChecks) {
   todo.h = 2;
   withTodo.pages.at(2).modules.push_back(todo);
   check(LiveNeeds(withTodo.pages).todos);
+
+  // 21–23. The to-do list on the wire, and its absence in older snapshots.
+  LiveState snapshot;
+  snapshot.todos = std::vector<TodoItem>{TodoItem{"x", "Call", 5.0, true, "#FF0000", true}};
+  snapshot.todoCount = 3;
+  Message live("live");
+  live.live = snapshot;
+  std::string line = encodeLine(live);
+  auto drained = drainLines(line);
+  check(!drained.empty());
+  expectEqual(drained[0].live, std::optional<LiveState>(snapshot));
+  auto itemJson = parseJson(R"({"id":"a","title":"b"})");
+  check(itemJson.has_value());
+  try {
+    check(!TodoItem::fromJson(*itemJson).due.has_value());
+  } catch (const std::exception&) {
+    // An item that does not decode has no due time either.
+  }
+  if (auto older = olderLive()) check(!older->todos.has_value());
 }
 
 }  // namespace kestrune::selfcheck

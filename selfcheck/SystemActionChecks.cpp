@@ -1,10 +1,19 @@
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
 #include "actions/SystemActions.h"
+#include "live/LiveNeeds.h"
+#include "model/ActionCheck.h"
+#include "model/DeckQueries.h"
+#include "model/StarterDeck.h"
 #include "selfcheck/SelfCheck.h"
 
-using namespace kestrune::selfcheck;
-using namespace kestrune::actions;
-
+namespace kestrune::selfcheck {
 namespace {
+
+using namespace kestrune::actions;
 
 // A value that is refused must not reach any service.
 struct UntouchedServices : SystemServices {
@@ -19,16 +28,102 @@ struct UntouchedServices : SystemServices {
   bool setDefaultOutput(const std::string&) override { fail(); }
 };
 
+// A desktop without the asked-for output device.
+struct NoDeviceServices : UntouchedServices {
+  bool setDefaultOutput(const std::string&) override { return false; }
+};
+
+// Hands out ids like the system does and counts what is held.
+struct CountingAssertions : PowerAssertions {
+  std::uint32_t next = 1;
+  int held = 0;
+  std::optional<std::uint32_t> create(const std::string&) override {
+    ++held;
+    return next++;
+  }
+  void release(std::uint32_t) override { --held; }
+};
+
+Action systemAction(std::string value) {
+  Action a;
+  a.type = "system";
+  a.value = std::move(value);
+  return a;
+}
+
+Action plainAction(std::string type, std::string value) {
+  Action a;
+  a.type = std::move(type);
+  a.value = std::move(value);
+  return a;
+}
+
 }  // namespace
 
-// System values that are not actions are refused with a sentence, before anything runs.
-KESTRUNE_SELFCHECK_GROUP(162, systemActionRefusalChecks) {
-  UntouchedServices services;
+// The "system" key action: accepted values, the key state it lights, the live needs
+// those states make, keep-awake bookkeeping and refusals before anything runs.
+KESTRUNE_SELFCHECK_GROUP(162, systemActionChecks) {
+  std::vector<std::string> valid = {"micmute",     "keepawake",  "sleep",
+                                    "displaysleep", "screensaver", "darkmode",
+                                    "output:BuiltInSpeakerDevice"};
+  for (const auto& name : folderNames()) valid.push_back("folder:" + name);
+  for (const auto& value : valid) validateAction(systemAction(value));
+
+  const std::vector<std::string> invalid = {
+      "reboot", "shutdown", "restart", "logout", "folder:", "folder:../etc", "folder:Library",
+      "output:", "output:a\nb", "output:" + std::string(201, 'x'), ""};
+  for (const auto& value : invalid) expectThrows([&] { validateAction(systemAction(value)); });
+
+  using State = std::optional<std::string>;
+  const std::vector<std::pair<std::optional<Action>, State>> states = {
+      {systemAction("micmute"), "mic"},
+      {systemAction("keepawake"), "keepawake"},
+      {systemAction("darkmode"), "darkmode"},
+      {systemAction("output:X"), "output:X"},
+      {plainAction("media", "mute"), "outputMute"},
+      {systemAction("sleep"), std::nullopt},
+      {systemAction("folder:trash"), std::nullopt},
+      {plainAction("app", "keepawake"), std::nullopt},
+      {std::nullopt, std::nullopt},
+  };
+  for (const auto& [action, state] : states) expectEqual(actionStateKey(action), state);
+
+  // A key given the keep-awake action carries its state, which the live needs collect.
+  check(LiveNeeds(starterDeck().pages).states.empty());
+  Layout keepAwakeDeck = starterDeck();
+  bool givenKey = false;
+  for (auto& module : keepAwakeDeck.pages[0].modules) {
+    if (module.type != "key") continue;
+    module.action = systemAction("keepawake");
+    module.state = actionStateKey(module.action);
+    givenKey = true;
+    break;
+  }
+  check(givenKey);
+  expectEqual(LiveNeeds(keepAwakeDeck.pages).states, std::set<std::string>{"keepawake"});
+
+  // Turning keep-awake on twice keeps one assertion, so a single off releases it.
+  CountingAssertions assertions;
+  KeepAwake keepAwake(assertions);
+  keepAwake.set(true);
+  const auto firstId = keepAwake.heldId();
+  keepAwake.set(true);
+  keepAwake.set(false);
+  check(firstId != 0);
+  expectEqual(keepAwake.heldId(), 0u);
+  expectEqual(assertions.held, 0);
+
+  UntouchedServices untouched;
   for (const char* value : {"bogus", "folder:nope"}) {
-    auto error = runSystemAction(value, services);
+    auto error = runSystemAction(value, untouched);
     check(error.has_value());
     expectEqual(*error, std::string("Unknown system action."));
   }
+  NoDeviceServices noDevice;
+  check(runSystemAction("output:no-such-device", noDevice).has_value());
+
   expectEqual(systemChoices().size(), std::size_t{11});
   for (const auto& choice : systemChoices()) check(acceptsSystemValue(choice.value));
 }
+
+}  // namespace kestrune::selfcheck
