@@ -16,6 +16,7 @@
 #include "platform/ServiceAdvertiser.h"
 #include "server/Deps.h"
 #include "server/MenuService.h"
+#include "server/PressServices.h"
 
 namespace kestrune {
 
@@ -164,6 +165,7 @@ struct Neighbours {
   std::unique_ptr<platform::ServiceAdvertiser> advertiser;
   std::unique_ptr<ShellService> shell;
   std::shared_ptr<MenuService> menus;  // shared with the reads still running
+  std::unique_ptr<PressService> presses;
 };
 
 }  // namespace kestrune

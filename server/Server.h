@@ -24,6 +24,7 @@
 #include "server/Connection.h"
 #include "server/MenuOffers.h"
 #include "server/Neighbours.h"
+#include "server/PressState.h"
 
 namespace kestrune {
 
@@ -112,6 +113,8 @@ class Server : public QObject {
   bool permsByUser = false;
 
  private:
+  friend struct PressHandlers;
+  friend struct LayoutHandlers;
   void accept();
   void authorize(Connection& connection);
   void helloDeadline(Connection& connection);

@@ -1,5 +1,7 @@
 #include "server/StandIns.h"
 
+#include "server/PressStandIn.h"
+
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -32,6 +34,14 @@ void Live::applyNeeds() { report(sink_, "Live.applyNeeds"); }
 void Live::request(const std::string& row, std::function<void()> done) {
   report(sink_, "Live.request", Json::array({row}));
   if (done) done();
+}
+
+void Live::update(const std::function<void(LiveState&)>& change) {
+  LiveState next = state_;
+  change(next);
+  if (next == state_) return;
+  state_ = std::move(next);
+  if (onChange) onChange(state_);
 }
 
 void Live::setLocked(bool locked) {
@@ -84,8 +94,13 @@ bool Macros::run(const std::string& keyId, const std::vector<Action>& steps) {
 
 void Actions::runAction(const Action& action) { report(sink_, "runAction", Json::array({action.toJson()})); }
 std::optional<std::string> Actions::runSystemAction(const std::string& value) {
+  std::lock_guard lock(mutex_);
   report(sink_, "runSystemAction", Json::array({value}));
-  return std::nullopt;
+  return systemError_;
+}
+void Actions::setSystemError(std::optional<std::string> error) {
+  std::lock_guard lock(mutex_);
+  systemError_ = std::move(error);
 }
 
 void Clipboard::poll(bool recording) { report(sink_, "Clipboard.poll", Json::array({recording})); }
@@ -281,7 +296,14 @@ Neighbours makeStandIns(const CallSink& sink, platform::SettingsStore& settings,
   n.live = std::move(live);
   n.permissions = std::move(permissions);
   n.macros = std::make_unique<Macros>(sink);
-  n.actions = std::make_unique<Actions>(sink);
+  auto actions = std::make_unique<Actions>(sink);
+  auto presses = std::make_unique<Presses>(sink);
+  if (handles) {
+    handles->actions = actions.get();
+    handles->presses = presses.get();
+  }
+  n.actions = std::move(actions);
+  n.presses = std::move(presses);
   n.clipboard = std::move(clipboard);
   n.quotes = std::move(quotes);
   n.agents = std::move(agents);

@@ -30,6 +30,8 @@ class Live : public LiveService {
 
   // Changes the lock state as the system's lock notifications would.
   void setLocked(bool locked);
+  // Changes the snapshot as a refresh would, reporting it when it changed.
+  void update(const std::function<void(LiveState&)>& change);
   bool timerOn() const { return timer_; }
 
  private:
@@ -65,8 +67,12 @@ class Actions : public ActionService {
   explicit Actions(CallSink sink) : sink_(std::move(sink)) {}
   void runAction(const Action& action) override;
   std::optional<std::string> runSystemAction(const std::string& value) override;
+  // The error text every system action gives from now on (none: they succeed).
+  void setSystemError(std::optional<std::string> error);
 
  private:
+  std::mutex mutex_;  // system actions run on a worker thread
+  std::optional<std::string> systemError_;
   CallSink sink_;
 };
 
@@ -195,6 +201,8 @@ struct StandInHandles {
   Clipboard* clipboard = nullptr;
   AgentUsageReader* agents = nullptr;
   Menus* menus = nullptr;
+  Actions* actions = nullptr;
+  class Presses* presses = nullptr;
 };
 
 // A full set of stand-ins reporting to sink.

@@ -23,8 +23,7 @@ TEST(MenuOffersTest, FavoritesPressesNeedTheFileManagerInFront) {
       {"Mail", "Safari", true, false},
   };
   for (const auto& c : cases) {
-    std::optional<std::string> offered = c.app;
-    EXPECT_EQ(shortcutPressAllowed(offered, paths, c.front, c.app, {"finder", "Finder"}, c.fileManager), c.allowed)
+    EXPECT_EQ(shortcutPressAllowed(c.app, paths, c.front, c.app, {"finder", "Finder"}, c.fileManager), c.allowed)
         << c.app << " front " << c.front.value_or("-");
   }
 }

@@ -328,6 +328,9 @@ TEST_F(ServerTest, LockRuleAndRequestDispatch) {
   c->send(Json{{"type", "deleteTemplate"}, {"id", "t"}});
   auto notice = c->nextOfType("notice");
   ASSERT_TRUE(notice);
+  EXPECT_EQ((*notice)["error"], "Turning displays off needs a Mac with Apple silicon.");
+  notice = c->nextOfType("notice");
+  ASSERT_TRUE(notice);
   EXPECT_EQ((*notice)["error"], "Unlock the Mac to delete a template.");
   auto request = host->waitFor("request ");
   ASSERT_TRUE(request);
