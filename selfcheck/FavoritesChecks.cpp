@@ -6,7 +6,7 @@
 #include "model/JsonCoding.h"
 #include "selfcheck/IPadEditFixtures.h"
 #include "selfcheck/SelfCheck.h"
-#include "server/MenuOffers.h"
+#include "server/ShortcutPress.h"
 
 using namespace kestrune;
 using namespace kestrune::selfcheck;
@@ -144,7 +144,7 @@ KESTRUNE_SELFCHECK_GROUP(125, favoritesChecks) {
       {"Finder", {"nope", "Nope"}, true, false},
   };
   for (const auto& c : cases)
-    expectEqual(shortcutPressAllowed(std::string(favoritesListName), offered, std::string(c.front),
-                                     favoritesListName, c.path, c.finder),
+    expectEqual(shortcutPressAllowed(std::string(kFavoritesListName), offered, std::string(c.front), kFavoritesListName,
+                                     c.path, c.finder),
                 c.allowed);
 }

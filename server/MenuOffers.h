@@ -12,17 +12,10 @@
 #include "model/IPadEdits.h"
 #include "model/Message.h"
 #include "platform/Workspace.h"
+#include "server/ShortcutPress.h"
 
 namespace kestrune {
 
-// The application (or "Favorites") of the last shortcuts list and its entries' paths.
-struct ShortcutOffer {
-  std::string app;
-  std::set<std::vector<std::string>> paths;
-};
-
-// The name the shortcuts list carries when it shows the deck's favorites.
-inline constexpr const char* favoritesListName = "Favorites";
 // The text sent instead of a list while the program may not read other applications.
 inline constexpr const char* accessibilityNeededText =
     "Allow Kestrune in System Settings \u203A Privacy & Security \u203A Accessibility.";
@@ -33,7 +26,7 @@ struct MenuOffers {
   // Menu commands sent in a named "menu" reply: application name then menu path →
   // shortcut text ("" when the command has none).
   std::map<std::vector<std::string>, std::string> offeredMenus;
-  std::optional<ShortcutOffer> offeredShortcuts;
+  std::optional<OfferedShortcuts> offeredShortcuts;
   // Counts the shortcuts reads started; only the latest read's result is used.
   std::int64_t shortcutsSeq = 0;
   std::optional<Message> lastShortcuts;
@@ -52,18 +45,6 @@ struct MenuOffers {
     return offers;
   }
 };
-
-// Whether a press from the shortcuts widget may go ahead: an application was offered,
-// it is the pressed one, the path was offered, and either that application is in front
-// or it is the favorites list while the file manager is in front.
-bool shortcutPressAllowed(const std::optional<std::string>& offeredApp,
-                          const std::optional<std::set<std::vector<std::string>>>& offeredPaths,
-                          const std::optional<std::string>& frontApp, const std::string& name,
-                          const std::vector<std::string>& path, bool fileManagerInFront);
-
-// The favorites as shortcuts-list entries: path [id, title or id], key the face's hint,
-// else "App" for a key that opens an application.
-std::vector<MenuEntry> favoriteMenuEntries(const std::vector<Module>& favorites);
 
 // Whether the application is the desktop's file manager, the one that also draws the
 // desktop: its shortcuts list shows the deck's favorites while it has no window open.

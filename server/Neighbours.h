@@ -15,8 +15,8 @@
 #include "platform/SecretStore.h"
 #include "platform/ServiceAdvertiser.h"
 #include "server/Deps.h"
-#include "server/PressServices.h"
 #include "server/MenuService.h"
+#include "server/PressServices.h"
 
 namespace kestrune {
 
@@ -164,8 +164,8 @@ struct Neighbours {
   std::unique_ptr<platform::SecretStore> secrets;  // holds the paired iPads' tokens
   std::unique_ptr<platform::ServiceAdvertiser> advertiser;
   std::unique_ptr<ShellService> shell;
-  std::unique_ptr<PressService> presses;
   std::shared_ptr<MenuService> menus;  // shared with the reads still running
+  std::unique_ptr<PressService> presses;
 };
 
 }  // namespace kestrune

@@ -2,16 +2,17 @@
 // the computer, a display switch gets its notice. Most are followed by a fresh live
 // snapshot a moment later.
 #include <QPointer>
+#include <QThreadPool>
+
+#include <QCoreApplication>
 
 #include <algorithm>
 #include <cmath>
 
-#include "actions/ShortcutUsage.h"
 #include "live/ReminderRules.h"
 #include "live/SystemReaders.h"
 #include "model/Log.h"
 #include "model/Vocabulary.h"
-#include "server/Background.h"
 #include "server/Server.h"
 
 namespace kestrune {
@@ -36,6 +37,10 @@ bool isClipboardEntryId(const std::string& id) {
   return true;
 }
 
+}  // namespace
+
+namespace {
+
 // The work behind each press, with the server's internals at hand.
 struct Press {
   Server& s;
@@ -44,10 +49,7 @@ struct Press {
   ActionService& actions;
   MacroRunnerService& macros;
   ClipboardService& clipboard;
-  std::shared_ptr<MenuService> menus;
-  platform::Workspace& workspace;
-  platform::SettingsStore& settings;
-  const std::optional<ShortcutOffer>& offered;
+  const std::optional<OfferedShortcuts>& offered;
   const Layout& deck;
 
   void refreshSoon() {
@@ -74,14 +76,19 @@ void Press::runKeyAction(const Action& action, const std::string& id, const std:
   if (action.type == "system" && action.value != "micmute") {
     // System actions may wait for child processes: never on the main thread.
     QPointer<Server> self(&s);
-    ActionService* runner = &actions;
+    ActionService* actions = &this->actions;
     std::string value = action.value;
-    runInBackground<std::optional<std::string>>([runner, value] { return runner->runSystemAction(value); },
-                                                [self](std::optional<std::string> error) {
-                                                  if (!self) return;
-                                                  if (error) self->broadcast(notice(*error));
-                                                  self->live().refresh();
-                                                });
+    QThreadPool::globalInstance()->start([self, actions, value] {
+      auto error = actions->runSystemAction(value);
+      QMetaObject::invokeMethod(
+          QCoreApplication::instance(),
+          [self, error] {
+            if (!self) return;
+            if (error) self->broadcast(notice(*error));
+            self->live().refresh();
+          },
+          Qt::QueuedConnection);
+    });
     return;
   }
   if (action.type != "macro") {
@@ -128,7 +135,7 @@ void Press::press(const Message& m, const Module& module) {
       if (m.name && isClipboardEntryId(*m.name))
         if (auto text = device.clipboardText(*m.name)) device.writeClipboard(*text);
     } else if (m.value && *m.value == 0) {
-      clipboard.clearHistory();
+      device.clearClipboardHistory();
       if (clipboard.onUpdate) clipboard.onUpdate();
     }
     refreshSoon();
@@ -163,13 +170,13 @@ void Press::press(const Message& m, const Module& module) {
 
 void Press::shortcuts(const Message& m) {
   if (!m.name || !m.path) return;
-  if (!offered || offered->app != *m.name || !offered->paths.count(*m.path)) return;
-  auto front = workspace.frontApp();
-  bool fileManager = front && isFileManager(*front);
+    if (!offered || offered->app != *m.name || !offered->paths.count(*m.path)) return;
+  auto front = device.frontApp();
+  bool finder = front && isFileManager(platform::RunningApp{front->localizedName, std::nullopt, front->bundleId, std::nullopt, {}});
   std::optional<std::string> frontName = front ? front->localizedName : std::nullopt;
-  if (!shortcutPressAllowed(offered->app, offered->paths, frontName, *m.name, *m.path, fileManager)) return;
+  if (!shortcutPressAllowed(offered->app, offered->paths, frontName, *m.name, *m.path, finder)) return;
 
-  if (*m.name == favoritesListName && fileManager) {
+  if (*m.name == kFavoritesListName && finder) {
     if (m.path->empty()) return;
     const auto& favorites = deck.favorites ? *deck.favorites : defaultFavorites();
     for (const auto& f : favorites) {
@@ -180,18 +187,21 @@ void Press::shortcuts(const Message& m) {
     return;
   }
   // The application that was offered is still in front: press its menu item off the
-  // main thread, and count the use back on it so the next list ranks the item.
-  if (!menus) return;
+  // main thread, and count the use back on it.
   std::string key = front->bundleId.value_or(*m.name);
   std::string app = *m.name;
   std::vector<std::string> path = *m.path;
-  std::shared_ptr<MenuService> service = menus;
-  platform::SettingsStore* store = &settings;
+  PressService* service = &device;
   QPointer<Server> self(&s);
-  runInBackground<bool>([service, app, path] { return service->pressMenuItem(app, path); },
-                        [self, store, key, path](bool pressed) {
-                          if (self && pressed) actions::recordShortcutUse(*store, key, path);
-                        });
+  QThreadPool::globalInstance()->start([self, service, app, path, key] {
+    if (!service->pressMenuItem(app, path)) return;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [self, service, key, path] {
+          if (self) service->recordShortcutUse(key, path);
+        },
+        Qt::QueuedConnection);
+  });
 }
 
 }  // namespace
@@ -201,8 +211,7 @@ void PressHandlers::handle(Server& s, Connection& c, const Message& m, const Mod
     logLine("presses are not served: no desktop services");
     return;
   }
-  Press p{s,           *s.n_.live,  *s.n_.presses,         *s.n_.actions, *s.n_.macros, *s.n_.clipboard,
-          s.n_.menus,  s.workspace_, s.settings_, s.offers_.offeredShortcuts, s.deck_};
+  Press p{s, *s.n_.live, *s.n_.presses, *s.n_.actions, *s.n_.macros, *s.n_.clipboard, s.offers_.offeredShortcuts, s.deck_};
   if (module.type == "display" || module.type == "displays") p.display(c, m, module);
   else p.press(m, module);
 }

@@ -9,6 +9,10 @@ std::optional<std::string> Presses::clipboardText(const std::string& id) const {
   if (it == clips.end()) return std::nullopt;
   return it->second;
 }
+void Presses::clearClipboardHistory() {
+  sink_("ClipboardHistory.clear", Json::array());
+  clips.clear();
+}
 void Presses::writeClipboard(const std::string& text) { sink_("Pasteboard.write", Json::array({text})); }
 void Presses::sendPlayerCommand(const std::string& command, const std::string& player) {
   sink_("sendPlayerCommand", Json::array({command, player}));
@@ -19,5 +23,14 @@ void Presses::seekPlayer(const std::string& player, double seconds) {
 void Presses::forgetTrackRead() { sink_("Live.forgetTrackRead", Json::array()); }
 void Presses::setOutputMute(bool mute) { sink_("setOutputMute", Json::array({mute})); }
 void Presses::setOutputVolume(double level) { sink_("setOutputVolume", Json::array({level})); }
+std::optional<FrontApp> Presses::frontApp() const { return front; }
+bool Presses::pressMenuItem(const std::string& app, const std::vector<std::string>& path) {
+  std::lock_guard lock(mutex_);
+  sink_("pressMenuItem", Json::array({app, path}));
+  return true;
+}
+void Presses::recordShortcutUse(const std::string& key, const std::vector<std::string>& path) {
+  sink_("recordShortcutUse", Json::array({key, path}));
+}
 
 }  // namespace kestrune::standin

@@ -1,8 +1,11 @@
 #pragma once
-// The server's side of presses, sets, layout edits and templates: the handler groups,
-// friends of Server. They keep no state of their own.
-#include "model/Deck.h"
+// The server's side of presses, sets, layout edits and templates: the handler groups
+// (friends of Server).
+#include <optional>
+
+#include "model/IPadEdits.h"
 #include "model/Message.h"
+#include "server/ShortcutPress.h"
 
 namespace kestrune {
 

@@ -61,7 +61,7 @@ void Server::sendShortcuts() {
       [menus, app, name, fileManager, favorites, hidden, counts]() -> std::optional<ShortcutsRead> {
         if (!menus) return ShortcutsRead{name, {}};
         if (fileManager && !menus->appHasWindows(app))
-          return ShortcutsRead{favoritesListName, favoriteMenuEntries(favorites)};
+          return ShortcutsRead{kFavoritesListName, favoriteMenuEntries(favorites)};
         auto entries = actions::shortcutSuggestions(menus->readMenus(name).entries, counts, hidden);
         if (entries.size() > kShortcutsListLimit) entries.resize(kShortcutsListLimit);
         return ShortcutsRead{name, std::move(entries)};
@@ -70,8 +70,8 @@ void Server::sendShortcuts() {
         if (!self || !read || seq != self->offers_.shortcutsSeq) return;
         auto& o = self->offers_;
         if (!fileManager) o.shownDesktop.reset();
-        else o.shownDesktop = read->name == favoritesListName;
-        ShortcutOffer offer{read->name, {}};
+        else o.shownDesktop = read->name == kFavoritesListName;
+        OfferedShortcuts offer{read->name, {}};
         for (const auto& e : read->entries) offer.paths.insert(e.path);
         o.offeredShortcuts = std::move(offer);
         Message m("shortcuts");

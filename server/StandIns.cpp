@@ -145,13 +145,6 @@ actions::MenuRead Menus::readMenus(const std::string& name) {
   if (delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
   return read;
 }
-bool Menus::pressMenuItem(const std::string& name, const std::vector<std::string>& path) {
-  report(sink_, "Menus.pressMenuItem", Json::array({name, path}));
-  std::lock_guard lock(mutex_);
-  auto it = menus_.find(name);
-  if (it == menus_.end()) return false;
-  return std::any_of(it->second.begin(), it->second.end(), [&](const MenuEntry& e) { return e.path == path; });
-}
 bool Menus::appHasWindows(const platform::RunningApp& app) {
   std::lock_guard lock(mutex_);
   return app.localizedName && withWindows_.count(*app.localizedName);

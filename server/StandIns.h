@@ -176,7 +176,6 @@ class Menus : public MenuService {
  public:
   explicit Menus(CallSink sink) : sink_(std::move(sink)) {}
   actions::MenuRead readMenus(const std::string& name) override;
-  bool pressMenuItem(const std::string& name, const std::vector<std::string>& path) override;
   bool appHasWindows(const platform::RunningApp& app) override;
 
   void setMenu(const std::string& app, std::vector<MenuEntry> entries);

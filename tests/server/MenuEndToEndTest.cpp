@@ -115,6 +115,76 @@ TEST_F(MenuTest, AppsAndMenusAreListedAndOnlyNamedRepliesAreOffered) {
   EXPECT_EQ(o["menus"], Json({{"Notes", "File", "New Note", "⌘N"}, {"Notes", "Format", "Plain", ""}}));
 }
 
+TEST_F(MenuTest, OnlyOfferedItemsAreAcceptedInLayoutsAndPresses) {
+  start();
+  run("trust on");
+  run("installed Xcode");
+  run("apps Notes");
+  run(R"(menubar Notes [{"path":["File","New Note"],"key":"⌘N"},{"path":["File","Export"],"key":"⌥⌘E"}])");
+  std::string code = host->code();
+  auto ipad = std::make_unique<Client>(host->port);
+  auto h = hello("ipad");
+  h["code"] = code;
+  ipad->send(h);
+  auto deck = ipad->nextOfType("deck");
+  ASSERT_TRUE(deck);
+  std::int64_t rev = (*deck)["rev"];
+
+  auto withKey = [&](Json key) {
+    Json pages = (*deck)["pages"];
+    key.update(Json{{"id", "ipad-new"}, {"type", "key"}, {"x", 7}, {"y", 5}, {"w", 1}, {"h", 1}});
+    pages[0]["modules"].push_back(key);
+    return Json{{"type", "layout"}, {"rev", rev}, {"pages", pages}};
+  };
+  // Whether the layout was saved (a new deck) or rejected.
+  auto saved = [&](const Json& layout) {
+    ipad->send(layout);
+    for (;;) {
+      auto m = ipad->next();
+      if (!m) return false;
+      if ((*m)["type"] == "rejected") return false;
+      if ((*m)["type"] == "deck") {
+        rev = (*m)["rev"];
+        return true;
+      }
+    }
+  };
+  const Json appKey = withKey(Json{{"title", "Xcode"}, {"app", true}});
+  const Json menuKey = withKey(Json{{"title", "x"}, {"menu", {"Notes", "File", "New Note"}}});
+  EXPECT_FALSE(saved(appKey));
+  EXPECT_FALSE(saved(menuKey));
+  ipad->send(Json{{"type", "menu"}});  // the running list offers nothing
+  ASSERT_TRUE(ipad->nextOfType("menu"));
+  EXPECT_FALSE(saved(withKey(Json{{"title", "Notes"}, {"app", true}})));
+
+  ipad->send(Json{{"type", "apps"}});
+  ASSERT_TRUE(ipad->nextOfType("apps"));
+  ipad->send(Json{{"type", "menu"}, {"name", "Notes"}});
+  ASSERT_TRUE(ipad->nextOfType("menu"));
+  EXPECT_TRUE(saved(withKey(Json{{"title", "Xcode"}, {"app", true}})));
+  EXPECT_TRUE(saved(withKey(Json{{"title", "x"}, {"menu", {"Notes", "File", "New Note"}}})));
+
+  // Presses on the shortcuts widget: only entries of the list sent, while its
+  // application is in front.
+  run("front Notes");
+  auto list = ipad->nextOfType("shortcuts");
+  ASSERT_TRUE(list);
+  struct Press {
+    Json press;
+    bool reaches;
+  } presses[] = {
+      {Json{{"type", "press"}, {"id", "sc"}, {"name", "Notes"}, {"path", {"File", "Export"}}}, true},
+      {Json{{"type", "press"}, {"id", "sc"}, {"name", "Notes"}, {"path", {"File", "Import"}}}, false},
+      {Json{{"type", "press"}, {"id", "sc"}, {"name", "Mail"}, {"path", {"File", "Export"}}}, false},
+  };
+  for (const auto& p : presses) {
+    SCOPED_TRACE(p.press.dump());
+    host->skipOutput();
+    ipad->send(p.press);
+    EXPECT_EQ(host->waitFor("call pressMenuItem", 0.5).has_value(), p.reaches);
+  }
+}
+
 TEST_F(MenuTest, ShortcutsFollowTheFrontApplication) {
   start();
   run("trust on");
@@ -171,6 +241,12 @@ TEST_F(MenuTest, ShortcutsFollowTheFrontApplication) {
       EXPECT_EQ(offers()["shortcuts"], (Json{{"app", "Notes"}, {"paths", Json::array({Json::array({"File", "New Note"})})}}));
   }
   EXPECT_EQ(offers()["shownDesktop"], false);
+
+  // A wake refreshes the live state.
+  host->skipOutput();
+  auto from = static_cast<std::ptrdiff_t>(host->lines.size());
+  run("wake");
+  EXPECT_EQ(std::count(host->lines.begin() + from, host->lines.end(), "call Live.refresh []"), 1);
 }
 
 TEST_F(MenuTest, ClipboardQuoteAndUsageSwitches) {

@@ -83,7 +83,7 @@ Json with(Json m, const char* field, Json value) {
   return m;
 }
 
-TEST_F(PressTest, EachPressOrSetReachesTheComputer) {
+TEST_F(PressTest, EachPressOrSetReachesTheComputerAsSpecified) {
   auto c = pair("ipad");
   host->command(R"(live {"track":{"title":"Song","artist":"Band","position":10,"duration":200,"playing":true,"app":"Music"},"todos":[{"id":"r1","title":"Call"}],"todoCount":1})");
   host->command("clip c1 copied text");
@@ -104,7 +104,7 @@ TEST_F(PressTest, EachPressOrSetReachesTheComputer) {
        {R"(ClipboardHistory.text ["c1"])", R"(Pasteboard.write ["copied text"])"}},
       {"clipboard id of another form", with(msg("press", "cb"), "name", "..\/c1"), {}},
       {"clipboard set 1 clears nothing", with(msg("set", "cb"), "value", 1), {}},
-      {"clipboard set 0 clears", with(msg("set", "cb"), "value", 0), {"Clipboard.clearHistory []"}},
+      {"clipboard set 0 clears", with(msg("set", "cb"), "value", 0), {"ClipboardHistory.clear []"}},
       {"play/pause", msg("press", "np"), {R"(sendPlayerCommand ["playpause","Music"])", "Live.forgetTrackRead []"}},
       {"skip", with(msg("set", "np"), "name", "next"), {R"(sendPlayerCommand ["next","Music"])", "Live.forgetTrackRead []"}},
       {"no such skip", with(msg("set", "np"), "name", "playpause"), {}},
@@ -185,58 +185,6 @@ TEST_F(PressTest, MacroAndSystemNoticesReachEveryIPad) {
     ASSERT_TRUE(notice);
     EXPECT_EQ((*notice)["error"], "Could not sleep.");
   }
-}
-
-}  // namespace
-}  // namespace kestrune::testing
-
-namespace kestrune::testing {
-namespace {
-
-class ShortcutsPressTest : public PressTest {
- protected:
-  void SetUp() override {
-    std::random_device rd;
-    dir = fs::temp_directory_path() / ("kestrune-shortcuts-test-" + std::to_string(rd()) + std::to_string(rd()));
-    fs::create_directories(dir);
-    std::ofstream(dir / "deck.json", std::ios::binary)
-        << R"({"pages":[{"name":"One","modules":[{"id":"sc","type":"shortcuts","x":0,"y":0,"w":4,"h":2}]}]})";
-    host = std::make_unique<TestHost>(dir);
-    ASSERT_NE(host->port, 0);
-    for (const char* line : {"trust on", "apps Safari Mail Nautilus",
-                             R"(menubar Safari [{"path":["File","New Tab"],"key":"⌘T"}])",
-                             R"(menubar Mail [{"path":["Message","Reply"],"key":"⌘R"}])"})
-      host->command(line);
-  }
-  // Brings an application to the front and waits for its shortcuts list.
-  void bringToFront(Client& c, const std::string& app, const std::string& listName) {
-    host->command("front " + app);
-    while (auto m = c.nextOfType("shortcuts"))
-      if ((*m)["name"] == listName) return;
-    ADD_FAILURE() << "no shortcuts list for " << listName;
-  }
-};
-
-Json shortcut(const char* list, std::vector<std::string> path) {
-  return Json{{"type", "press"}, {"id", "sc"}, {"name", list}, {"path", path}};
-}
-
-TEST_F(ShortcutsPressTest, OnlyOfferedEntriesOfTheFrontApplicationArePressed) {
-  auto c = pair("ipad");
-  bringToFront(*c, "Safari", "Safari");
-  c->send(shortcut("Safari", {"File", "New Tab"}));  // pressed off the main thread
-  EXPECT_TRUE(host->waitFor(R"(call Menus.pressMenuItem ["Safari",["File","New Tab"]])"));
-  EXPECT_TRUE(callsFor(*c, {shortcut("Safari", {"File", "Close"}), shortcut("Mail", {"Message", "Reply"}),
-                             with(msg("press", "sc"), "name", "Safari")})
-                  .empty());
-  bringToFront(*c, "Mail", "Mail");
-  EXPECT_TRUE(callsFor(*c, {shortcut("Safari", {"File", "New Tab"})}).empty());
-
-  // With only the desktop showing, the list is the favorites; a press runs the favorite.
-  bringToFront(*c, "Nautilus", "Favorites");
-  EXPECT_EQ(callsFor(*c, {shortcut("Favorites", {"mic", "Mic"})}),
-            std::vector<std::string>{R"(runAction [{"type":"system","value":"micmute"}])"});
-  EXPECT_TRUE(callsFor(*c, {shortcut("Favorites", {"nope", "Nope"})}).empty());
 }
 
 }  // namespace

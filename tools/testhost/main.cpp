@@ -55,8 +55,9 @@ const char* kHelp =
     "  installed NAME...      the installed applications (names without blanks)\n"
     "  apps NAME...           the running applications (shown name = name; id = name\n"
     "                         in lower case); the front application stays when it runs\n"
-    "  front APP | front -    bring a running application (started when new) to the\n"
-    "                         front, or leave none in front\n"
+    "  front APP [BUNDLE-ID]  bring a running application (started when new) to the\n"
+    "                         front (its id: BUNDLE-ID, else APP in lower case)\n"
+    "  front | front -        leave no application in front\n"
     "  own-front              bring this program itself (running already) to the front\n"
     "  menubar APP JSON       the menu commands APP's menus give: a JSON list of\n"
     "                         {\"path\":[...],\"key\":\"...\"}\n"
@@ -183,25 +184,6 @@ int main(int argc, char** argv) {
       settings.set("quoteAuthor", "Someone");
       settings.set("quoteDay", "2026-01-01");
       server.quoteChanged();
-    } else if (line.rfind("live ", 0) == 0) {
-      auto patch = parseJson(line.substr(5));
-      if (!patch || !patch->is_object()) return say("error live needs a JSON object");
-      try {
-        Json merged = handles.live->state().toJson();
-        merged.update(*patch);
-        LiveState next = LiveState::fromJson(merged);
-        handles.live->update([&](LiveState& s) { s = next; });
-      } catch (const std::exception& e) {
-        say(std::string("error ") + e.what());
-      }
-    } else if (line.rfind("clip ", 0) == 0) {
-      auto rest = line.substr(5);
-      auto space = rest.find(' ');
-      if (space == std::string::npos) return say("error clip needs an id and a text");
-      handles.presses->clips[rest.substr(0, space)] = rest.substr(space + 1);
-    } else if (line == "system-error" || line.rfind("system-error ", 0) == 0) {
-      if (line == "system-error") handles.actions->setSystemError(std::nullopt);
-      else handles.actions->setSystemError(line.substr(13));
     } else if (line == "trust on" || line == "trust off") {
       handles.permissions->states["accessibility"] = line == "trust on" ? PermState::granted : PermState::denied;
     } else if (line.rfind("installed", 0) == 0) {
@@ -213,10 +195,16 @@ int main(int argc, char** argv) {
         auto same = [&](const platform::RunningApp& a) { return a.name == workspace.front->name; };
         if (std::none_of(workspace.running.begin(), workspace.running.end(), same)) workspace.front.reset();
       }
-    } else if (line == "front -") {
+    } else if (line == "front" || line == "front -") {
+      handles.presses->front.reset();
       workspace.activate(std::nullopt);
     } else if (line.rfind("front ", 0) == 0) {
-      workspace.activate(runningApp(line.substr(6)));
+      auto w = words(line.substr(6));
+      if (w.empty() || w.size() > 2) return say("error front needs APP and maybe BUNDLE-ID");
+      auto app = runningApp(w[0]);
+      if (w.size() == 2) app.bundleId = w[1];
+      handles.presses->front = FrontApp{app.localizedName, app.bundleId};
+      workspace.activate(app);
     } else if (line == "own-front") {
       auto self = runningApp("Kestrune");
       self.pid = static_cast<std::int64_t>(::getpid());
@@ -292,6 +280,25 @@ int main(int argc, char** argv) {
       server.toggleClaudeUsage();
     } else if (line == "connect-claude") {
       server.connectClaudeCode();
+    } else if (line.rfind("live ", 0) == 0) {
+      auto patch = parseJson(line.substr(5));
+      if (!patch || !patch->is_object()) return say("error live needs a JSON object");
+      try {
+        Json merged = handles.live->state().toJson();
+        merged.update(*patch);
+        LiveState next = LiveState::fromJson(merged);
+        handles.live->update([&](LiveState& s) { s = next; });
+      } catch (const std::exception& e) {
+        say(std::string("error ") + e.what());
+      }
+    } else if (line.rfind("clip ", 0) == 0) {
+      auto rest = line.substr(5);
+      auto space = rest.find(' ');
+      if (space == std::string::npos) return say("error clip needs an id and a text");
+      handles.presses->clips[rest.substr(0, space)] = rest.substr(space + 1);
+    } else if (line == "system-error" || line.rfind("system-error ", 0) == 0) {
+      if (line == "system-error") handles.actions->setSystemError(std::nullopt);
+      else handles.actions->setSystemError(line.substr(13));
     } else if (!line.empty()) {
       say("error unknown command: " + line);
     }
