@@ -157,7 +157,7 @@ struct Neighbours {
   std::unique_ptr<LiveService> live;
   std::unique_ptr<PermissionsService> permissions;
   std::unique_ptr<MacroRunnerService> macros;
-  std::unique_ptr<ActionService> actions;
+  std::shared_ptr<ActionService> actions;  // shared: system actions still running keep it alive
   std::unique_ptr<ClipboardService> clipboard;
   std::unique_ptr<QuoteService> quotes;
   std::unique_ptr<AgentUsageService> agents;

@@ -46,7 +46,7 @@ struct Press {
   Server& s;
   LiveService& live;
   PressService& device;
-  ActionService& actions;
+  std::shared_ptr<ActionService> actions;
   MacroRunnerService& macros;
   ClipboardService& clipboard;
   const std::optional<OfferedShortcuts>& offered;
@@ -76,7 +76,7 @@ void Press::runKeyAction(const Action& action, const std::string& id, const std:
   if (action.type == "system" && action.value != "micmute") {
     // System actions may wait for child processes: never on the main thread.
     QPointer<Server> self(&s);
-    ActionService* actions = &this->actions;
+    std::shared_ptr<ActionService> actions = this->actions;
     std::string value = action.value;
     QThreadPool::globalInstance()->start([self, actions, value] {
       auto error = actions->runSystemAction(value);
@@ -92,7 +92,7 @@ void Press::runKeyAction(const Action& action, const std::string& id, const std:
     return;
   }
   if (action.type != "macro") {
-    actions.runAction(action);
+    actions->runAction(action);
     return;
   }
   if (!action.steps || action.steps->empty()) {
@@ -211,7 +211,7 @@ void PressHandlers::handle(Server& s, Connection& c, const Message& m, const Mod
     logLine("presses are not served: no desktop services");
     return;
   }
-  Press p{s, *s.n_.live, *s.n_.presses, *s.n_.actions, *s.n_.macros, *s.n_.clipboard, s.offers_.offeredShortcuts, s.deck_};
+  Press p{s, *s.n_.live, *s.n_.presses, s.n_.actions, *s.n_.macros, *s.n_.clipboard, s.offers_.offeredShortcuts, s.deck_};
   if (module.type == "display" || module.type == "displays") p.display(c, m, module);
   else p.press(m, module);
 }
