@@ -2,7 +2,7 @@
 # kestrune-testhost: its help, and the lines it prints for start, pairing, reloads and
 # a broken deck, ending on "quit".
 set -euo pipefail
-fail() { echo "FAIL: $*" >&2; exit 1; }
+fail() { echo "FAIL: $* (last line read: $(cat "$tmp/last" 2>/dev/null))" >&2; exit 1; }
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
@@ -13,10 +13,13 @@ done
 "$TESTHOST" >/dev/null 2>&1 && fail "runs without --data"
 
 coproc HOST { "$TESTHOST" --data "$tmp/data" 2>/dev/null; }
+# bash unsets HOST_PID once the coprocess has ended, so keep it for the final wait.
+host_pid=$HOST_PID
 # The next line that is no call into a stand-in.
 next() {
   local line
   while IFS= read -r -t 10 line <&"${HOST[0]}"; do
+    printf '%s\n' "$line" >"$tmp/last"
     case "$line" in call\ *) ;; *) printf '%s\n' "$line"; return 0 ;; esac
   done
   fail "no more output"
@@ -34,4 +37,4 @@ echo reload >&"${HOST[1]}"
 echo bogus >&"${HOST[1]}"
 [ "$(next)" = "error unknown command: bogus" ] || fail "unknown command"
 echo quit >&"${HOST[1]}"
-wait "$HOST_PID" || fail "exit status"
+wait "$host_pid" || fail "exit status"
