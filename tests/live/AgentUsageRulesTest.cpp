@@ -3,7 +3,7 @@
 #include "live/AgentUsageRules.h"
 #include "platform/Clock.h"
 #include "platform/fake/MemorySettingsStore.h"
-#include "tests/live/LiveTestSupport.h"
+#include "tests/TestSupport.h"
 
 using namespace kestrune;
 using kestrune::testing::TempFolder;

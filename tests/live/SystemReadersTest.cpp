@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "live/SystemReaders.h"
-#include "tests/live/LiveTestSupport.h"
+#include "tests/TestSupport.h"
 
 using namespace kestrune;
 using kestrune::testing::TempFolder;

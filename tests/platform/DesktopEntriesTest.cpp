@@ -9,21 +9,13 @@
 #include "platform/AppNameOrder.h"
 #include "platform/linux/DesktopEntries.h"
 #include "platform/linux/DesktopLaunch.h"
+#include "tests/TestSupport.h"
 
 using namespace kestrune::platform;
 namespace fs = std::filesystem;
+using kestrune::testing::TempFolder;
 
 namespace {
-
-struct TempDir {
-  fs::path path;
-  explicit TempDir(const std::string& tag) {
-    path = fs::temp_directory_path() / ("kestrune-" + tag + "-" + std::to_string(::getpid()));
-    fs::remove_all(path);
-    fs::create_directories(path);
-  }
-  ~TempDir() { fs::remove_all(path); }
-};
 
 void write(const fs::path& file, const std::string& text) {
   fs::create_directories(file.parent_path());
@@ -89,8 +81,8 @@ TEST(DesktopEntries, ParsesOnlyApplicationEntriesOfTheMainGroup) {
 }
 
 TEST(DesktopEntries, ScanShadowsByIdAndHidesHiddenEntries) {
-  TempDir dir("desktop-scan");
-  auto home = dir.path / "home" / "applications", sys = dir.path / "sys" / "applications";
+  TempFolder dir;
+  auto home = dir.path() / "home" / "applications", sys = dir.path() / "sys" / "applications";
   write(sys / "org.example.Files.desktop", entry("Name=Files\nName[de]=Dateien\nExec=files\n"));
   write(home / "org.example.Files.desktop", entry("Name=My Files\nExec=files --mine\n"));  // shadows
   write(sys / "gone.desktop", entry("Name=Gone\n"));
@@ -103,9 +95,9 @@ TEST(DesktopEntries, ScanShadowsByIdAndHidesHiddenEntries) {
   write(sys / "alpha.desktop", entry("Name=Alpha\n"));
   write(sys / "beta.desktop", entry("Name=beta\n"));
   write(sys / "readme.txt", "Name=Not an entry\n");
-  write(dir.path / "missing-is-fine", "");
+  write(dir.path() / "missing-is-fine", "");
 
-  auto entries = scanDesktopEntries({home, dir.path / "nowhere", sys}, localeCandidates("de_DE"));
+  auto entries = scanDesktopEntries({home, dir.path() / "nowhere", sys}, localeCandidates("de_DE"));
   std::map<std::string, const DesktopEntry*> byId;
   for (const auto& e : entries) byId[e.id] = &e;
   ASSERT_TRUE(byId.count("org.example.Files"));
@@ -190,10 +182,10 @@ TEST(DesktopEntries, ExecLineQuotingAndFieldCodes) {
 }
 
 TEST(DesktopEntries, LaunchPassesArgumentsWithoutAShell) {
-  TempDir dir("desktop-launch");
+  TempFolder dir;
   // The folder name carries blanks, quotes and a command substitution; only the file of
   // exactly that name may appear.
-  auto target = dir.path / "it's a \"dir\" $(touch pwned)";
+  auto target = dir.path() / "it's a \"dir\" $(touch pwned)";
   fs::create_directories(target);
   auto file = target / "made by touch";
   auto e = parseDesktopEntry(entry("Name=Toucher\nExec=touch \"" + std::string("made by touch") + "\" %U\n"), "t", {});
@@ -210,7 +202,7 @@ TEST(DesktopEntries, LaunchPassesArgumentsWithoutAShell) {
   auto err = launchDesktopEntry(*missing);
   ASSERT_TRUE(err);
   EXPECT_NE(err->find("not found"), std::string::npos);
-  auto badDir = launchDetached({"true"}, (dir.path / "no such folder").string());
+  auto badDir = launchDetached({"true"}, (dir.path() / "no such folder").string());
   ASSERT_TRUE(badDir);
 }
 

@@ -12,21 +12,13 @@
 #include <nlohmann/json.hpp>
 
 #include "server/ConnectorInstall.h"
+#include "tests/TestSupport.h"
 
 using namespace kestrune;
 namespace fs = std::filesystem;
+using kestrune::testing::TempFolder;
 
 namespace {
-
-struct TempDir {
-  fs::path path;
-  explicit TempDir(const std::string& tag) {
-    path = fs::temp_directory_path() / ("kestrune-" + tag + "-" + std::to_string(::getpid()));
-    fs::remove_all(path);
-    fs::create_directories(path);
-  }
-  ~TempDir() { fs::remove_all(path); }
-};
 
 void write(const fs::path& file, const std::string& text) {
   fs::create_directories(file.parent_path());
@@ -59,11 +51,11 @@ struct ScopedEnv {
 // A stand-in for the claude command-line tool: it logs each call's arguments, one per
 // line, and behaves as FAKE_CLAUDE_MODE says when asked to install.
 struct FakeClaude {
-  TempDir dir{"fake-claude"};
+  TempFolder dir;
   ScopedEnv env;
-  fs::path log = dir.path / "calls.log";
+  fs::path log = dir.path() / "calls.log";
   FakeClaude() {
-    auto bin = dir.path / "bin";
+    auto bin = dir.path() / "bin";
     write(bin / "claude",
           "#!/bin/sh\n"
           "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$FAKE_CLAUDE_LOG\"; done\n"
@@ -76,7 +68,7 @@ struct FakeClaude {
           "esac\n"
           "exit 0\n");
     fs::permissions(bin / "claude", fs::perms::owner_all);
-    env.set("HOME", (dir.path / "home").string());  // keeps a real claude in ~/.local/bin out
+    env.set("HOME", (dir.path() / "home").string());  // keeps a real claude in ~/.local/bin out
     env.set("PATH", bin.string() + ":/usr/bin:/bin");
     env.set("FAKE_CLAUDE_LOG", log.string());
     env.set("FAKE_CLAUDE_MODE", "ok");
@@ -87,11 +79,11 @@ struct FakeClaude {
 
 TEST(ConnectorInstall, SucceedsAndHandsThePathOverIntact) {
   FakeClaude claude;
-  TempDir work("connector-path");
+  TempFolder work;
   // Blanks, both quote characters and command substitutions: all must arrive as written
   // and nothing in them may run.
-  auto trap = work.path / "PWNED";
-  auto target = work.path / ("Kestrune 'deck' \"x\" $(touch " + trap.string() + ") `touch " + trap.string() + "`");
+  auto trap = work.path() / "PWNED";
+  auto target = work.path() / ("Kestrune 'deck' \"x\" $(touch " + trap.string() + ") `touch " + trap.string() + "`");
   fs::create_directories(target);
 
   auto outcome = runConnectorInstall(target);
@@ -107,13 +99,13 @@ TEST(ConnectorInstall, SucceedsAndHandsThePathOverIntact) {
 TEST(ConnectorInstall, FailureShowsTheCommandsAndTheTailOfTheErrorOutput) {
   FakeClaude claude;
   claude.env.set("FAKE_CLAUDE_MODE", "fail");
-  auto target = claude.dir.path / "it's here";
+  auto target = claude.dir.path() / "it's here";
   auto outcome = runConnectorInstall(target);
   EXPECT_FALSE(outcome.done);
   EXPECT_EQ(outcome.errorOutput, std::string(600, 'x') + std::string(400, 'y'));
 
   auto commands = connectorCommandsText(target);
-  EXPECT_EQ(commands, "claude plugin marketplace add '" + claude.dir.path.string() +
+  EXPECT_EQ(commands, "claude plugin marketplace add '" + claude.dir.path().string() +
                           "/it'\\''s here'\nclaude plugin install kestrune-connector@kestrune --scope user");
   EXPECT_EQ(connectorFailureInfo(commands, outcome.errorOutput),
             "Run these in Terminal instead:\n\n" + commands + "\n\n" + std::string(400, 'y'));
@@ -161,18 +153,18 @@ TEST(ConnectorInstall, LastCharactersCountsUserPerceivedCharacters) {
 }
 
 TEST(ConnectorCopy, CopiesWholeReplacesAndReportsFailures) {
-  TempDir dir("connector-copy");
-  auto resource = dir.path / "share" / "ClaudeConnector";
+  TempFolder dir;
+  auto resource = dir.path() / "share" / "ClaudeConnector";
   write(resource / ".claude-plugin" / "marketplace.json", "{}");
   write(resource / "plugin" / "hook.py", "print()");
-  auto deck = dir.path / "data" / "Kestrune" / "deck.json";  // its folder does not exist yet
+  auto deck = dir.path() / "data" / "Kestrune" / "deck.json";  // its folder does not exist yet
 
   EXPECT_EQ(copyConnector(std::nullopt, deck), "the connector is missing from the app");
-  EXPECT_EQ(copyConnector(dir.path / "nowhere", deck), "the connector is missing from the app");
+  EXPECT_EQ(copyConnector(dir.path() / "nowhere", deck), "the connector is missing from the app");
 
   EXPECT_EQ(copyConnector(resource, deck), std::nullopt);
   auto target = connectorTarget(deck);
-  EXPECT_EQ(target, dir.path / "data" / "Kestrune" / "ClaudeConnector");
+  EXPECT_EQ(target, dir.path() / "data" / "Kestrune" / "ClaudeConnector");
   EXPECT_EQ(read(target / "plugin" / "hook.py"), "print()");
 
   // An earlier copy is replaced, not merged into.
@@ -182,20 +174,20 @@ TEST(ConnectorCopy, CopiesWholeReplacesAndReportsFailures) {
   EXPECT_TRUE(fs::exists(target / ".claude-plugin" / "marketplace.json"));
 
   // The deck's folder cannot be made where a file stands.
-  write(dir.path / "blocked", "");
-  auto err = copyConnector(resource, dir.path / "blocked" / "deck.json");
+  write(dir.path() / "blocked", "");
+  auto err = copyConnector(resource, dir.path() / "blocked" / "deck.json");
   ASSERT_TRUE(err);
   EXPECT_EQ(err->rfind("Couldn't create the folder", 0), 0u) << *err;
 }
 
 TEST(ConnectorCopy, FindsTheShippedFolder) {
-  TempDir dir("connector-find");
-  write(dir.path / "bin" / "kestrune", "");
-  fs::create_directories(dir.path / "share" / "kestrune" / "ClaudeConnector");
-  EXPECT_EQ(connectorResourceFolder(dir.path / "bin" / "kestrune"), dir.path / "share" / "kestrune" / "ClaudeConnector");
+  TempFolder dir;
+  write(dir.path() / "bin" / "kestrune", "");
+  fs::create_directories(dir.path() / "share" / "kestrune" / "ClaudeConnector");
+  EXPECT_EQ(connectorResourceFolder(dir.path() / "bin" / "kestrune"), dir.path() / "share" / "kestrune" / "ClaudeConnector");
   // Run from a build folder: the source tree's copy.
   auto source = fs::path(KESTRUNE_SOURCE_DIR) / "data" / "ClaudeConnector";
-  EXPECT_EQ(connectorResourceFolder(dir.path / "elsewhere" / "kestrune"), source);
+  EXPECT_EQ(connectorResourceFolder(dir.path() / "elsewhere" / "kestrune"), source);
 }
 
 TEST(ConnectorCopy, ShippedPluginDescribesItselfAndWritesTheUsageFile) {
@@ -209,21 +201,21 @@ TEST(ConnectorCopy, ShippedPluginDescribesItselfAndWritesTheUsageFile) {
   EXPECT_TRUE(nlohmann::json::parse(read(pluginDir / "hooks" / "hooks.json"))["hooks"].contains("Stop"));
 
   if (std::system("python3 -c pass >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3 is not available";
-  TempDir dir("connector-hook");
-  fs::create_directories(dir.path / "Kestrune");
-  write(dir.path / "in.json",
+  TempFolder dir;
+  fs::create_directories(dir.path() / "Kestrune");
+  write(dir.path() / "in.json",
         R"({"session_id":"s","rate_limits":{"five_hour":{"used_percentage":12.5,"resets_at":1767261600},)"
         R"("seven_day":{"used_percentage":40,"resets_at":"2026-01-05T00:00:00Z"}}})");
-  std::string cmd = "XDG_DATA_HOME=" + shellQuote(dir.path.string()) + " python3 " +
+  std::string cmd = "XDG_DATA_HOME=" + shellQuote(dir.path().string()) + " python3 " +
                     shellQuote((pluginDir / "hooks" / "write_usage.py").string()) + " < " +
-                    shellQuote((dir.path / "in.json").string());
+                    shellQuote((dir.path() / "in.json").string());
   ASSERT_EQ(std::system(cmd.c_str()), 0);
-  auto usage = nlohmann::json::parse(read(dir.path / "Kestrune" / "claude-usage.json"));
+  auto usage = nlohmann::json::parse(read(dir.path() / "Kestrune" / "claude-usage.json"));
   EXPECT_EQ(usage, nlohmann::json::parse(R"({"five_hour":{"used_percentage":12.5,"resets_at":"2026-01-01T10:00:00Z"},)"
                                          R"("seven_day":{"used_percentage":40,"resets_at":"2026-01-05T00:00:00Z"}})"));
 
   // Input without limits leaves the file as it was and still ends well.
-  write(dir.path / "in.json", R"({"session_id":"s"})");
+  write(dir.path() / "in.json", R"({"session_id":"s"})");
   ASSERT_EQ(std::system(cmd.c_str()), 0);
-  EXPECT_TRUE(nlohmann::json::parse(read(dir.path / "Kestrune" / "claude-usage.json")).contains("five_hour"));
+  EXPECT_TRUE(nlohmann::json::parse(read(dir.path() / "Kestrune" / "claude-usage.json")).contains("five_hour"));
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Temporary fixture folders for the live tests.
+// Temporary fixture folders for the tests, removed when the test ends.
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -12,7 +12,7 @@ class TempFolder {
   TempFolder() {
     std::random_device rd;
     path_ = std::filesystem::temp_directory_path() /
-            ("kestrune-live-test-" + std::to_string(rd()) + std::to_string(rd()));
+            ("kestrune-test-" + std::to_string(rd()) + std::to_string(rd()));
     std::filesystem::create_directories(path_);
   }
   ~TempFolder() {
