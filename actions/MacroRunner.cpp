@@ -21,9 +21,7 @@ std::shared_ptr<MacroRunner> MacroRunner::create(MacroRunnerServices services) {
     };
   }
   if (!services.waitAwake) {
-    services.waitAwake = [](const LockCheck& lock, double seconds) {
-      return waitAwake(lock, seconds);
-    };
+    services.waitAwake = [](const LockCheck& lock, double seconds) { return waitAwake(lock, seconds); };
   }
   return std::shared_ptr<MacroRunner>(new MacroRunner(std::move(services)));
 }

@@ -34,8 +34,8 @@ bool checkLockedOnMain(const std::function<bool()>& isLocked,
 
 class MacroRunner : public std::enable_shared_from_this<MacroRunner> {
  public:
-  using Progress = std::function<void(const std::string& id, int step, int total,
-                                      const std::optional<std::string>& error)>;
+  using Progress =
+      std::function<void(const std::string& id, int step, int total, const std::optional<std::string>& error)>;
 
   static std::shared_ptr<MacroRunner> create(MacroRunnerServices services);
 
@@ -49,8 +49,7 @@ class MacroRunner : public std::enable_shared_from_this<MacroRunner> {
   bool run(const std::string& id, const std::vector<Action>& steps);
 
   // One report of a macro, on the main thread: an ended report frees the runner.
-  void report(bool ended, const std::string& id, int step, int total,
-              const std::optional<std::string>& error);
+  void report(bool ended, const std::string& id, int step, int total, const std::optional<std::string>& error);
 
   const std::string& queueLabel() const { return queue_.label(); }
 

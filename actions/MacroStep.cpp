@@ -5,8 +5,7 @@
 
 namespace kestrune::actions {
 
-std::optional<std::string> runMacroStep(const Action& step, const LockCheck& isLocked,
-                                        MacroStepServices& services) {
+std::optional<std::string> runMacroStep(const Action& step, const LockCheck& isLocked, MacroStepServices& services) {
   const std::string& type = step.type;
   const std::string& value = step.value;
   if (type == "app") {

@@ -38,7 +38,6 @@ class MacroStepServices {
 };
 
 // Runs one step by its type; nothing on success, else the sentence for the user.
-std::optional<std::string> runMacroStep(const Action& step, const LockCheck& isLocked,
-                                        MacroStepServices& services);
+std::optional<std::string> runMacroStep(const Action& step, const LockCheck& isLocked, MacroStepServices& services);
 
 }  // namespace kestrune::actions

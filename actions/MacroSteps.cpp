@@ -9,22 +9,19 @@
 namespace kestrune::actions {
 
 std::string lockedBeforeStepText(int step) {
-  return "The Mac was locked or asleep, so the macro stopped before step " +
-         std::to_string(step) + ".";
+  return "The Mac was locked or asleep, so the macro stopped before step " + std::to_string(step) + ".";
 }
 
 std::string lockedAfterStepText(int step) {
-  return "The Mac was locked or asleep, so the macro stopped after step " +
-         std::to_string(step) + ".";
+  return "The Mac was locked or asleep, so the macro stopped after step " + std::to_string(step) + ".";
 }
 
 std::string stepFailedText(int step, const Action& action, const std::string& reason) {
   return "Step " + std::to_string(step) + " (" + actionLabel(action) + "): " + reason;
 }
 
-MacroOutcome runMacroSteps(const std::vector<Action>& steps, const StepRunner& runStep,
-                           const StepWait& wait, const LockCheck& isLocked,
-                           const StepProgress& progress) {
+MacroOutcome runMacroSteps(const std::vector<Action>& steps, const StepRunner& runStep, const StepWait& wait,
+                           const LockCheck& isLocked, const StepProgress& progress) {
   int number = 0;
   for (const auto& step : steps) {
     ++number;
@@ -84,9 +81,8 @@ bool waitAwake(const LockCheck& isLocked, double seconds, const platform::Clock&
 }
 
 bool waitAwake(const LockCheck& isLocked, double seconds) {
-  return waitAwake(isLocked, seconds, platform::SystemClock::shared(), [](double s) {
-    std::this_thread::sleep_for(std::chrono::duration<double>(s));
-  });
+  return waitAwake(isLocked, seconds, platform::SystemClock::shared(),
+                   [](double s) { std::this_thread::sleep_for(std::chrono::duration<double>(s)); });
 }
 
 }  // namespace kestrune::actions

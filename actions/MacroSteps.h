@@ -30,9 +30,8 @@ struct MacroOutcome {
 // Plays the steps in order: before each step the lock is asked, then progress is told,
 // then the step runs, then its wait (when above 0) passes. Stops at the first lock, step
 // failure or cut-short wait. No check of its own may stop it.
-MacroOutcome runMacroSteps(const std::vector<Action>& steps, const StepRunner& runStep,
-                           const StepWait& wait, const LockCheck& isLocked,
-                           const StepProgress& progress);
+MacroOutcome runMacroSteps(const std::vector<Action>& steps, const StepRunner& runStep, const StepWait& wait,
+                           const LockCheck& isLocked, const StepProgress& progress);
 
 // The step number of the report that ends a macro of `total` steps with `outcome`: the
 // last step done (at least 1) when it stopped, total + 1 when it finished.

@@ -6,8 +6,8 @@
 
 namespace kestrune::actions {
 
-void openAppAndPressMenuItem(const std::string& name, const std::vector<std::string>& path,
-                             MenuApps& apps, const std::function<void(double)>& nap) {
+void openAppAndPressMenuItem(const std::string& name, const std::vector<std::string>& path, MenuApps& apps,
+                             const std::function<void(double)>& nap) {
   if (!apps.isRunning(name)) apps.launchAndWait(name);
   for (int i = 1; i <= menuBarChecks; ++i) {
     if (apps.isRunning(name) && apps.menuBar(name)) break;

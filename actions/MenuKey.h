@@ -29,8 +29,8 @@ inline constexpr double menuBarCheckPause = 0.2;
 inline constexpr double pressAfterActivatePause = 0.15;
 
 // Runs a menu key; failures are only logged. Blocks, so it runs off the main thread.
-void openAppAndPressMenuItem(const std::string& name, const std::vector<std::string>& path,
-                             MenuApps& apps, const std::function<void(double)>& nap);
+void openAppAndPressMenuItem(const std::string& name, const std::vector<std::string>& path, MenuApps& apps,
+                             const std::function<void(double)>& nap);
 
 // The names of the running applications for choosing: repeats removed, sorted without
 // regard to letter case in the user's language (the order of platform::sortAppNames).

@@ -2,10 +2,8 @@
 
 namespace kestrune::actions {
 
-std::shared_ptr<MenuNode> MenuNode::command(std::optional<std::string> title,
-                                            std::optional<std::string> character,
-                                            std::optional<std::int64_t> modifiers,
-                                            std::function<bool()> onPress) {
+std::shared_ptr<MenuNode> MenuNode::command(std::optional<std::string> title, std::optional<std::string> character,
+                                            std::optional<std::int64_t> modifiers, std::function<bool()> onPress) {
   auto node = std::make_shared<MenuNode>();
   node->titleText = std::move(title);
   node->character = std::move(character);
@@ -14,8 +12,7 @@ std::shared_ptr<MenuNode> MenuNode::command(std::optional<std::string> title,
   return node;
 }
 
-std::shared_ptr<MenuNode> MenuNode::submenu(std::optional<std::string> title,
-                                            std::vector<MenuElementPtr> entries) {
+std::shared_ptr<MenuNode> MenuNode::submenu(std::optional<std::string> title, std::vector<MenuElementPtr> entries) {
   auto menu = std::make_shared<MenuNode>();
   menu->items = std::move(entries);
   auto item = std::make_shared<MenuNode>();

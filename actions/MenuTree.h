@@ -49,8 +49,7 @@ class MenuNode : public MenuElement {
                                            std::optional<std::int64_t> modifiers = std::nullopt,
                                            std::function<bool()> onPress = nullptr);
   // An item holding a menu of `entries` (a menu bar item or a submenu item).
-  static std::shared_ptr<MenuNode> submenu(std::optional<std::string> title,
-                                           std::vector<MenuElementPtr> entries);
+  static std::shared_ptr<MenuNode> submenu(std::optional<std::string> title, std::vector<MenuElementPtr> entries);
   // A menu bar of `menus` (the first is the system's own menu).
   static std::shared_ptr<MenuNode> menuBar(std::vector<MenuElementPtr> menus);
 };

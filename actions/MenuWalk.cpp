@@ -50,9 +50,8 @@ void collectMenuEntries(const MenuElement& menu, const std::vector<std::string>&
       collectMenuEntries(*children.front(), itemPath, depth + 1, entries, truncated);
       continue;
     }
-    entries.push_back(MenuEntry{std::move(itemPath),
-                                menuShortcutText(item->commandCharacter(),
-                                                 item->commandModifiers())});
+    entries.push_back(
+        MenuEntry{std::move(itemPath), menuShortcutText(item->commandCharacter(), item->commandModifiers())});
   }
 }
 

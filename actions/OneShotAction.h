@@ -21,8 +21,7 @@ class OneShotEffects {
   virtual void runShortcut(const std::string& name) = 0;
   virtual void toggleMicrophone() = 0;
   // Hands the menu key to a background thread (see openAppAndPressMenuItem).
-  virtual void pressMenuItemInBackground(const std::string& app,
-                                         const std::vector<std::string>& path) = 0;
+  virtual void pressMenuItemInBackground(const std::string& app, const std::vector<std::string>& path) = 0;
 };
 
 // Starts the action's effect by its type. Other system values than "micmute" belong to

@@ -16,8 +16,7 @@ struct SerialQueue::State {
   bool stopping = false;
 };
 
-SerialQueue::SerialQueue(std::string label)
-    : label_(std::move(label)), state_(std::make_shared<State>()) {
+SerialQueue::SerialQueue(std::string label) : label_(std::move(label)), state_(std::make_shared<State>()) {
   std::thread worker([state = state_, name = label_.substr(0, 15)] {
     pthread_setname_np(pthread_self(), name.c_str());
     for (;;) {

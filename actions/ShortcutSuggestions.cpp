@@ -5,13 +5,12 @@
 namespace kestrune::actions {
 
 const std::vector<std::string>& commonMenuShortcuts() {
-  static const std::vector<std::string> list = {"⌘C", "⌘V", "⌘X", "⌘Z", "⇧⌘Z", "⌘A",
-                                                "⌘Q", "⌘H", "⌥⌘H", "⌘M", "⌘W", "⌘,"};
+  static const std::vector<std::string> list = {"⌘C", "⌘V", "⌘X",  "⌘Z", "⇧⌘Z", "⌘A",
+                                                "⌘Q", "⌘H", "⌥⌘H", "⌘M", "⌘W",  "⌘,"};
   return list;
 }
 
-std::vector<MenuEntry> shortcutSuggestions(const std::vector<MenuEntry>& entries,
-                                           const UsageCounts& counts,
+std::vector<MenuEntry> shortcutSuggestions(const std::vector<MenuEntry>& entries, const UsageCounts& counts,
                                            const std::set<std::vector<std::string>>& leaveOut) {
   const auto& common = commonMenuShortcuts();
   struct Candidate {
@@ -26,8 +25,7 @@ std::vector<MenuEntry> shortcutSuggestions(const std::vector<MenuEntry>& entries
     auto it = counts.find(shortcutPathKey(entry.path));
     kept.push_back({&entry, it == counts.end() ? 0 : it->second});
   }
-  std::stable_sort(kept.begin(), kept.end(),
-                   [](const Candidate& a, const Candidate& b) { return a.count > b.count; });
+  std::stable_sort(kept.begin(), kept.end(), [](const Candidate& a, const Candidate& b) { return a.count > b.count; });
   std::vector<MenuEntry> out;
   out.reserve(kept.size());
   for (const auto& c : kept) out.push_back(*c.entry);

@@ -16,8 +16,7 @@ const std::vector<std::string>& commonMenuShortcuts();
 // `entries` (in menu order) that have a shortcut outside commonMenuShortcuts and a path
 // outside `leaveOut`, sorted by use count (a missing count is 0), highest first; equal
 // counts keep menu order.
-std::vector<MenuEntry> shortcutSuggestions(const std::vector<MenuEntry>& entries,
-                                           const UsageCounts& counts,
+std::vector<MenuEntry> shortcutSuggestions(const std::vector<MenuEntry>& entries, const UsageCounts& counts,
                                            const std::set<std::vector<std::string>>& leaveOut);
 
 }  // namespace kestrune::actions

@@ -11,8 +11,7 @@ using Store = std::map<std::string, UsageCounts>;
 std::int64_t saturatingAdd(std::int64_t a, std::int64_t b) {
   std::int64_t sum = 0;
   if (__builtin_add_overflow(a, b, &sum)) {
-    return b > 0 ? std::numeric_limits<std::int64_t>::max()
-                 : std::numeric_limits<std::int64_t>::min();
+    return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
   }
   return sum;
 }
@@ -104,8 +103,7 @@ void recordShortcutUse(platform::SettingsStore& settings, const std::string& app
   settings.set(shortcutUsageKey, out);
 }
 
-UsageCounts keepMostUsed(const UsageCounts& counts, std::size_t limit,
-                         const std::optional<std::string>& justRecorded) {
+UsageCounts keepMostUsed(const UsageCounts& counts, std::size_t limit, const std::optional<std::string>& justRecorded) {
   if (counts.size() <= limit) return counts;
   std::vector<std::pair<std::string, std::int64_t>> entries(counts.begin(), counts.end());
   std::stable_sort(entries.begin(), entries.end(), [&](const auto& a, const auto& b) {

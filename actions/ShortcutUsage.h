@@ -28,8 +28,7 @@ UsageCounts readShortcutUsage(const platform::SettingsStore& store, const std::s
 // Adds one use of `path` for `app`, keeps at most 100 paths for the application and at
 // most 50 applications (dropping the one with the fewest uses, never `app` itself), and
 // writes the whole store back. An unreadable stored value is replaced by a fresh store.
-void recordShortcutUse(platform::SettingsStore& store, const std::string& app,
-                       const std::vector<std::string>& path);
+void recordShortcutUse(platform::SettingsStore& store, const std::string& app, const std::vector<std::string>& path);
 
 // `counts` cut down to at most `limit` entries, highest counts first. Among entries tied
 // at the cut, `justRecorded` (when given) survives, so a new use is never the one lost.

@@ -53,7 +53,9 @@ void readNewestCodexLog(benchmark::State& state) {
   {
     std::ofstream log(day / "rollout.jsonl");
     log << usageLine << "\n";
-    for (int i = 0; i < 5000; ++i) log << R"({"type":"event","text":"a line without limits"})" << "\n";
+    for (int i = 0; i < 5000; ++i)
+      log << R"({"type":"event","text":"a line without limits"})"
+          << "\n";
   }
   for (auto _ : state) benchmark::DoNotOptimize(readCodex(home));
   std::filesystem::remove_all(home);

@@ -19,8 +19,20 @@ std::string liveLine() {
   s.page = "Desk";
   s.agents = std::vector<AgentUsage>{{"claude", "Claude", "Max", 0.42, 1.76e9, 0.13, 1.77e9, "ok"},
                                      {"codex", "Codex", std::nullopt, 0.1, 1.76e9, 0.5, 1.77e9, "ok"}};
-  WeatherInfo w{"Berlin", 21.5, 24, 15, "Partly Cloudy", "partly", {}, 40, 20.5, 6, {}, 1.76e9,
-                "https://weatherkit.apple.com/a.png", "https://weatherkit.apple.com/b.png",
+  WeatherInfo w{"Berlin",
+                21.5,
+                24,
+                15,
+                "Partly Cloudy",
+                "partly",
+                {},
+                40,
+                20.5,
+                6,
+                {},
+                1.76e9,
+                "https://weatherkit.apple.com/a.png",
+                "https://weatherkit.apple.com/b.png",
                 "https://weatherkit.apple.com/legal-attribution.html"};
   w.hours = std::vector<WeatherHour>{};
   for (int i = 0; i < 6; ++i) w.hours->push_back({1.76e9 + 3600 * i, 20.0 + i * 0.5, 10 * i});
@@ -28,14 +40,14 @@ std::string liveLine() {
   s.weather = w;
   s.events = std::vector<EventInfo>{};
   for (int i = 0; i < 5; ++i)
-    s.events->push_back({"Meeting " + std::to_string(i), 1.76e9 + i * 3600, 1.76e9 + i * 3600 + 1800,
-                         false, "#1BADF8"});
+    s.events->push_back(
+        {"Meeting " + std::to_string(i), 1.76e9 + i * 3600, 1.76e9 + i * 3600 + 1800, false, "#1BADF8"});
   s.location = true;
   s.volume = 0.55;
   s.todos = std::vector<TodoItem>{};
   for (int i = 0; i < 8; ++i)
-    s.todos->push_back({"x-apple-reminder://" + std::to_string(i), "Buy milk " + std::to_string(i),
-                        1.76e9, std::nullopt, "#FF9500", true});
+    s.todos->push_back({"x-apple-reminder://" + std::to_string(i), "Buy milk " + std::to_string(i), 1.76e9,
+                        std::nullopt, "#FF9500", true});
   s.todoCount = 12;
   s.badges = std::map<std::string, std::int64_t>{{"mail", 3}, {"messages", 1}};
   s.battery = 0.81;
@@ -77,7 +89,8 @@ void BM_DrainLines(benchmark::State& state) {
   Message press("press");
   press.id = "mic";
   const std::string pieces[] = {encodeLine(press), pingLine(), liveLine(), "not json\n",
-                                R"({"type":"set","id":"vol","value":0.4})" "\n"};
+                                R"({"type":"set","id":"vol","value":0.4})"
+                                "\n"};
   std::string full;
   for (std::size_t i = 0; full.size() < kLineBufferLimit; ++i) full += pieces[i % 5];
   full.resize(kLineBufferLimit);

@@ -24,8 +24,7 @@ IPadOffers offersFrom(const std::string& text) {
   auto j = parseJson(text);
   if (!j || !j->is_object()) return offers;
   try {
-    if (auto apps = optional<std::vector<std::string>>(*j, "apps"))
-      offers.apps.insert(apps->begin(), apps->end());
+    if (auto apps = optional<std::vector<std::string>>(*j, "apps")) offers.apps.insert(apps->begin(), apps->end());
     if (auto menus = optional<std::vector<std::vector<std::string>>>(*j, "menus"))
       for (const auto& path : *menus) offers.menus[path] = path.empty() ? "" : path.back();
     if (auto displays = optional<std::map<std::string, std::string>>(*j, "displays")) offers.displays = *displays;
@@ -52,8 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!message) return 0;
   std::optional<Layout> merged;
   try {
-    merged = mergeIPadLayout(starterDeck(), message->pages.value_or(std::vector<PageFace>{}),
-                             message->favorites, offersFrom(offered));
+    merged = mergeIPadLayout(starterDeck(), message->pages.value_or(std::vector<PageFace>{}), message->favorites,
+                             offersFrom(offered));
   } catch (const DeckError&) {
     return 0;  // a refusal
   }

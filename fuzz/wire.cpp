@@ -16,8 +16,8 @@ namespace {
 // records inside a message without first having to find the envelope.
 void asNestedValues(std::string_view bytes) {
   using namespace kestrune;
-  static const char* const fields[] = {"live", "pages", "favorites", "menu", "clips", "perms",
-                                       "templates", "value", "rev"};
+  static const char* const fields[] = {"live",  "pages",     "favorites", "menu", "clips",
+                                       "perms", "templates", "value",     "rev"};
   for (const char* field : fields) {
     std::string line = std::string(R"({"type":"x",")") + field + "\":" + std::string(bytes) + "}";
     if (auto m = decodeMessage(line)) {
@@ -74,8 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // past its limit and bytes after a NUL (which the general reader takes for the end).
   std::string_view text(reinterpret_cast<const char*>(data), size);
   auto fast = readJson(text);
-  bool comparable = text.find('\0') == std::string_view::npos &&
-                    (text.find_first_of("[{") == std::string_view::npos || size < 512);
+  bool comparable =
+      text.find('\0') == std::string_view::npos && (text.find_first_of("[{") == std::string_view::npos || size < 512);
   if (comparable) {
     auto general = parseJson(text);
     if (fast.has_value() != general.has_value()) std::abort();

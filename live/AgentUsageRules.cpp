@@ -39,7 +39,8 @@ const Json* findValue(const Json& root, std::string_view key) {
 }
 
 std::string capitalized(std::string_view text) {
-  icu::UnicodeString in = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+  icu::UnicodeString in =
+      icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
   icu::UnicodeString out;
   bool wordStart = true;
   for (int32_t i = 0; i < in.length(); i = in.moveIndex32(i, 1)) {
@@ -90,11 +91,10 @@ int daysInMonth(int y, int m) {
 std::optional<double> parseInternetDate(std::string_view s) {
   int year, month, day, hour, minute, second;
   if (!digits(s, 0, 4, year) || s.size() < 19 || s[4] != '-' || !digits(s, 5, 2, month) || s[7] != '-' ||
-      !digits(s, 8, 2, day) || s[10] != 'T' || !digits(s, 11, 2, hour) || s[13] != ':' ||
-      !digits(s, 14, 2, minute) || s[16] != ':' || !digits(s, 17, 2, second))
+      !digits(s, 8, 2, day) || s[10] != 'T' || !digits(s, 11, 2, hour) || s[13] != ':' || !digits(s, 14, 2, minute) ||
+      s[16] != ':' || !digits(s, 17, 2, second))
     return std::nullopt;
-  if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || hour > 23 || minute > 59 ||
-      second > 59)
+  if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || hour > 23 || minute > 59 || second > 59)
     return std::nullopt;
   size_t at = 19;
   double fraction = 0;
@@ -124,8 +124,8 @@ std::optional<double> parseInternetDate(std::string_view s) {
     return std::nullopt;  // a time without a zone names no instant
   }
   if (at != s.size()) return std::nullopt;
-  double seconds = static_cast<double>(daysFromCivil(year, month, day)) * 86400.0 + hour * 3600 + minute * 60 +
-                   second - offset;
+  double seconds =
+      static_cast<double>(daysFromCivil(year, month, day)) * 86400.0 + hour * 3600 + minute * 60 + second - offset;
   return seconds + fraction;
 }
 
@@ -170,12 +170,13 @@ std::optional<Window> claudeWindow(const Json& usage, const char* key) {
   const Json* window = field(usage, key);
   if (!window || !window->is_object()) return std::nullopt;
   // "utilization" wins whenever the key is there, even holding null.
-  const Json* value = window->contains("utilization") ? field(*window, "utilization")
-                                                      : field(*window, "used_percentage");
+  const Json* value =
+      window->contains("utilization") ? field(*window, "utilization") : field(*window, "used_percentage");
   auto used = finiteNumber(value);
   if (!used) return std::nullopt;
   std::optional<double> reset;
-  if (const Json* r = field(*window, "resets_at"); r && r->is_string()) reset = parseInternetDate(r->get<std::string>());
+  if (const Json* r = field(*window, "resets_at"); r && r->is_string())
+    reset = parseInternetDate(r->get<std::string>());
   return Window{*used / 100.0, reset};
 }
 
@@ -193,7 +194,8 @@ void setWindows(AgentUsage& u, const std::optional<Window>& session, const std::
 
 std::string validUtf8(std::string_view bytes) {
   // Invalid sequences become U+FFFD.
-  icu::UnicodeString text = icu::UnicodeString::fromUTF8(icu::StringPiece(bytes.data(), static_cast<int32_t>(bytes.size())));
+  icu::UnicodeString text =
+      icu::UnicodeString::fromUTF8(icu::StringPiece(bytes.data(), static_cast<int32_t>(bytes.size())));
   std::string out;
   text.toUTF8String(out);
   return out;

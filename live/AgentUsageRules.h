@@ -98,8 +98,8 @@ struct AgentUsagePaths {
 // one thread at a time (the agents' worker).
 class AgentUsageCollector {
  public:
-  AgentUsageCollector(AgentUsagePaths paths, const platform::SettingsStore& settings,
-                      const platform::Clock& clock, std::function<std::optional<AgentUsage>()> fetchClaude);
+  AgentUsageCollector(AgentUsagePaths paths, const platform::SettingsStore& settings, const platform::Clock& clock,
+                      std::function<std::optional<AgentUsage>()> fetchClaude);
 
   // The records of the installed agents, Claude then Codex.
   std::vector<AgentUsage> collect();

@@ -9,10 +9,13 @@ namespace kestrune {
 std::vector<EventInfo> upcomingEvents(const std::vector<EventInfo>& events, double now) {
   std::vector<EventInfo> timed, allDay;
   for (const auto& e : events) {
-    if (e.allDay) allDay.push_back(e);
-    else if (e.end > now) timed.push_back(e);
+    if (e.allDay)
+      allDay.push_back(e);
+    else if (e.end > now)
+      timed.push_back(e);
   }
-  std::stable_sort(timed.begin(), timed.end(), [](const EventInfo& a, const EventInfo& b) { return a.start < b.start; });
+  std::stable_sort(timed.begin(), timed.end(),
+                   [](const EventInfo& a, const EventInfo& b) { return a.start < b.start; });
   timed.insert(timed.end(), allDay.begin(), allDay.end());
   if (timed.size() > upcomingEventLimit) timed.resize(upcomingEventLimit);
   return timed;

@@ -22,8 +22,9 @@ const std::vector<std::string>& skippedClipboardTypes() {
 
 bool hasSkippedType(const std::vector<std::string>& types) {
   const auto& skipped = skippedClipboardTypes();
-  return std::any_of(types.begin(), types.end(),
-                     [&](const std::string& t) { return std::find(skipped.begin(), skipped.end(), t) != skipped.end(); });
+  return std::any_of(types.begin(), types.end(), [&](const std::string& t) {
+    return std::find(skipped.begin(), skipped.end(), t) != skipped.end();
+  });
 }
 
 bool hasPlainTextType(const std::vector<std::string>& types) {

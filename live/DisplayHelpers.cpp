@@ -70,9 +70,7 @@ std::vector<std::uint32_t> changedIDs(const std::vector<Entry>& before, const st
   return out;
 }
 
-int settleTries(double now, std::optional<double> lastWake) {
-  return lastWake && now - *lastWake < 15 ? 40 : 10;
-}
+int settleTries(double now, std::optional<double> lastWake) { return lastWake && now - *lastWake < 15 ? 40 : 10; }
 
 namespace {
 std::string joined(const std::vector<std::string>& names) {
@@ -85,8 +83,8 @@ std::string joined(const std::vector<std::string>& names) {
 }
 }  // namespace
 
-std::optional<std::string> outcomeText(const std::vector<std::string>& failed,
-                                       const std::vector<std::string>& slow, bool on) {
+std::optional<std::string> outcomeText(const std::vector<std::string>& failed, const std::vector<std::string>& slow,
+                                       bool on) {
   std::string word = on ? "on" : "off";
   if (!failed.empty()) return joined(failed) + " didn't turn " + word + ".";
   if (!slow.empty()) return "macOS is slow to turn " + joined(slow) + " " + word + ". It may still happen.";

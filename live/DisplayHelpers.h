@@ -54,8 +54,8 @@ std::vector<std::uint32_t> changedIDs(const std::vector<Entry>& before, const st
 int settleTries(double now, std::optional<double> lastWake);
 
 // The sentence that reports displays that failed or were slow to switch.
-std::optional<std::string> outcomeText(const std::vector<std::string>& failed,
-                                       const std::vector<std::string>& slow, bool on);
+std::optional<std::string> outcomeText(const std::vector<std::string>& failed, const std::vector<std::string>& slow,
+                                       bool on);
 
 // Display names made unique by numbering repeats ("LG", "LG 2", …), in id order.
 std::map<std::string, std::string> uniqueNames(const std::vector<std::pair<std::string, std::string>>& pairs);

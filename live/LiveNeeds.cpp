@@ -4,8 +4,7 @@
 
 namespace kestrune {
 
-LiveNeeds::LiveNeeds(const std::vector<Page>& pages)
-    : audio(false), stats(false), nowPlaying(false), displays(false) {
+LiveNeeds::LiveNeeds(const std::vector<Page>& pages) : audio(false), stats(false), nowPlaying(false), displays(false) {
   const auto& badgeKinds = badgeApps();
   for (const auto& page : pages) {
     for (const auto& m : page.modules) {

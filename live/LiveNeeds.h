@@ -11,10 +11,10 @@ namespace kestrune {
 
 struct LiveNeeds {
   // The defaults are the needs used before the first deck is loaded.
-  bool audio = true;       // output volume, microphone and output mute
-  bool stats = true;       // processor, memory, battery, disk
-  bool nowPlaying = true;  // the track now playing
-  bool displays = true;    // some module shows displays (nothing is read for it)
+  bool audio = true;             // output volume, microphone and output mute
+  bool stats = true;             // processor, memory, battery, disk
+  bool nowPlaying = true;        // the track now playing
+  bool displays = true;          // some module shows displays (nothing is read for it)
   std::set<std::string> states;  // "keepawake", "darkmode" and "output:" keys to read
   bool todos = false;
   std::set<std::string> badges;  // badge kinds to read

@@ -32,11 +32,10 @@ std::optional<Track> chooseNowPlaying(const std::vector<std::optional<Track>>& a
   return candidate;
 }
 
-bool trackInStep(const std::optional<Track>& sent, double sentAt, const std::optional<Track>& polled,
-                 double polledAt) {
+bool trackInStep(const std::optional<Track>& sent, double sentAt, const std::optional<Track>& polled, double polledAt) {
   if (!sent || !polled) return false;
-  if (!textEqual(sent->title, polled->title) || !textEqual(sent->artist, polled->artist) || sent->duration != polled->duration ||
-      sent->playing != polled->playing)
+  if (!textEqual(sent->title, polled->title) || !textEqual(sent->artist, polled->artist) ||
+      sent->duration != polled->duration || sent->playing != polled->playing)
     return false;
   double elapsed = sent->playing ? polledAt - sentAt : 0;
   return std::fabs(polled->position - (sent->position + elapsed)) < 2;
@@ -77,7 +76,15 @@ namespace {
 bool urlCharacter(unsigned char c) {
   if (c <= 0x20 || c >= 0x7f) return false;
   switch (c) {
-    case '"': case '<': case '>': case '\\': case '^': case '`': case '{': case '|': case '}':
+    case '"':
+    case '<':
+    case '>':
+    case '\\':
+    case '^':
+    case '`':
+    case '{':
+    case '|':
+    case '}':
       return false;
     default:
       return true;

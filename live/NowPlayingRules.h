@@ -26,8 +26,7 @@ std::optional<Track> chooseNowPlaying(const std::vector<std::optional<Track>>& a
 // True when the polled track is the sent one, at the position the iPad already shows:
 // same title, artist, duration and play state, and the polled position less than 2 s
 // from the sent position advanced by the time since (only while it was playing).
-bool trackInStep(const std::optional<Track>& sent, double sentAt, const std::optional<Track>& polled,
-                 double polledAt);
+bool trackInStep(const std::optional<Track>& sent, double sentAt, const std::optional<Track>& polled, double polledAt);
 
 // A number as a player writes it ("12,5" is 12.5); 0 when it does not read.
 double playerNumber(std::string_view text);

@@ -16,24 +16,36 @@ const std::vector<Row>& allRows() {
 
 std::string rawValue(Row row) {
   switch (row) {
-    case Row::accessibility: return "accessibility";
-    case Row::calendar: return "calendar";
-    case Row::reminders: return "reminders";
-    case Row::location: return "location";
-    case Row::music: return "music";
-    case Row::spotify: return "spotify";
+    case Row::accessibility:
+      return "accessibility";
+    case Row::calendar:
+      return "calendar";
+    case Row::reminders:
+      return "reminders";
+    case Row::location:
+      return "location";
+    case Row::music:
+      return "music";
+    case Row::spotify:
+      return "spotify";
   }
   return {};
 }
 
 std::string title(Row row) {
   switch (row) {
-    case Row::accessibility: return "Keys";
-    case Row::calendar: return "Calendar";
-    case Row::reminders: return "Reminders";
-    case Row::location: return "Location";
-    case Row::music: return "Music";
-    case Row::spotify: return "Spotify";
+    case Row::accessibility:
+      return "Keys";
+    case Row::calendar:
+      return "Calendar";
+    case Row::reminders:
+      return "Reminders";
+    case Row::location:
+      return "Location";
+    case Row::music:
+      return "Music";
+    case Row::spotify:
+      return "Spotify";
   }
   return {};
 }
@@ -103,9 +115,12 @@ State Book::state(Row row, const Facts& facts) const {
     case Row::accessibility:
       if (facts.accessibilityTrusted) return State::granted;
       return settings_.flag(askedAccessibilityKey) == true ? State::denied : State::notAsked;
-    case Row::calendar: return fromStatus(facts.calendarStatus);
-    case Row::reminders: return fromStatus(facts.remindersStatus);
-    case Row::location: return fromStatus(facts.locationStatus);
+    case Row::calendar:
+      return fromStatus(facts.calendarStatus);
+    case Row::reminders:
+      return fromStatus(facts.remindersStatus);
+    case Row::location:
+      return fromStatus(facts.locationStatus);
     case Row::music:
     case Row::spotify: {
       if (auto it = lastStatus_.find(row); it != lastStatus_.end()) {
@@ -137,9 +152,12 @@ void Book::storeAutomation(const std::vector<std::pair<Row, std::int32_t>>& resu
 void Book::persistAutomation() {
   for (const auto& [row, status] : lastStatus_) {
     std::string key = automationKey(row);
-    if (status == automationAllowed) settings_.set(key, true);
-    else if (status == automationRefused) settings_.set(key, false);
-    else if (status == automationNotAsked) settings_.remove(key);
+    if (status == automationAllowed)
+      settings_.set(key, true);
+    else if (status == automationRefused)
+      settings_.set(key, false);
+    else if (status == automationNotAsked)
+      settings_.remove(key);
   }
 }
 

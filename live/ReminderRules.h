@@ -17,8 +17,8 @@ inline constexpr std::size_t todoListLimit = 8;
 struct ReminderFacts {
   std::string id;
   std::optional<std::string> title;
-  std::optional<double> due;  // seconds since 1970, when its due date makes a date
-  bool dueHasTime = false;    // the due date holds an hour
+  std::optional<double> due;                     // seconds since 1970, when its due date makes a date
+  bool dueHasTime = false;                       // the due date holds an hour
   std::optional<std::vector<double>> listColor;  // sRGB components of its list's colour
   std::int64_t priority = 0;
   std::optional<double> created;  // seconds since 1970
@@ -54,7 +54,7 @@ class ReminderBook {
     bool notify = false;               // the items were cleared: tell the owner
   };
   struct Applied {
-    bool notify = false;     // items or total changed
+    bool notify = false;      // items or total changed
     bool fetchAgain = false;  // a read was asked for meanwhile
   };
 

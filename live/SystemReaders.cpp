@@ -123,8 +123,10 @@ std::optional<double> memoryUsed(const fs::path& root) {
     fields >> key >> value;
     auto n = parseUnsigned(value);
     if (!n) continue;
-    if (key == "MemTotal:") total = static_cast<double>(*n);
-    else if (key == "MemAvailable:") available = static_cast<double>(*n);
+    if (key == "MemTotal:")
+      total = static_cast<double>(*n);
+    else if (key == "MemAvailable:")
+      available = static_cast<double>(*n);
   }
   if (!total || !available || !(*total > 0)) return std::nullopt;
   double used = (*total - *available) / *total;
@@ -200,8 +202,10 @@ std::int64_t badgeCount(const std::optional<std::string>& label) {
     int8_t type = u_charType(c);
     if (type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER) {
       any = true;
-      if (c >= '0' && c <= '9') digits.push_back(static_cast<char>(c));
-      else allAscii = false;
+      if (c >= '0' && c <= '9')
+        digits.push_back(static_cast<char>(c));
+      else
+        allAscii = false;
     }
   }
   if (!any || !allAscii) return 1;

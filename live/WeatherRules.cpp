@@ -1,8 +1,8 @@
 #include "live/WeatherRules.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
-#include <algorithm>
 #include <map>
 
 namespace kestrune {
@@ -17,20 +17,34 @@ std::int64_t chancePercent(double chance) {
 
 std::string weatherIcon(std::string_view condition) {
   static const std::map<std::string_view, const char*> icons{
-      {"blizzard", "snow"},       {"blowingSnow", "snow"},
-      {"flurries", "snow"},       {"hail", "snow"},
-      {"heavySnow", "snow"},      {"sleet", "snow"},
-      {"snow", "snow"},           {"sunFlurries", "snow"},
-      {"wintryMix", "snow"},      {"drizzle", "rain"},
-      {"freezingDrizzle", "rain"}, {"freezingRain", "rain"},
-      {"heavyRain", "rain"},      {"rain", "rain"},
-      {"sunShowers", "rain"},     {"blowingDust", "fog"},
-      {"foggy", "fog"},           {"haze", "fog"},
-      {"smoky", "fog"},           {"clear", "sun"},
-      {"hot", "sun"},             {"mostlyClear", "sun"},
-      {"hurricane", "storm"},     {"isolatedThunderstorms", "storm"},
-      {"scatteredThunderstorms", "storm"}, {"strongStorms", "storm"},
-      {"thunderstorms", "storm"}, {"tropicalStorm", "storm"},
+      {"blizzard", "snow"},
+      {"blowingSnow", "snow"},
+      {"flurries", "snow"},
+      {"hail", "snow"},
+      {"heavySnow", "snow"},
+      {"sleet", "snow"},
+      {"snow", "snow"},
+      {"sunFlurries", "snow"},
+      {"wintryMix", "snow"},
+      {"drizzle", "rain"},
+      {"freezingDrizzle", "rain"},
+      {"freezingRain", "rain"},
+      {"heavyRain", "rain"},
+      {"rain", "rain"},
+      {"sunShowers", "rain"},
+      {"blowingDust", "fog"},
+      {"foggy", "fog"},
+      {"haze", "fog"},
+      {"smoky", "fog"},
+      {"clear", "sun"},
+      {"hot", "sun"},
+      {"mostlyClear", "sun"},
+      {"hurricane", "storm"},
+      {"isolatedThunderstorms", "storm"},
+      {"scatteredThunderstorms", "storm"},
+      {"strongStorms", "storm"},
+      {"thunderstorms", "storm"},
+      {"tropicalStorm", "storm"},
       {"partlyCloudy", "partly"},
   };
   auto it = icons.find(condition);

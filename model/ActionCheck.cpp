@@ -19,8 +19,7 @@ const std::set<std::string, std::less<>>& soundValues() {
 }
 
 const std::set<std::string, std::less<>>& macroStepTypes() {
-  static const std::set<std::string, std::less<>> types{"app",      "url",   "hotkey", "media",
-                                                        "shortcut", "sound", "volume"};
+  static const std::set<std::string, std::less<>> types{"app", "url", "hotkey", "media", "shortcut", "sound", "volume"};
   return types;
 }
 
@@ -33,10 +32,29 @@ bool isUrlChar(char c) {
   // Non-ASCII text is allowed as it is (international addresses).
   if (static_cast<unsigned char>(c) >= 0x80 || isAlpha(c) || isDigit(c)) return true;
   switch (c) {
-    case '-': case '.': case '_': case '~':
-    case ':': case '/': case '?': case '#': case '[': case ']': case '@':
-    case '!': case '$': case '&': case '\'': case '(': case ')':
-    case '*': case '+': case ',': case ';': case '=': case '%':
+    case '-':
+    case '.':
+    case '_':
+    case '~':
+    case ':':
+    case '/':
+    case '?':
+    case '#':
+    case '[':
+    case ']':
+    case '@':
+    case '!':
+    case '$':
+    case '&':
+    case '\'':
+    case '(':
+    case ')':
+    case '*':
+    case '+':
+    case ',':
+    case ';':
+    case '=':
+    case '%':
       return true;
     default:
       return false;
@@ -130,8 +148,7 @@ void validateAction(const std::optional<Action>& action) {
   } else if (type == "url") {
     if (!isWebAddress(v)) throw DeckError("Use a web address that starts with http:// or https://");
   } else if (type == "hotkey") {
-    if (!parseHotkey(v))
-      throw DeckError(curlyQuoted(v) + " isn't a shortcut Kestrune understands. Try cmd+shift+4.");
+    if (!parseHotkey(v)) throw DeckError(curlyQuoted(v) + " isn't a shortcut Kestrune understands. Try cmd+shift+4.");
   } else if (type == "media") {
     if (!mediaKeyCodes().count(v)) throw DeckError("Unknown media key " + curlyQuoted(v) + ".");
   } else if (type == "system") {
@@ -165,12 +182,10 @@ void validateMacro(const Action& macro) {
   for (size_t i = 0; i < steps.size(); ++i) {
     const Action& step = steps[i];
     const std::string label = "Step " + std::to_string(i + 1);
-    if (!macroStepTypes().count(step.type) || step.steps)
-      throw DeckError(label + " isn't something a macro can do.");
+    if (!macroStepTypes().count(step.type) || step.steps) throw DeckError(label + " isn't something a macro can do.");
     const size_t limit = step.type == "url" ? kMacroUrlLimit : kMacroValueLimit;
     // A value of no more bytes than the limit cannot hold more characters.
-    if (step.value.size() > limit && characterCount(step.value) > limit)
-      throw DeckError(label + " is too long.");
+    if (step.value.size() > limit && characterCount(step.value) > limit) throw DeckError(label + " is too long.");
     if (step.wait) {
       double w = *step.wait;
       if (!std::isfinite(w) || w < 0 || w > kMacroStepWaitMax)

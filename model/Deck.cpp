@@ -45,8 +45,7 @@ Json Action::toJson() const {
 }
 
 bool operator==(const Action& a, const Action& b) {
-  return a.type == b.type && a.value == b.value && a.path == b.path && a.steps == b.steps &&
-         a.wait == b.wait;
+  return a.type == b.type && a.value == b.value && a.path == b.path && a.steps == b.steps && a.wait == b.wait;
 }
 
 Module Module::fromJson(const Json& j) {
@@ -98,8 +97,7 @@ Json Module::toJson() const {
   return j;
 }
 
-Module placedModule(std::string id, std::string type, std::int64_t x, std::int64_t y,
-                    std::int64_t w, std::int64_t h) {
+Module placedModule(std::string id, std::string type, std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h) {
   Module m;
   m.id = std::move(id);
   m.type = std::move(type);

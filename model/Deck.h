@@ -17,9 +17,9 @@ namespace kestrune {
 
 // What a key or a macro step does.
 struct Action {
-  std::string type;   // "app", "url", "hotkey", "media", "shortcut", "system", "sound",
-                      // "volume", "macro" or "menu"
-  std::string value;  // the argument: app name, address, shortcut text, …
+  std::string type;                              // "app", "url", "hotkey", "media", "shortcut", "system", "sound",
+                                                 // "volume", "macro" or "menu"
+  std::string value;                             // the argument: app name, address, shortcut text, …
   std::optional<std::vector<std::string>> path;  // "menu": titles from the menu bar down
   std::optional<std::vector<Action>> steps;      // "macro": the steps, in order
   std::optional<double> wait;                    // a macro step: seconds to wait after it
@@ -46,22 +46,22 @@ struct Module {
   std::optional<std::string> state;  // live on/off state that lights the key ("mic", …)
   std::optional<std::string> page;   // folder: the page it opens
   std::optional<std::string> icon;
-  std::optional<std::string> agent;  // "ai": "claude" or "codex"; absent means "claude"
-  std::optional<Action> action;      // key: what a press does
-  std::optional<std::string> display;    // "display": the display's id
-  std::optional<std::int64_t> every;     // "water": minutes; absent means 60
-  std::optional<std::int64_t> length;    // "timer": minutes; absent means 25
-  std::optional<std::string> zone;       // "clock": a second time zone
-  std::optional<bool> seconds;           // "clock": show seconds
-  std::optional<std::string> start;      // "timer": "focus" or "deck"
+  std::optional<std::string> agent;    // "ai": "claude" or "codex"; absent means "claude"
+  std::optional<Action> action;        // key: what a press does
+  std::optional<std::string> display;  // "display": the display's id
+  std::optional<std::int64_t> every;   // "water": minutes; absent means 60
+  std::optional<std::int64_t> length;  // "timer": minutes; absent means 25
+  std::optional<std::string> zone;     // "clock": a second time zone
+  std::optional<bool> seconds;         // "clock": show seconds
+  std::optional<std::string> start;    // "timer": "focus" or "deck"
 
   static Module fromJson(const Json& j);
   Json toJson() const;
 };
 
 // A module of the type at the cell and size, with nothing else set.
-Module placedModule(std::string id, std::string type, std::int64_t x, std::int64_t y,
-                    std::int64_t w = 1, std::int64_t h = 1);
+Module placedModule(std::string id, std::string type, std::int64_t x, std::int64_t y, std::int64_t w = 1,
+                    std::int64_t h = 1);
 
 struct Page {
   std::string name;

@@ -47,10 +47,18 @@ ModuleFace ModuleFace::fromJson(const Json& j) {
     switch (key.size()) {
       case 1:
         switch (key[0]) {
-          case 'x': readRequired(value, "x", f.x), seen |= kX; break;
-          case 'y': readRequired(value, "y", f.y), seen |= kY; break;
-          case 'w': readRequired(value, "w", f.w), seen |= kW; break;
-          case 'h': readRequired(value, "h", f.h), seen |= kH; break;
+          case 'x':
+            readRequired(value, "x", f.x), seen |= kX;
+            break;
+          case 'y':
+            readRequired(value, "y", f.y), seen |= kY;
+            break;
+          case 'w':
+            readRequired(value, "w", f.w), seen |= kW;
+            break;
+          case 'h':
+            readRequired(value, "h", f.h), seen |= kH;
+            break;
         }
         break;
       case 2:
@@ -60,26 +68,39 @@ ModuleFace ModuleFace::fromJson(const Json& j) {
         if (key == "app") readOptional(value, "app", f.app);
         break;
       case 4:
-        if (key == "type") readRequired(value, "type", f.type), seen |= kType;
-        else if (key == "hint") readOptional(value, "hint", f.hint);
-        else if (key == "page") readOptional(value, "page", f.page);
-        else if (key == "icon") readOptional(value, "icon", f.icon);
-        else if (key == "menu") readOptional(value, "menu", f.menu);
-        else if (key == "zone") readOptional(value, "zone", f.zone);
+        if (key == "type")
+          readRequired(value, "type", f.type), seen |= kType;
+        else if (key == "hint")
+          readOptional(value, "hint", f.hint);
+        else if (key == "page")
+          readOptional(value, "page", f.page);
+        else if (key == "icon")
+          readOptional(value, "icon", f.icon);
+        else if (key == "menu")
+          readOptional(value, "menu", f.menu);
+        else if (key == "zone")
+          readOptional(value, "zone", f.zone);
         break;
       case 5:
-        if (key == "title") readOptional(value, "title", f.title);
-        else if (key == "state") readOptional(value, "state", f.state);
-        else if (key == "agent") readOptional(value, "agent", f.agent);
-        else if (key == "every") readOptional(value, "every", f.every);
-        else if (key == "start") readOptional(value, "start", f.start);
+        if (key == "title")
+          readOptional(value, "title", f.title);
+        else if (key == "state")
+          readOptional(value, "state", f.state);
+        else if (key == "agent")
+          readOptional(value, "agent", f.agent);
+        else if (key == "every")
+          readOptional(value, "every", f.every);
+        else if (key == "start")
+          readOptional(value, "start", f.start);
         break;
       case 6:
         if (key == "length") readOptional(value, "length", f.length);
         break;
       case 7:
-        if (key == "display") readOptional(value, "display", f.display);
-        else if (key == "seconds") readOptional(value, "seconds", f.seconds);
+        if (key == "display")
+          readOptional(value, "display", f.display);
+        else if (key == "seconds")
+          readOptional(value, "seconds", f.seconds);
         break;
     }
   }
@@ -117,11 +138,10 @@ Json ModuleFace::toJson() const {
 }
 
 bool operator==(const ModuleFace& a, const ModuleFace& b) {
-  return same(a.id, b.id) && same(a.type, b.type) && a.x == b.x && a.y == b.y && a.w == b.w &&
-         a.h == b.h && same(a.title, b.title) && same(a.hint, b.hint) && same(a.state, b.state) &&
-         same(a.page, b.page) && same(a.app, b.app) && same(a.icon, b.icon) &&
-         same(a.agent, b.agent) && same(a.menu, b.menu) && same(a.display, b.display) &&
-         same(a.every, b.every) && same(a.length, b.length) && same(a.zone, b.zone) &&
+  return same(a.id, b.id) && same(a.type, b.type) && a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h &&
+         same(a.title, b.title) && same(a.hint, b.hint) && same(a.state, b.state) && same(a.page, b.page) &&
+         same(a.app, b.app) && same(a.icon, b.icon) && same(a.agent, b.agent) && same(a.menu, b.menu) &&
+         same(a.display, b.display) && same(a.every, b.every) && same(a.length, b.length) && same(a.zone, b.zone) &&
          same(a.seconds, b.seconds) && same(a.start, b.start);
 }
 
@@ -145,8 +165,7 @@ Json PageFace::toJson() const {
 }
 
 bool operator==(const PageFace& a, const PageFace& b) {
-  return same(a.name, b.name) && same(a.modules, b.modules) && same(a.apps, b.apps) &&
-         same(a.was, b.was);
+  return same(a.name, b.name) && same(a.modules, b.modules) && same(a.apps, b.apps) && same(a.was, b.was);
 }
 
 namespace {
@@ -157,8 +176,8 @@ bool startsWith(const std::string& text, std::string_view prefix) {
 
 const std::map<std::string, std::string, std::less<>>& systemIcons() {
   static const std::map<std::string, std::string, std::less<>> table = {
-      {"micmute", "mic"},          {"keepawake", "coffee"},  {"sleep", "sleep"},
-      {"displaysleep", "displayoff"}, {"screensaver", "photo"}, {"darkmode", "moon"},
+      {"micmute", "mic"},       {"keepawake", "coffee"}, {"sleep", "sleep"}, {"displaysleep", "displayoff"},
+      {"screensaver", "photo"}, {"darkmode", "moon"},
   };
   return table;
 }
@@ -197,8 +216,7 @@ const std::map<std::string, std::string, std::less<>>& valueIcons() {
 
 const std::map<std::string, std::string, std::less<>>& typeIcons() {
   static const std::map<std::string, std::string, std::less<>> table = {
-      {"app", "app"}, {"url", "globe"}, {"hotkey", "keyboard"}, {"shortcut", "bolt"},
-      {"macro", "macro"},
+      {"app", "app"}, {"url", "globe"}, {"hotkey", "keyboard"}, {"shortcut", "bolt"}, {"macro", "macro"},
   };
   return table;
 }
@@ -242,14 +260,21 @@ ModuleFace face(const Module& module) {
   f.zone = module.zone;
   f.seconds = module.seconds;
   f.start = module.start;
-  if (module.hint) f.hint = module.hint;
-  else if (module.action) f.hint = actionHint(*module.action);
-  if (module.state) f.state = module.state;
-  else if (module.display) f.state = "display:" + *module.display;
+  if (module.hint)
+    f.hint = module.hint;
+  else if (module.action)
+    f.hint = actionHint(*module.action);
+  if (module.state)
+    f.state = module.state;
+  else if (module.display)
+    f.state = "display:" + *module.display;
   f.app = module.action && module.action->type == "app";
-  if (module.icon) f.icon = module.icon;
-  else if (module.type == "display") f.icon = "display";
-  else if (module.action) f.icon = actionIcon(*module.action);
+  if (module.icon)
+    f.icon = module.icon;
+  else if (module.type == "display")
+    f.icon = "display";
+  else if (module.action)
+    f.icon = actionIcon(*module.action);
   return f;
 }
 
@@ -277,8 +302,8 @@ std::string layoutCode(const std::vector<Page>& pages) {
     std::string code;
     for (const auto& m : page.modules) {
       if (!code.empty()) code += ';';
-      code += std::to_string(m.x) + ',' + std::to_string(m.y) + ',' + std::to_string(m.w) + ',' +
-              std::to_string(m.h) + (m.type == "key" ? ",k" : ",w");
+      code += std::to_string(m.x) + ',' + std::to_string(m.y) + ',' + std::to_string(m.w) + ',' + std::to_string(m.h) +
+              (m.type == "key" ? ",k" : ",w");
     }
     return code;
   }
@@ -289,8 +314,7 @@ DeckWireForm deckWireForm(const Layout& layout) {
   DeckWireForm form;
   form.pages = pageFaces(layout.pages);
   const auto& defaults = defaultFavorites();
-  for (const auto& m : layout.favorites ? *layout.favorites : defaults)
-    form.favorites.push_back(face(m));
+  for (const auto& m : layout.favorites ? *layout.favorites : defaults) form.favorites.push_back(face(m));
   for (const auto& m : defaults) form.favoriteDefaults.push_back(face(m));
   return form;
 }

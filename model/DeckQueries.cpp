@@ -54,10 +54,14 @@ std::optional<std::string> urlHost(std::string_view text) {
 
 std::string mediaLabel(const std::string& value) {
   static const std::map<std::string, std::string, std::less<>> labels = {
-      {"playpause", "Play / Pause"},   {"previous", "Previous track"},
-      {"next", "Next track"},          {"mute", "Mute"},
-      {"volumeup", "Volume up"},       {"volumedown", "Volume down"},
-      {"brightnessup", "Brightness up"}, {"brightnessdown", "Brightness down"},
+      {"playpause", "Play / Pause"},
+      {"previous", "Previous track"},
+      {"next", "Next track"},
+      {"mute", "Mute"},
+      {"volumeup", "Volume up"},
+      {"volumedown", "Volume down"},
+      {"brightnessup", "Brightness up"},
+      {"brightnessdown", "Brightness down"},
   };
   auto it = labels.find(value);
   return it == labels.end() ? value : it->second;
@@ -66,13 +70,10 @@ std::string mediaLabel(const std::string& value) {
 }  // namespace
 
 bool usesClaudeAgent(const std::vector<Page>& pages) {
-  return anyModule(pages, [](const Module& m) {
-    return m.type == "ai" && (!m.agent || *m.agent == "claude");
-  });
+  return anyModule(pages, [](const Module& m) { return m.type == "ai" && (!m.agent || *m.agent == "claude"); });
 }
 
-std::optional<Module> findModule(const std::optional<std::string>& id,
-                                 const std::vector<Page>& pages) {
+std::optional<Module> findModule(const std::optional<std::string>& id, const std::vector<Page>& pages) {
   if (!id) return std::nullopt;
   for (const auto& page : pages)
     for (const auto& m : page.modules)

@@ -15,8 +15,7 @@ namespace kestrune {
 bool usesClaudeAgent(const std::vector<Page>& pages);
 
 // The first module with that id, pages and modules in stored order.
-std::optional<Module> findModule(const std::optional<std::string>& id,
-                                 const std::vector<Page>& pages);
+std::optional<Module> findModule(const std::optional<std::string>& id, const std::vector<Page>& pages);
 
 // Application name → page name from every page's `apps`; a later page wins.
 std::map<std::string, std::string> pagesByApp(const std::vector<Page>& pages);

@@ -1,12 +1,12 @@
 #include "model/DeckStore.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "model/FileUtil.h"
 #include "model/StarterDeck.h"
@@ -79,8 +79,8 @@ std::string deckBackupName(std::chrono::system_clock::time_point when) {
   localtime_r(&t, &tm);
   // snprintf's %d never uses locale digits, and struct tm is Gregorian.
   char buf[64];
-  std::snprintf(buf, sizeof buf, "deck-backup-%04d%02d%02d-%02d%02d%02d.json", tm.tm_year + 1900,
-                tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+  std::snprintf(buf, sizeof buf, "deck-backup-%04d%02d%02d-%02d%02d%02d.json", tm.tm_year + 1900, tm.tm_mon + 1,
+                tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
   return buf;
 }
 
@@ -95,8 +95,7 @@ std::string sysError(int err) { return std::strerror(err); }
 bool fileExists(const fs::path& path) {
   std::error_code ec;
   auto st = fs::symlink_status(path, ec);
-  if (ec && ec != std::errc::no_such_file_or_directory)
-    fail("check", path, ec.message());
+  if (ec && ec != std::errc::no_such_file_or_directory) fail("check", path, ec.message());
   return fs::exists(st);
 }
 
@@ -120,8 +119,7 @@ fs::path writeTemp(const fs::path& folder, const std::string& name, const std::s
 fs::path moveNoReplace(const fs::path& from, const fs::path& to) {
   for (int attempt = 0; attempt < 1000; ++attempt) {
     fs::path target = uniquePath(to);
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
-      return target;
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return target;
     int err = errno;
     if (err == EEXIST) continue;
     if (err != EINVAL && err != ENOSYS && err != ENOTSUP) fail("move to", target, sysError(err));

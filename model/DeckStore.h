@@ -34,8 +34,7 @@ Layout layoutFromButtons(const std::vector<DeckButton>& buttons);
 Layout decodeDeck(const std::string& bytes);
 
 // The deck folder: the new one if it exists, else the old one if it exists, else the new.
-std::filesystem::path chooseDeckFolder(const std::filesystem::path& newFolder,
-                                       const std::filesystem::path& oldFolder,
+std::filesystem::path chooseDeckFolder(const std::filesystem::path& newFolder, const std::filesystem::path& oldFolder,
                                        const std::function<bool(const std::filesystem::path&)>& exists);
 
 // "deck-backup-yyyyMMdd-HHmmss.json" for a moment in local time: Gregorian calendar,

@@ -19,15 +19,15 @@ bool intersects(const Module& a, const Module& b) {
   return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
 }
 
-void validateModule(const Module& m, const Page& page, bool onFolderPage,
-                    const std::set<std::string>& pageNames, const std::set<std::string>& seenIds) {
+void validateModule(const Module& m, const Page& page, bool onFolderPage, const std::set<std::string>& pageNames,
+                    const std::set<std::string>& seenIds) {
   const std::string label = moduleLabel(m, page);
   if (seenIds.count(m.id)) throw DeckError("id " + label + " is used twice");
   std::optional<ModuleSize> size = moduleSize(m.type);
   if (!size) throw DeckError(label + " has unknown type " + curlyQuoted(m.type));
   if (!size->fits(m.w, m.h))
-    throw DeckError(label + " is " + std::to_string(m.w) + "\u00D7" + std::to_string(m.h) + "; " + m.type +
-                    " allows " + std::to_string(size->minW) + "\u00D7" + std::to_string(size->minH) + " to " +
+    throw DeckError(label + " is " + std::to_string(m.w) + "\u00D7" + std::to_string(m.h) + "; " + m.type + " allows " +
+                    std::to_string(size->minW) + "\u00D7" + std::to_string(size->minH) + " to " +
                     std::to_string(size->maxW) + "\u00D7" + std::to_string(size->maxH));
   // Sizes are small by now, so these sums cannot overflow.
   if (m.x < 0 || m.y < 0 || m.x > kGridColumns - m.w || m.y > kGridRows - m.h)
@@ -37,8 +37,7 @@ void validateModule(const Module& m, const Page& page, bool onFolderPage,
     throw DeckError(label + " has a reminder interval it can't use");
   if (m.length && (m.type != "timer" || *m.length < timerLengthMin || *m.length > timerLengthMax))
     throw DeckError(label + " has a focus length it can't use");
-  if (m.zone && (m.type != "clock" || !validZone(m.zone)))
-    throw DeckError(label + " has a time zone it can't use");
+  if (m.zone && (m.type != "clock" || !validZone(m.zone))) throw DeckError(label + " has a time zone it can't use");
   if (m.seconds && m.type != "clock") throw DeckError(label + " can't show seconds");
   if (m.start && (m.type != "timer" || !timerStarts().count(*m.start)))
     throw DeckError(label + " has a Start choice it can't use");
@@ -85,8 +84,7 @@ void validateKeyAction(const std::optional<Action>& action, const std::string& l
 
 void validateFavorites(const std::optional<std::vector<Module>>& favorites) {
   if (!favorites) return;
-  if (favorites->size() > kMaxFavorites)
-    throw DeckError("at most " + std::to_string(kMaxFavorites) + " favorites");
+  if (favorites->size() > kMaxFavorites) throw DeckError("at most " + std::to_string(kMaxFavorites) + " favorites");
   std::set<std::string> seen;
   for (const Module& f : *favorites) {
     const std::string label = favoriteLabel(f);
@@ -133,8 +131,8 @@ void validateLayout(const Layout& layout) {
       if (trimWhitespace(app).empty()) throw DeckError("page " + curlyQuoted(p.name) + " lists an empty app name");
       auto [it, inserted] = appPage.emplace(app, i);
       if (!inserted && it->second != i)
-        throw DeckError(curlyQuoted(app) + " is listed on pages " + curlyQuoted(layout.pages[it->second].name) + " and " +
-                        curlyQuoted(p.name));
+        throw DeckError(curlyQuoted(app) + " is listed on pages " + curlyQuoted(layout.pages[it->second].name) +
+                        " and " + curlyQuoted(p.name));
     }
   }
 
@@ -151,8 +149,7 @@ void validateLayout(const Layout& layout) {
         if (intersects(m, p.modules[j]))
           throw DeckError(moduleLabel(m, p) + " overlaps " + curlyQuoted(p.modules[j].id));
       if (m.x == 0 && m.y == 0 && onFolderPage)
-        throw DeckError(moduleLabel(m, p) +
-                        " sits on the Back key; leave the top-left cell free in folder pages");
+        throw DeckError(moduleLabel(m, p) + " sits on the Back key; leave the top-left cell free in folder pages");
       seenIds.insert(m.id);
     }
   }

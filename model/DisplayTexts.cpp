@@ -18,7 +18,6 @@
 #include "model/Vocabulary.h"
 #include "model/WireRecords.h"
 
-
 namespace kestrune {
 
 namespace {
@@ -81,12 +80,10 @@ std::optional<std::string> rainText(const std::vector<std::int64_t>& minutes) {
     return std::nullopt;
   };
   if (minutes[0] >= 50) {
-    if (auto i = indexOf([](std::int64_t v) { return v < 30; }))
-      return "Rain stops in " + std::to_string(*i) + " min";
+    if (auto i = indexOf([](std::int64_t v) { return v < 30; })) return "Rain stops in " + std::to_string(*i) + " min";
     return std::string("Rain for the next hour");
   }
-  if (auto i = indexOf([](std::int64_t v) { return v >= 50; }))
-    return "Rain in " + std::to_string(*i) + " min";
+  if (auto i = indexOf([](std::int64_t v) { return v >= 50; })) return "Rain in " + std::to_string(*i) + " min";
   auto i = indexOf([](std::int64_t v) { return v >= 20; });
   if (*i == 0) return std::string("Rain possible now");
   return "Rain possible in " + std::to_string(*i) + " min";
@@ -104,9 +101,7 @@ std::optional<std::string> feelsText(double temp, std::optional<double> feels) {
          (temp < *feels ? "warmer" : "cooler");
 }
 
-std::optional<std::string> feelsText(const WeatherInfo& weather) {
-  return feelsText(weather.temp, weather.feels);
-}
+std::optional<std::string> feelsText(const WeatherInfo& weather) { return feelsText(weather.temp, weather.feels); }
 
 namespace {
 
@@ -116,11 +111,9 @@ std::string toUtf8(const icu::UnicodeString& s) {
   return out;
 }
 
-std::string formatSkeleton(const char* skeleton, UDate date, const icu::Locale& locale,
-                           const icu::TimeZone& zone) {
+std::string formatSkeleton(const char* skeleton, UDate date, const icu::Locale& locale, const icu::TimeZone& zone) {
   UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::DateTimePatternGenerator> gen(
-      icu::DateTimePatternGenerator::createInstance(locale, status));
+  std::unique_ptr<icu::DateTimePatternGenerator> gen(icu::DateTimePatternGenerator::createInstance(locale, status));
   if (U_FAILURE(status)) return {};
   icu::UnicodeString pattern = gen->getBestPattern(icu::UnicodeString(skeleton), status);
   if (U_FAILURE(status)) return {};
@@ -141,11 +134,11 @@ std::string formatSkeleton(const char* skeleton, UDate date, const icu::Locale& 
 
 DueLabel dueLabel(std::optional<double> due, bool allDay, double now, const DueCalendar& cal) {
   if (!due) return {"", false};
-  icu::Locale locale = cal.locale.empty() ? icu::Locale::getDefault()
-                                          : icu::Locale::createCanonical(cal.locale.c_str());
-  std::unique_ptr<icu::TimeZone> zone(
-      cal.timeZone.empty() ? icu::TimeZone::createDefault()
-                           : icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(cal.timeZone)));
+  icu::Locale locale =
+      cal.locale.empty() ? icu::Locale::getDefault() : icu::Locale::createCanonical(cal.locale.c_str());
+  std::unique_ptr<icu::TimeZone> zone(cal.timeZone.empty()
+                                          ? icu::TimeZone::createDefault()
+                                          : icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(cal.timeZone)));
   UDate d = *due * 1000.0;
   UDate nowMs = now * 1000.0;
 
@@ -234,8 +227,7 @@ std::string linkSuffix(const std::string& label, std::optional<bool> wifi) {
   return label + kDot + (*wifi ? "Wi-Fi" : "USB");
 }
 
-PageSwitch appPageSwitch(const std::optional<std::string>& appPage,
-                         const std::optional<std::string>& shown,
+PageSwitch appPageSwitch(const std::optional<std::string>& appPage, const std::optional<std::string>& shown,
                          const std::optional<std::string>& saved) {
   if (!appPage) return {saved, std::nullopt};
   if (appPage != shown) return {appPage, saved ? saved : shown};
@@ -243,9 +235,8 @@ PageSwitch appPageSwitch(const std::optional<std::string>& appPage,
 }
 
 bool allActiveScreensIn(const std::vector<Screen>& screens, const std::set<std::string>& ids) {
-  return std::all_of(screens.begin(), screens.end(), [&](const Screen& s) {
-    return !(s.on && s.connected) || ids.count(s.id) > 0;
-  });
+  return std::all_of(screens.begin(), screens.end(),
+                     [&](const Screen& s) { return !(s.on && s.connected) || ids.count(s.id) > 0; });
 }
 
 std::vector<Sample> recentSamples(const std::vector<Sample>& samples, double now) {

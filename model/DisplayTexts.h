@@ -74,8 +74,7 @@ struct PageSwitch {
 };
 
 // Which page to show when the front application changes, and which page to return to.
-PageSwitch appPageSwitch(const std::optional<std::string>& appPage,
-                         const std::optional<std::string>& shown,
+PageSwitch appPageSwitch(const std::optional<std::string>& appPage, const std::optional<std::string>& shown,
                          const std::optional<std::string>& saved);
 
 // True when every display that is on and connected has its id in ids.

@@ -1,10 +1,10 @@
 #include "model/FileUtil.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 namespace kestrune {
 namespace fs = std::filesystem;
@@ -13,15 +13,14 @@ static void setError(std::string* error, const std::string& text) {
   if (error) *error = text;
 }
 
-std::optional<std::string> readFileLimited(const fs::path& path, std::uintmax_t maxBytes,
-                                           std::string* error) {
+std::optional<std::string> readFileLimited(const fs::path& path, std::uintmax_t maxBytes, std::string* error) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0 && errno == ELOOP) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     setError(error, std::strerror(errno));
     return std::nullopt;
   }
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     setError(error, "not a regular file");
     ::close(fd);

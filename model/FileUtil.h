@@ -10,8 +10,7 @@ namespace kestrune {
 
 // Reads a regular file whole. Gives nothing when it cannot be read, is not a regular
 // file, or holds more than maxBytes bytes.
-std::optional<std::string> readFileLimited(const std::filesystem::path& path,
-                                           std::uintmax_t maxBytes = UINTMAX_MAX,
+std::optional<std::string> readFileLimited(const std::filesystem::path& path, std::uintmax_t maxBytes = UINTMAX_MAX,
                                            std::string* error = nullptr);
 
 // A temporary file written by writeTempFile: its path, or on failure the errno value
@@ -24,13 +23,11 @@ struct TempFile {
 
 // Writes bytes to a new file ".<name>.XXXXXX" in folder (mode 0644), flushed to disk,
 // for the caller to move into place. On failure nothing is left behind.
-TempFile writeTempFile(const std::filesystem::path& folder, const std::string& name,
-                       const std::string& bytes);
+TempFile writeTempFile(const std::filesystem::path& folder, const std::string& name, const std::string& bytes);
 
 // Replaces path with bytes atomically. On failure the target is untouched, the
 // temporary file is removed, and the reason is put into error.
-bool writeFileAtomically(const std::filesystem::path& path, const std::string& bytes,
-                         std::string* error = nullptr);
+bool writeFileAtomically(const std::filesystem::path& path, const std::string& bytes, std::string* error = nullptr);
 
 // Gives a path in the same folder that does not exist yet: path itself, or the name
 // with " 2", " 3", … before the extension.

@@ -27,8 +27,7 @@ bool rectOnGrid(const GridRect& r) {
   return r.x >= 0 && r.y >= 0 && sat(r.x, r.w) <= kGridColumns && sat(r.y, r.h) <= kGridRows;
 }
 
-std::optional<std::vector<PlacedRect>> placeRects(const std::vector<GridRect>& others,
-                                                  const GridRect& target,
+std::optional<std::vector<PlacedRect>> placeRects(const std::vector<GridRect>& others, const GridRect& target,
                                                   std::int64_t originX, std::int64_t originY,
                                                   const std::vector<GridRect>& kept, bool swap) {
   if (!rectOnGrid(target)) return std::nullopt;
@@ -36,16 +35,14 @@ std::optional<std::vector<PlacedRect>> placeRects(const std::vector<GridRect>& o
     if (rectsOverlap(target, k)) return std::nullopt;
 
   std::vector<std::size_t> displaced, staying;
-  for (std::size_t i = 0; i < others.size(); ++i)
-    (rectsOverlap(others[i], target) ? displaced : staying).push_back(i);
+  for (std::size_t i = 0; i < others.size(); ++i) (rectsOverlap(others[i], target) ? displaced : staying).push_back(i);
 
   std::vector<GridRect> occupied;
   for (auto i : staying) occupied.push_back(others[i]);
   occupied.push_back(target);
   occupied.insert(occupied.end(), kept.begin(), kept.end());
   auto isFree = [&](const GridRect& r) {
-    return std::none_of(occupied.begin(), occupied.end(),
-                        [&](const GridRect& o) { return rectsOverlap(r, o); });
+    return std::none_of(occupied.begin(), occupied.end(), [&](const GridRect& o) { return rectsOverlap(r, o); });
   };
 
   std::vector<PlacedRect> result;
@@ -95,8 +92,8 @@ std::optional<std::vector<PlacedRect>> placeRects(const std::vector<GridRect>& o
   return result;
 }
 
-GridMetrics gridMetrics(std::int64_t count, double width, double height, double spacing,
-                        double minCell, double maxCell, double rowHeight) {
+GridMetrics gridMetrics(std::int64_t count, double width, double height, double spacing, double minCell, double maxCell,
+                        double rowHeight) {
   if (count <= 0 || !(width > 0) || !(height > 0)) return {1, 0, 0, 0, 0};
   // Quotients that are not finite (a zero or negative cell plus spacing) count as
   // nothing fitting: one column, one row.

@@ -27,8 +27,7 @@ struct PlacedRect {
   std::size_t index;
   GridRect rect;
 };
-std::optional<std::vector<PlacedRect>> placeRects(const std::vector<GridRect>& others,
-                                                  const GridRect& target,
+std::optional<std::vector<PlacedRect>> placeRects(const std::vector<GridRect>& others, const GridRect& target,
                                                   std::int64_t originX, std::int64_t originY,
                                                   const std::vector<GridRect>& kept, bool swap);
 
@@ -38,9 +37,8 @@ std::optional<std::vector<PlacedRect>> placeRects(const std::vector<GridRect>& o
 // covered module may trade places. Gives every face of `others` plus the target, with
 // new positions where modules moved, or nothing when the change cannot be made.
 template <class Face>
-std::optional<std::vector<Face>> placeModule(const std::vector<Face>& others, const Face& target,
-                                             const Face& origin, const std::vector<Face>& kept,
-                                             bool swap) {
+std::optional<std::vector<Face>> placeModule(const std::vector<Face>& others, const Face& target, const Face& origin,
+                                             const std::vector<Face>& kept, bool swap) {
   auto rectOf = [](const Face& f) { return GridRect{f.x, f.y, f.w, f.h}; };
   std::vector<GridRect> otherRects, keptRects;
   otherRects.reserve(others.size());
@@ -69,7 +67,7 @@ struct GridMetrics {
   double insetX = 0;
   double insetY = 0;
 };
-GridMetrics gridMetrics(std::int64_t count, double width, double height, double spacing,
-                        double minCell, double maxCell, double rowHeight);
+GridMetrics gridMetrics(std::int64_t count, double width, double height, double spacing, double minCell, double maxCell,
+                        double rowHeight);
 
 }  // namespace kestrune

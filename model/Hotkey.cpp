@@ -42,40 +42,116 @@ std::vector<std::string> hotkeyPieces(std::string_view text) {
   return pieces;
 }
 
-bool isModifierName(std::string_view piece) {
-  return modifierFlags().count(piece) != 0;
-}
+bool isModifierName(std::string_view piece) { return modifierFlags().count(piece) != 0; }
 
 }  // namespace
 
 const std::map<std::string, std::uint16_t, std::less<>>& keyCodes() {
   static const std::map<std::string, std::uint16_t, std::less<>> table = {
       // letters
-      {"a", 0}, {"s", 1}, {"d", 2}, {"f", 3}, {"h", 4}, {"g", 5}, {"z", 6}, {"x", 7},
-      {"c", 8}, {"v", 9}, {"b", 11}, {"q", 12}, {"w", 13}, {"e", 14}, {"r", 15}, {"y", 16},
-      {"t", 17}, {"o", 31}, {"u", 32}, {"i", 34}, {"p", 35}, {"l", 37}, {"j", 38}, {"k", 40},
-      {"n", 45}, {"m", 46},
+      {"a", 0},
+      {"s", 1},
+      {"d", 2},
+      {"f", 3},
+      {"h", 4},
+      {"g", 5},
+      {"z", 6},
+      {"x", 7},
+      {"c", 8},
+      {"v", 9},
+      {"b", 11},
+      {"q", 12},
+      {"w", 13},
+      {"e", 14},
+      {"r", 15},
+      {"y", 16},
+      {"t", 17},
+      {"o", 31},
+      {"u", 32},
+      {"i", 34},
+      {"p", 35},
+      {"l", 37},
+      {"j", 38},
+      {"k", 40},
+      {"n", 45},
+      {"m", 46},
       // digits
-      {"1", 18}, {"2", 19}, {"3", 20}, {"4", 21}, {"6", 22}, {"5", 23}, {"9", 25}, {"7", 26},
-      {"8", 28}, {"0", 29},
+      {"1", 18},
+      {"2", 19},
+      {"3", 20},
+      {"4", 21},
+      {"6", 22},
+      {"5", 23},
+      {"9", 25},
+      {"7", 26},
+      {"8", 28},
+      {"0", 29},
       // punctuation
-      {"=", 24}, {"-", 27}, {"]", 30}, {"[", 33}, {"'", 39}, {";", 41}, {"\\", 42}, {",", 43},
-      {"/", 44}, {".", 47}, {"`", 50},
+      {"=", 24},
+      {"-", 27},
+      {"]", 30},
+      {"[", 33},
+      {"'", 39},
+      {";", 41},
+      {"\\", 42},
+      {",", 43},
+      {"/", 44},
+      {".", 47},
+      {"`", 50},
       // editing
-      {"return", 36}, {"tab", 48}, {"space", 49}, {"delete", 51}, {"escape", 53},
+      {"return", 36},
+      {"tab", 48},
+      {"space", 49},
+      {"delete", 51},
+      {"escape", 53},
       {"forwarddelete", 117},
       // function keys
-      {"f1", 122}, {"f2", 120}, {"f3", 99}, {"f4", 118}, {"f5", 96}, {"f6", 97}, {"f7", 98},
-      {"f8", 100}, {"f9", 101}, {"f10", 109}, {"f11", 103}, {"f12", 111}, {"f13", 105},
-      {"f14", 107}, {"f15", 113}, {"f16", 106}, {"f17", 64}, {"f18", 79}, {"f19", 80},
+      {"f1", 122},
+      {"f2", 120},
+      {"f3", 99},
+      {"f4", 118},
+      {"f5", 96},
+      {"f6", 97},
+      {"f7", 98},
+      {"f8", 100},
+      {"f9", 101},
+      {"f10", 109},
+      {"f11", 103},
+      {"f12", 111},
+      {"f13", 105},
+      {"f14", 107},
+      {"f15", 113},
+      {"f16", 106},
+      {"f17", 64},
+      {"f18", 79},
+      {"f19", 80},
       // navigation
-      {"left", 123}, {"right", 124}, {"down", 125}, {"up", 126}, {"home", 115}, {"end", 119},
-      {"pageup", 116}, {"pagedown", 121},
+      {"left", 123},
+      {"right", 124},
+      {"down", 125},
+      {"up", 126},
+      {"home", 115},
+      {"end", 119},
+      {"pageup", 116},
+      {"pagedown", 121},
       // keypad
-      {"num0", 82}, {"num1", 83}, {"num2", 84}, {"num3", 85}, {"num4", 86}, {"num5", 87},
-      {"num6", 88}, {"num7", 89}, {"num8", 91}, {"num9", 92}, {"numdecimal", 65},
-      {"nummultiply", 67}, {"numplus", 69}, {"numdivide", 75}, {"numminus", 78},
-      {"numequals", 81}, {"numenter", 76},
+      {"num0", 82},
+      {"num1", 83},
+      {"num2", 84},
+      {"num3", 85},
+      {"num4", 86},
+      {"num5", 87},
+      {"num6", 88},
+      {"num7", 89},
+      {"num8", 91},
+      {"num9", 92},
+      {"numdecimal", 65},
+      {"nummultiply", 67},
+      {"numplus", 69},
+      {"numdivide", 75},
+      {"numminus", 78},
+      {"numequals", 81},
+      {"numenter", 76},
   };
   return table;
 }
@@ -91,21 +167,34 @@ const std::map<std::uint16_t, std::string>& keyNames() {
 
 const std::map<std::string, std::string, std::less<>>& keyLabels() {
   static const std::map<std::string, std::string, std::less<>> table = {
-      {"space", "Space"},      {"return", "↩"},        {"tab", "⇥"},
-      {"delete", "⌫"},         {"escape", "⎋"},        {"left", "←"},
-      {"right", "→"},          {"up", "↑"},            {"down", "↓"},
-      {"home", "↖"},           {"end", "↘"},           {"pageup", "⇞"},
-      {"pagedown", "⇟"},       {"forwarddelete", "⌦"}, {"numenter", "⌤"},
-      {"numplus", "Num +"},    {"numminus", "Num -"},  {"nummultiply", "Num *"},
-      {"numdivide", "Num /"},  {"numequals", "Num ="}, {"numdecimal", "Num ."},
+      {"space", "Space"},
+      {"return", "↩"},
+      {"tab", "⇥"},
+      {"delete", "⌫"},
+      {"escape", "⎋"},
+      {"left", "←"},
+      {"right", "→"},
+      {"up", "↑"},
+      {"down", "↓"},
+      {"home", "↖"},
+      {"end", "↘"},
+      {"pageup", "⇞"},
+      {"pagedown", "⇟"},
+      {"forwarddelete", "⌦"},
+      {"numenter", "⌤"},
+      {"numplus", "Num +"},
+      {"numminus", "Num -"},
+      {"nummultiply", "Num *"},
+      {"numdivide", "Num /"},
+      {"numequals", "Num ="},
+      {"numdecimal", "Num ."},
   };
   return table;
 }
 
 const std::map<std::string, EventFlags, std::less<>>& modifierFlags() {
   static const std::map<std::string, EventFlags, std::less<>> table = {
-      {"cmd", flagCommand}, {"shift", flagShift}, {"alt", flagOption},
-      {"opt", flagOption},  {"ctrl", flagControl},
+      {"cmd", flagCommand}, {"shift", flagShift}, {"alt", flagOption}, {"opt", flagOption}, {"ctrl", flagControl},
   };
   return table;
 }
@@ -140,8 +229,7 @@ const std::vector<std::string>& folderNamesInOrder() {
 }
 
 const std::set<std::string, std::less<>>& folderNames() {
-  static const std::set<std::string, std::less<>> set(folderNamesInOrder().begin(),
-                                                       folderNamesInOrder().end());
+  static const std::set<std::string, std::less<>> set(folderNamesInOrder().begin(), folderNamesInOrder().end());
   return set;
 }
 
@@ -169,8 +257,7 @@ std::optional<ParsedHotkey> parseHotkey(std::string_view text) {
 std::string keyLabel(std::string_view keyName) {
   const auto& labels = keyLabels();
   if (auto it = labels.find(keyName); it != labels.end()) return it->second;
-  if (keyName.size() == 4 && keyName.substr(0, 3) == "num")
-    return "Num " + std::string(keyName.substr(3));
+  if (keyName.size() == 4 && keyName.substr(0, 3) == "num") return "Num " + std::string(keyName.substr(3));
   std::string upper(keyName);
   for (char& c : upper)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');

@@ -17,8 +17,7 @@ namespace {
 constexpr std::size_t kMaxPages = 10;
 
 const char* const kWidgetsOnly = "the iPad can only add widgets, app keys, menu keys and display keys";
-const char* const kFavoritesOnly =
-    "favorites can only be keys on this deck, apps or menu items this Mac offered";
+const char* const kFavoritesOnly = "favorites can only be keys on this deck, apps or menu items this Mac offered";
 
 std::string quoted(const std::string& text) { return "\xE2\x80\x9C" + text + "\xE2\x80\x9D"; }
 
@@ -72,8 +71,7 @@ std::optional<std::string> renamed(const std::optional<std::string>& target, con
 void takeTypeSettings(const ModuleFace& face, Module& m) {
   const std::string& type = m.type;
   m.every = type == "water" ? normalizedWaterEvery(face.every) : std::nullopt;
-  m.length = type == "timer" && face.length && *face.length >= 1 && *face.length <= 180 &&
-                     *face.length != 25
+  m.length = type == "timer" && face.length && *face.length >= 1 && *face.length <= 180 && *face.length != 25
                  ? face.length
                  : std::nullopt;
   m.zone = type == "clock" && validZone(face.zone) ? face.zone : std::nullopt;
@@ -155,8 +153,8 @@ Module mergeModule(const ModuleFace& face, const ModulesById& modules, const Pag
   throw DeckError(kWidgetsOnly);
 }
 
-Page mergePage(const PageFace& face, const Page* old, const ModulesById& modules,
-               const PageRenames& renames, const Offers& offers) {
+Page mergePage(const PageFace& face, const Page* old, const ModulesById& modules, const PageRenames& renames,
+               const Offers& offers) {
   Page page;
   page.name = face.name;
   if (!face.apps) {
@@ -195,10 +193,9 @@ const Module* findById(const std::vector<Module>& modules, const std::string& id
 }  // namespace
 
 const std::set<std::string>& iPadWidgetTypes() {
-  static const std::set<std::string> types{"clock",     "weather",  "calendar",   "volume",   "stats",
-                                           "timer",     "water",    "ai",         "nowplaying", "shortcuts",
-                                           "displays",  "clipboard", "motto",     "todo",     "messages",
-                                           "mail",      "reminders"};
+  static const std::set<std::string> types{"clock", "weather", "calendar",   "volume",    "stats",    "timer",
+                                           "water", "ai",      "nowplaying", "shortcuts", "displays", "clipboard",
+                                           "motto", "todo",    "messages",   "mail",      "reminders"};
   return types;
 }
 
@@ -222,8 +219,8 @@ Module mergeIPadModule(const ModuleFace& face, const ModulesById& modules, const
   return mergeModule(face, canonModules, canonRenames, canonical(offers));
 }
 
-Page mergeIPadPage(const PageFace& face, const Page* old, const ModulesById& modules,
-                   const PageRenames& renames, const IPadOffers& offers) {
+Page mergeIPadPage(const PageFace& face, const Page* old, const ModulesById& modules, const PageRenames& renames,
+                   const IPadOffers& offers) {
   ModulesById canonModules;
   for (const auto& [id, m] : modules) canonModules[canon(id)] = m;
   PageRenames canonRenames;
@@ -232,8 +229,7 @@ Page mergeIPadPage(const PageFace& face, const Page* old, const ModulesById& mod
 }
 
 Layout mergeIPadLayout(const Layout& current, const std::vector<PageFace>& pages,
-                       const std::optional<std::vector<ModuleFace>>& favorites,
-                       const IPadOffers& rawOffers) {
+                       const std::optional<std::vector<ModuleFace>>& favorites, const IPadOffers& rawOffers) {
   // 1. Page count: a deck that already has more pages may keep them.
   if (pages.size() > kMaxPages && pages.size() > current.pages.size())
     throw DeckError("a deck has at most " + std::to_string(kMaxPages) + " pages");
@@ -255,8 +251,7 @@ Layout mergeIPadLayout(const Layout& current, const std::vector<PageFace>& pages
         break;
       }
     if (found) {
-      if (!claimed.insert(keyCanon).second)
-        throw DeckError("two pages claim the page " + quoted(key));
+      if (!claimed.insert(keyCanon).second) throw DeckError("two pages claim the page " + quoted(key));
       // A name that differs only in its byte form (composed against decomposed
       // accents) counts as a rename too, so folder targets keep matching exactly.
       if (face.name != found->name) {

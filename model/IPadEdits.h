@@ -20,9 +20,9 @@ namespace kestrune {
 
 // What the server has offered the iPad since it started.
 struct IPadOffers {
-  std::set<std::string> apps;                                 // application names
-  std::map<std::vector<std::string>, std::string> menus;      // full path → shortcut text or ""
-  std::map<std::string, std::string> displays;               // display id → name
+  std::set<std::string> apps;                             // application names
+  std::map<std::vector<std::string>, std::string> menus;  // full path → shortcut text or ""
+  std::map<std::string, std::string> displays;            // display id → name
 };
 
 // Page names after renames on the iPad: old name → new name.
@@ -35,14 +35,13 @@ const std::set<std::string>& iPadWidgetTypes();
 
 // The new deck, or a DeckError. Changes nothing in memory or on disk.
 Layout mergeIPadLayout(const Layout& current, const std::vector<PageFace>& pages,
-                       const std::optional<std::vector<ModuleFace>>& favorites,
+                       const std::optional<std::vector<ModuleFace>>& favorites, const IPadOffers& offers);
+
+Page mergeIPadPage(const PageFace& face, const Page* old, const ModulesById& modules, const PageRenames& renames,
+                   const IPadOffers& offers);
+
+Module mergeIPadModule(const ModuleFace& face, const ModulesById& modules, const PageRenames& renames,
                        const IPadOffers& offers);
-
-Page mergeIPadPage(const PageFace& face, const Page* old, const ModulesById& modules,
-                   const PageRenames& renames, const IPadOffers& offers);
-
-Module mergeIPadModule(const ModuleFace& face, const ModulesById& modules,
-                       const PageRenames& renames, const IPadOffers& offers);
 
 // A new application key or menu key for an offered application or menu item.
 std::optional<Module> keyFromOffer(const ModuleFace& face, const IPadOffers& offers);

@@ -28,8 +28,10 @@ std::optional<std::string> dumpCompact(const Json& j) {
   std::string out;
   out.reserve(raw.size() + 8);
   for (char c : raw) {
-    if (c == '/') out += "\\/";
-    else out.push_back(c);
+    if (c == '/')
+      out += "\\/";
+    else
+      out.push_back(c);
   }
   return out;
 }

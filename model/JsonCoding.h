@@ -33,8 +33,9 @@ namespace coding {
 template <class T, class = void>
 struct IsRecord : std::false_type {};
 template <class T>
-struct IsRecord<T, std::void_t<decltype(T::fromJson(std::declval<const Json&>())),
-                               decltype(std::declval<const T&>().toJson())>> : std::true_type {};
+struct IsRecord<
+    T, std::void_t<decltype(T::fromJson(std::declval<const Json&>())), decltype(std::declval<const T&>().toJson())>>
+    : std::true_type {};
 
 template <class T, class = void>
 struct Codec;
@@ -69,8 +70,7 @@ struct Codec<std::int64_t> {
     if (j.is_number_float()) {
       double d = j.get<double>();
       // 2^63 itself is out of range; -2^63 is the smallest value that fits.
-      if (!std::isfinite(d) || d != std::floor(d) || d >= 9223372036854775808.0 ||
-          d < -9223372036854775808.0)
+      if (!std::isfinite(d) || d != std::floor(d) || d >= 9223372036854775808.0 || d < -9223372036854775808.0)
         throw DecodeError("expected a whole number");
       return static_cast<std::int64_t>(d);
     }

@@ -36,8 +36,7 @@ std::vector<Message> drainLines(std::string& buffer) {
     const void* nl = std::memchr(data + start, '\n', size - start);
     if (!nl) break;
     std::size_t end = static_cast<std::size_t>(static_cast<const char*>(nl) - data);
-    if (auto m = decodeMessage(std::string_view(data + start, end - start)))
-      out.push_back(std::move(*m));
+    if (auto m = decodeMessage(std::string_view(data + start, end - start))) out.push_back(std::move(*m));
     start = end + 1;
   }
   // One erase for the whole batch keeps draining linear in the buffer's size.

@@ -42,10 +42,14 @@ std::string trackKey(const Track& track) {
   // the nearest end of it, so the key is always made.
   std::int64_t seconds = 0;
   double d = track.duration;
-  if (std::isnan(d)) seconds = 0;
-  else if (d >= 9223372036854775808.0) seconds = INT64_MAX;
-  else if (d < -9223372036854775808.0) seconds = INT64_MIN;
-  else seconds = static_cast<std::int64_t>(std::trunc(d));
+  if (std::isnan(d))
+    seconds = 0;
+  else if (d >= 9223372036854775808.0)
+    seconds = INT64_MAX;
+  else if (d < -9223372036854775808.0)
+    seconds = INT64_MIN;
+  else
+    seconds = static_cast<std::int64_t>(std::trunc(d));
   const char sep = '\x1f';
   std::string key = track.app.value_or("");
   key += sep;
@@ -120,11 +124,11 @@ Json WeatherInfo::toJson() const {
 }
 
 bool operator==(const WeatherInfo& a, const WeatherInfo& b) {
-  return same(a.city, b.city) && same(a.temp, b.temp) && same(a.high, b.high) &&
-         same(a.low, b.low) && same(a.condition, b.condition) && same(a.icon, b.icon) &&
-         same(a.hours, b.hours) && same(a.rain, b.rain) && same(a.feels, b.feels) &&
-         same(a.uv, b.uv) && same(a.minutes, b.minutes) && same(a.minutesStart, b.minutesStart) &&
-         same(a.markLight, b.markLight) && same(a.markDark, b.markDark) && same(a.legal, b.legal);
+  return same(a.city, b.city) && same(a.temp, b.temp) && same(a.high, b.high) && same(a.low, b.low) &&
+         same(a.condition, b.condition) && same(a.icon, b.icon) && same(a.hours, b.hours) && same(a.rain, b.rain) &&
+         same(a.feels, b.feels) && same(a.uv, b.uv) && same(a.minutes, b.minutes) &&
+         same(a.minutesStart, b.minutesStart) && same(a.markLight, b.markLight) && same(a.markDark, b.markDark) &&
+         same(a.legal, b.legal);
 }
 
 EventInfo EventInfo::fromJson(const Json& j) {
@@ -149,8 +153,8 @@ Json EventInfo::toJson() const {
 }
 
 bool operator==(const EventInfo& a, const EventInfo& b) {
-  return same(a.title, b.title) && same(a.start, b.start) && same(a.end, b.end) &&
-         a.allDay == b.allDay && same(a.color, b.color);
+  return same(a.title, b.title) && same(a.start, b.start) && same(a.end, b.end) && a.allDay == b.allDay &&
+         same(a.color, b.color);
 }
 
 TodoItem TodoItem::fromJson(const Json& j) {
@@ -177,8 +181,8 @@ Json TodoItem::toJson() const {
 }
 
 bool operator==(const TodoItem& a, const TodoItem& b) {
-  return same(a.id, b.id) && same(a.title, b.title) && same(a.due, b.due) &&
-         same(a.allDay, b.allDay) && same(a.color, b.color) && same(a.high, b.high);
+  return same(a.id, b.id) && same(a.title, b.title) && same(a.due, b.due) && same(a.allDay, b.allDay) &&
+         same(a.color, b.color) && same(a.high, b.high);
 }
 
 AgentUsage AgentUsage::fromJson(const Json& j) {
@@ -209,9 +213,9 @@ Json AgentUsage::toJson() const {
 }
 
 bool operator==(const AgentUsage& a, const AgentUsage& b) {
-  return same(a.id, b.id) && same(a.name, b.name) && same(a.plan, b.plan) &&
-         same(a.session, b.session) && same(a.sessionReset, b.sessionReset) &&
-         same(a.weekly, b.weekly) && same(a.weeklyReset, b.weeklyReset) && same(a.status, b.status);
+  return same(a.id, b.id) && same(a.name, b.name) && same(a.plan, b.plan) && same(a.session, b.session) &&
+         same(a.sessionReset, b.sessionReset) && same(a.weekly, b.weekly) && same(a.weeklyReset, b.weeklyReset) &&
+         same(a.status, b.status);
 }
 
 LiveState LiveState::fromJson(const Json& j) {
@@ -264,13 +268,12 @@ Json LiveState::toJson() const {
 }
 
 bool operator==(const LiveState& a, const LiveState& b) {
-  return same(a.page, b.page) && same(a.agents, b.agents) && same(a.weather, b.weather) &&
-         same(a.events, b.events) && same(a.location, b.location) &&
-         same(a.weatherFailed, b.weatherFailed) && same(a.volume, b.volume) &&
+  return same(a.page, b.page) && same(a.agents, b.agents) && same(a.weather, b.weather) && same(a.events, b.events) &&
+         same(a.location, b.location) && same(a.weatherFailed, b.weatherFailed) && same(a.volume, b.volume) &&
          same(a.todos, b.todos) && same(a.todoCount, b.todoCount) && same(a.badges, b.badges) &&
-         same(a.battery, b.battery) && same(a.charging, b.charging) && same(a.disk, b.disk) &&
-         same(a.on, b.on) && same(a.cpu, b.cpu) && same(a.mem, b.mem) &&
-         same(a.locked, b.locked) && same(a.track, b.track) && same(a.displays, b.displays);
+         same(a.battery, b.battery) && same(a.charging, b.charging) && same(a.disk, b.disk) && same(a.on, b.on) &&
+         same(a.cpu, b.cpu) && same(a.mem, b.mem) && same(a.locked, b.locked) && same(a.track, b.track) &&
+         same(a.displays, b.displays);
 }
 
 }  // namespace kestrune

@@ -90,8 +90,10 @@ std::optional<std::string> encodeMessage(const Message& message) {
   std::string out;
   out.reserve(raw.size() + 16);
   for (char c : raw) {
-    if (c == '/') out += "\\/";
-    else out.push_back(c);
+    if (c == '/')
+      out += "\\/";
+    else
+      out.push_back(c);
   }
   return out;
 }

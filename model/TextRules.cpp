@@ -82,8 +82,7 @@ std::vector<std::size_t> clusterEnds(const std::string& text) {
   }
   thread_local std::unique_ptr<icu::BreakIterator> iterator = [] {
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> it(
-        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
     if (U_FAILURE(status)) it.reset();
     return it;
   }();
@@ -125,9 +124,7 @@ std::string lowerCased(std::string_view text) {
 
 }  // namespace
 
-std::size_t characterCount(std::string_view text) {
-  return clusterEnds(wellFormed(text)).size();
-}
+std::size_t characterCount(std::string_view text) { return clusterEnds(wellFormed(text)).size(); }
 
 std::string prefixCharacters(std::string_view text, std::size_t count) {
   std::string whole = wellFormed(text);
@@ -172,8 +169,7 @@ std::string cleanText(const std::optional<std::string>& text) {
   return text ? cleanText(std::string_view(*text)) : std::string();
 }
 
-std::optional<std::string> cleanLimited(const std::optional<std::string>& text,
-                                        std::int64_t limit) {
+std::optional<std::string> cleanLimited(const std::optional<std::string>& text, std::int64_t limit) {
   if (!text) return std::nullopt;
   std::string cleaned = cleanText(std::string_view(*text));
   if (cleaned.empty() || limit < 0) return std::nullopt;
@@ -188,8 +184,8 @@ std::string cleanTitle(std::string_view text) {
   return cleaned;
 }
 
-std::optional<std::pair<std::string, std::string>> validQuoteTexts(
-    const std::optional<std::string>& text, const std::optional<std::string>& author) {
+std::optional<std::pair<std::string, std::string>> validQuoteTexts(const std::optional<std::string>& text,
+                                                                   const std::optional<std::string>& author) {
   std::string t = cleanText(text);
   std::string a = cleanText(author);
   if (t.empty() || characterCount(t) > static_cast<std::size_t>(quoteTextLimit)) return std::nullopt;
@@ -218,8 +214,7 @@ std::optional<std::string> urlHost(std::string_view text, std::string_view& sche
   auto isAlpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
   if (!isAlpha(scheme[0])) return std::nullopt;
   for (char c : scheme)
-    if (!isAlpha(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.')
-      return std::nullopt;
+    if (!isAlpha(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') return std::nullopt;
   auto rest = text.substr(colon + 1);
   if (rest.substr(0, 2) != "//") return std::nullopt;
   rest.remove_prefix(2);
@@ -249,17 +244,15 @@ std::optional<std::string> urlHost(std::string_view text, std::string_view& sche
 
 }  // namespace
 
-std::optional<std::string> allowedMarkURL(const std::optional<std::string>& text,
-                                          std::string_view domain) {
+std::optional<std::string> allowedMarkURL(const std::optional<std::string>& text, std::string_view domain) {
   if (!text) return std::nullopt;
   std::string_view scheme;
   auto host = urlHost(*text, scheme);
   if (!host || host->empty() || scheme != "https") return std::nullopt;
   std::string lower = lowerCased(*host);
   std::string suffix = "." + std::string(domain);
-  bool onDomain = lower == domain ||
-                  (lower.size() > suffix.size() &&
-                   lower.compare(lower.size() - suffix.size(), suffix.size(), suffix) == 0);
+  bool onDomain = lower == domain || (lower.size() > suffix.size() &&
+                                      lower.compare(lower.size() - suffix.size(), suffix.size(), suffix) == 0);
   if (!onDomain) return std::nullopt;
   return *text;
 }
@@ -295,12 +288,9 @@ double boundRequiredNumber(double value) {
   return std::clamp(value, -numberBound, numberBound);
 }
 
-std::optional<std::int64_t> boundPercent(std::optional<std::int64_t> value) {
-  return boundWhole(value, 0, 100);
-}
+std::optional<std::int64_t> boundPercent(std::optional<std::int64_t> value) { return boundWhole(value, 0, 100); }
 
-std::optional<std::int64_t> boundWhole(std::optional<std::int64_t> value, std::int64_t lo,
-                                       std::int64_t hi) {
+std::optional<std::int64_t> boundWhole(std::optional<std::int64_t> value, std::int64_t lo, std::int64_t hi) {
   if (!value) return std::nullopt;
   return std::clamp(*value, lo, hi);
 }

@@ -38,8 +38,7 @@ inline std::string cleanText(const char* text) { return cleanText(std::string_vi
 
 // The cleaned text when it is not empty and has at most `limit` characters; nothing
 // otherwise (a long text is refused, not cut).
-std::optional<std::string> cleanLimited(const std::optional<std::string>& text,
-                                        std::int64_t limit);
+std::optional<std::string> cleanLimited(const std::optional<std::string>& text, std::int64_t limit);
 // Limits of cleanLimited for its callers.
 inline constexpr std::int64_t pageNameLimit = 24;
 inline constexpr std::int64_t templateNameLimit = 40;
@@ -58,8 +57,8 @@ inline constexpr std::int64_t quoteAuthorLimit = 60;
 
 // The cleaned (text, author) of an acceptable quote of the day, or nothing. The `Quote`
 // record's own check wraps this.
-std::optional<std::pair<std::string, std::string>> validQuoteTexts(
-    const std::optional<std::string>& text, const std::optional<std::string>& author);
+std::optional<std::pair<std::string, std::string>> validQuoteTexts(const std::optional<std::string>& text,
+                                                                   const std::optional<std::string>& author);
 
 // --- Addresses and time zones -------------------------------------------------------
 
@@ -71,8 +70,7 @@ inline constexpr std::string_view weatherMarkDomain = "weatherkit.apple.com";
 // (or a subdomain); nothing otherwise.
 std::optional<std::string> allowedMarkURL(const std::optional<std::string>& text);
 // The same check against another domain (for tests and other providers).
-std::optional<std::string> allowedMarkURL(const std::optional<std::string>& text,
-                                          std::string_view domain);
+std::optional<std::string> allowedMarkURL(const std::optional<std::string>& text, std::string_view domain);
 
 // True when the text is a time-zone identifier the system knows, 1 to 64 characters.
 bool validZone(const std::optional<std::string>& text);
@@ -91,8 +89,7 @@ double boundRequiredNumber(double value);
 // Percent: a whole number clamped to 0 … 100; absent stays absent.
 std::optional<std::int64_t> boundPercent(std::optional<std::int64_t> value);
 // Whole number clamped to lo … hi; absent stays absent.
-std::optional<std::int64_t> boundWhole(std::optional<std::int64_t> value, std::int64_t lo,
-                                       std::int64_t hi);
+std::optional<std::int64_t> boundWhole(std::optional<std::int64_t> value, std::int64_t lo, std::int64_t hi);
 
 // Limits of the wire bounds.
 inline constexpr std::int64_t uvLimit = 20;

@@ -1,14 +1,14 @@
 #include "model/UserTemplates.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
-#include <memory>
-#include <mutex>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <mutex>
 
 #include <unicode/coll.h>
 #include <unicode/locid.h>
@@ -122,8 +122,7 @@ std::optional<std::string> readLimited(const fs::path& file) {
   int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) return std::nullopt;
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-      static_cast<std::uintmax_t>(st.st_size) > fileSizeLimit) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uintmax_t>(st.st_size) > fileSizeLimit) {
     ::close(fd);
     return std::nullopt;
   }
@@ -157,9 +156,8 @@ void sortByTitle(std::vector<Item>& items) {
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(icu::Locale::getDefault(), status));
   if (U_FAILURE(status) || !collator) {
-    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
-      return lowerCased(a.title) < lowerCased(b.title);
-    });
+    std::stable_sort(items.begin(), items.end(),
+                     [](const Item& a, const Item& b) { return lowerCased(a.title) < lowerCased(b.title); });
     return;
   }
   collator->setStrength(icu::Collator::SECONDARY);  // letter case does not count

@@ -13,8 +13,7 @@ ModuleFace clampModuleFace(ModuleFace face) {
   face.h = std::clamp<std::int64_t>(face.h, 1, 6);
   face.y = std::clamp<std::int64_t>(face.y, 0, 6 - face.h);
   if (face.every && !isWaterInterval(*face.every)) face.every.reset();
-  if (face.length && (*face.length < timerLengthMin || *face.length > timerLengthMax))
-    face.length.reset();
+  if (face.length && (*face.length < timerLengthMin || *face.length > timerLengthMax)) face.length.reset();
   return face;
 }
 

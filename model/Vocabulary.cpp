@@ -9,13 +9,11 @@ namespace kestrune {
 
 const std::map<std::string, ModuleSize, std::less<>>& moduleSizes() {
   static const std::map<std::string, ModuleSize, std::less<>> table = {
-      {"key", {1, 1, 2, 2}},       {"folder", {1, 1, 2, 2}},    {"clock", {2, 1, 4, 2}},
-      {"nowplaying", {2, 1, 4, 2}}, {"volume", {2, 1, 4, 1}},   {"stats", {2, 1, 4, 2}},
-      {"timer", {1, 1, 2, 2}},     {"water", {2, 1, 2, 2}},     {"weather", {1, 1, 3, 2}},
-      {"calendar", {2, 1, 4, 3}},  {"ai", {2, 1, 4, 3}},        {"shortcuts", {2, 2, 6, 4}},
-      {"display", {1, 1, 2, 1}},   {"displays", {1, 1, 4, 2}},  {"clipboard", {2, 2, 4, 4}},
-      {"motto", {2, 1, 4, 2}},     {"todo", {2, 1, 4, 3}},      {"messages", {1, 1, 2, 2}},
-      {"mail", {1, 1, 2, 2}},      {"reminders", {1, 1, 2, 2}},
+      {"key", {1, 1, 2, 2}},     {"folder", {1, 1, 2, 2}},   {"clock", {2, 1, 4, 2}},     {"nowplaying", {2, 1, 4, 2}},
+      {"volume", {2, 1, 4, 1}},  {"stats", {2, 1, 4, 2}},    {"timer", {1, 1, 2, 2}},     {"water", {2, 1, 2, 2}},
+      {"weather", {1, 1, 3, 2}}, {"calendar", {2, 1, 4, 3}}, {"ai", {2, 1, 4, 3}},        {"shortcuts", {2, 2, 6, 4}},
+      {"display", {1, 1, 2, 1}}, {"displays", {1, 1, 4, 2}}, {"clipboard", {2, 2, 4, 4}}, {"motto", {2, 1, 4, 2}},
+      {"todo", {2, 1, 4, 3}},    {"messages", {1, 1, 2, 2}}, {"mail", {1, 1, 2, 2}},      {"reminders", {1, 1, 2, 2}},
   };
   return table;
 }
@@ -54,11 +52,10 @@ bool isAgentChoice(std::string_view id) {
 
 const std::vector<std::string>& iconNames() {
   static const std::vector<std::string> list = {
-      "mic",     "speaker",  "prev",     "play",       "next",  "search",   "capture",
-      "lock",    "globe",    "mail",     "note",       "terminal", "finder", "spaces",
-      "music",   "photo",    "calendar", "message",    "calculator", "gear", "display",
-      "keyboard", "app",     "bolt",     "sun",        "macro", "moon",     "sleep",
-      "coffee",  "folder",   "headphones", "displayoff",
+      "mic",      "speaker", "prev",       "play",     "next",    "search",   "capture",    "lock",
+      "globe",    "mail",    "note",       "terminal", "finder",  "spaces",   "music",      "photo",
+      "calendar", "message", "calculator", "gear",     "display", "keyboard", "app",        "bolt",
+      "sun",      "macro",   "moon",       "sleep",    "coffee",  "folder",   "headphones", "displayoff",
   };
   return list;
 }

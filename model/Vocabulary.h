@@ -23,9 +23,7 @@ struct ModuleSize {
   int maxH = 1;
 
   // True when a module of w by h cells fits these bounds.
-  bool fits(std::int64_t w, std::int64_t h) const {
-    return w >= minW && w <= maxW && h >= minH && h <= maxH;
-  }
+  bool fits(std::int64_t w, std::int64_t h) const { return w >= minW && w <= maxW && h >= minH && h <= maxH; }
   bool operator==(const ModuleSize&) const = default;
 };
 

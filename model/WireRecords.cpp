@@ -22,9 +22,7 @@ Json MenuEntry::toJson() const {
   return j;
 }
 
-bool operator==(const MenuEntry& a, const MenuEntry& b) {
-  return same(a.path, b.path) && same(a.key, b.key);
-}
+bool operator==(const MenuEntry& a, const MenuEntry& b) { return same(a.path, b.path) && same(a.key, b.key); }
 
 ClipItem ClipItem::fromJson(const Json& j) {
   requireObject(j);
@@ -78,8 +76,7 @@ Json Screen::toJson() const {
 
 bool operator==(const Screen& a, const Screen& b) {
   return same(a.id, b.id) && same(a.name, b.name) && a.on == b.on && a.connected == b.connected &&
-         a.builtin == b.builtin && same(a.x, b.x) && same(a.y, b.y) && same(a.w, b.w) &&
-         same(a.h, b.h);
+         a.builtin == b.builtin && same(a.x, b.x) && same(a.y, b.y) && same(a.w, b.w) && same(a.h, b.h);
 }
 
 PermRow PermRow::fromJson(const Json& j) {
@@ -118,12 +115,9 @@ Json Quote::toJson() const {
   return j;
 }
 
-bool operator==(const Quote& a, const Quote& b) {
-  return same(a.text, b.text) && same(a.author, b.author);
-}
+bool operator==(const Quote& a, const Quote& b) { return same(a.text, b.text) && same(a.author, b.author); }
 
-std::optional<Quote> validQuote(const std::optional<std::string>& text,
-                                const std::optional<std::string>& author) {
+std::optional<Quote> validQuote(const std::optional<std::string>& text, const std::optional<std::string>& author) {
   auto texts = validQuoteTexts(text, author);
   if (!texts) return std::nullopt;
   return Quote{std::move(texts->first), std::move(texts->second)};

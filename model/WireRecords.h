@@ -72,8 +72,7 @@ struct Quote {
 
 // The quote of the day with both texts cleaned, or nothing when it is refused (empty or
 // too long, markup, the service's own rate-limit text or its host as the author).
-std::optional<Quote> validQuote(const std::optional<std::string>& text,
-                                const std::optional<std::string>& author);
+std::optional<Quote> validQuote(const std::optional<std::string>& text, const std::optional<std::string>& author);
 
 // One user template offered to the iPad.
 struct TemplateFace {

@@ -30,12 +30,11 @@ class SecretStore {
 
   // Adds the item, replacing any item of the same service and account (label and
   // secret together). True when it was stored.
-  virtual bool save(const std::string& service, const std::string& account,
-                    const std::string& label, const SecretBytes& secret) = 0;
+  virtual bool save(const std::string& service, const std::string& account, const std::string& label,
+                    const SecretBytes& secret) = 0;
 
   // The secret of the item, or nothing when there is none or the store failed.
-  virtual std::optional<SecretBytes> find(const std::string& service,
-                                          const std::string& account) = 0;
+  virtual std::optional<SecretBytes> find(const std::string& service, const std::string& account) = 0;
 
   // Deletes the item of that service and account. True when none is left
   // (deleting an item that was not there succeeds); false when the store failed.

@@ -13,8 +13,8 @@ namespace kestrune::selfcheck {
 namespace {
 
 std::string rectCode(std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h, bool key) {
-  return std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(w) + "," +
-         std::to_string(h) + (key ? ",k" : ",w");
+  return std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(w) + "," + std::to_string(h) +
+         (key ? ",k" : ",w");
 }
 
 std::set<std::string> moduleRectCodes(const std::vector<Module>& modules) {

@@ -46,9 +46,8 @@ KESTRUNE_SELFCHECK_GROUP(126, displaySwitchChecks) {
     bool expected;
   };
   const std::vector<ActiveCase> activeCases = {
-      {{lg, dp}, {"LG"}, false},        {{lg, dp}, {"LG", "DP"}, true},
-      {{lg, dpOff}, {"LG"}, true},      {{lg, builtIn}, {"LG"}, false},
-      {{lg, old}, {"LG"}, true},
+      {{lg, dp}, {"LG"}, false},      {{lg, dp}, {"LG", "DP"}, true}, {{lg, dpOff}, {"LG"}, true},
+      {{lg, builtIn}, {"LG"}, false}, {{lg, old}, {"LG"}, true},
   };
   for (const auto& c : activeCases) expectEqual(allActiveScreensIn(c.screens, c.ids), c.expected);
 
@@ -70,10 +69,7 @@ KESTRUNE_SELFCHECK_GROUP(126, displaySwitchChecks) {
     std::vector<std::uint32_t> expected;
   };
   const std::vector<ChangeCase> changeCases = {
-      {states, {}},
-      {{{1, 11, 0}, {2, 20, 0}}, {1}},
-      {{{1, 10, 0}, {2, 20, 90}}, {2}},
-      {{{2, 20, 0}}, {}},
+      {states, {}},   {{{1, 11, 0}, {2, 20, 0}}, {1}}, {{{1, 10, 0}, {2, 20, 90}}, {2}}, {{{2, 20, 0}}, {}},
       {extended, {}},
   };
   for (const auto& c : changeCases) expectEqual(Displays::changedIDs(states, c.second), c.expected);

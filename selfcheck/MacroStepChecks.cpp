@@ -98,9 +98,8 @@ void macroFaceChecks(const Action& fiveStepMacro) {
 // busy rule, and the face of a macro key.
 KESTRUNE_SELFCHECK_GROUP(163, macroStepLoopChecks) {
   const std::vector<Action> steps = {
-      macroStep("app", "Zoom", 1.0),   macroStep("hotkey", "cmd+s", 0.5),
-      macroStep("volume", "40", {}),   macroStep("sound", "pause", {}),
-      macroStep("hotkey", "ctrl+cmd+q", {}),
+      macroStep("app", "Zoom", 1.0),   macroStep("hotkey", "cmd+s", 0.5),     macroStep("volume", "40", {}),
+      macroStep("sound", "pause", {}), macroStep("hotkey", "ctrl+cmd+q", {}),
   };
   const Action fiveStepMacro = macroOf(steps);
   macroRuleChecks(fiveStepMacro);
@@ -123,8 +122,8 @@ KESTRUNE_SELFCHECK_GROUP(163, macroStepLoopChecks) {
           return true;
         },
         unlocked, ignore);
-    expectEqual(log, std::vector<std::string>{"app:Zoom", "hotkey:cmd+s", "volume:40",
-                                              "sound:pause", "hotkey:ctrl+cmd+q"});
+    expectEqual(log,
+                std::vector<std::string>{"app:Zoom", "hotkey:cmd+s", "volume:40", "sound:pause", "hotkey:ctrl+cmd+q"});
     expectEqual(waits, std::vector<double>{1.0, 0.5});
     expectEqual(outcome.completed, 5);
     check(!outcome.error);

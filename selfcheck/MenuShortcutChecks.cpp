@@ -24,8 +24,7 @@ std::vector<PageFace> starterFacesWithMenuKey(const std::vector<std::string>& ti
   return faces;
 }
 
-Layout menuDeck(std::optional<std::string> title, std::string value,
-                std::optional<std::vector<std::string>> path) {
+Layout menuDeck(std::optional<std::string> title, std::string value, std::optional<std::vector<std::string>> path) {
   Module m;
   m.id = "m";
   m.type = "key";
@@ -90,8 +89,7 @@ KESTRUNE_SELFCHECK_GROUP(123, menuKeyChecks) {
       {"Safari", std::vector<std::string>{"File", ""}},
       {"Safari", std::nullopt},
   };
-  for (const auto& [value, path] : refused)
-    expectThrows([&] { menuDeck(std::nullopt, value, path).validate(); });
+  for (const auto& [value, path] : refused) expectThrows([&] { menuDeck(std::nullopt, value, path).validate(); });
 
   auto appJson = parseJson(R"({"type":"app","value":"Finder"})");
   check(appJson.has_value());

@@ -50,8 +50,8 @@ KESTRUNE_SELFCHECK_GROUP(103, messageLineChecks) {
 
   check(std::strlen(olderLiveJSON()) == 143);
   auto older = olderLive();
-  if (older) check(older->weather && !older->weather->hours && !older->weather->rain &&
-                   !older->battery && !older->disk);
+  if (older)
+    check(older->weather && !older->weather->hours && !older->weather->rain && !older->battery && !older->disk);
 
   live.live = weatherLive();
   back = throughLine(live);

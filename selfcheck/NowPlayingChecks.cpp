@@ -44,7 +44,8 @@ std::string stripeArtwork() {
 KESTRUNE_SELFCHECK_GROUP(106, nowPlayingChecks) {
   // 1. A track without "app" decodes without one.
   try {
-    auto decoded = Track::fromJson(Json::parse(R"({"title":"T","artist":"A","position":3,"duration":60,"playing":true})"));
+    auto decoded =
+        Track::fromJson(Json::parse(R"({"title":"T","artist":"A","position":3,"duration":60,"playing":true})"));
     check(!decoded.app.has_value());
   } catch (const std::exception&) {
   }

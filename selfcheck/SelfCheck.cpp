@@ -52,8 +52,7 @@ std::filesystem::path makeTempFolder(const std::string& prefix) {
 
 void runSelfCheck() {
   auto list = groups();
-  std::stable_sort(list.begin(), list.end(),
-                   [](const Group& a, const Group& b) { return a.number < b.number; });
+  std::stable_sort(list.begin(), list.end(), [](const Group& a, const Group& b) { return a.number < b.number; });
   for (const auto& g : list) {
     try {
       g.fn();

@@ -49,8 +49,7 @@ void expectThrows(F&& f) {
 }  // namespace kestrune::selfcheck
 
 // Defines a self-check group: KESTRUNE_SELFCHECK_GROUP(102, shortcutText) { checks… }
-#define KESTRUNE_SELFCHECK_GROUP(number, fname)                                  \
-  static void fname();                                                           \
-  [[maybe_unused]] static const bool fname##Registered =                         \
-      ::kestrune::selfcheck::registerGroup(number, #fname, &fname);              \
+#define KESTRUNE_SELFCHECK_GROUP(number, fname)                                                                        \
+  static void fname();                                                                                                 \
+  [[maybe_unused]] static const bool fname##Registered = ::kestrune::selfcheck::registerGroup(number, #fname, &fname); \
   static void fname()

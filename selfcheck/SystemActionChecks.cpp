@@ -63,15 +63,22 @@ Action plainAction(std::string type, std::string value) {
 // The "system" key action: accepted values, the key state it lights, the live needs
 // those states make, keep-awake bookkeeping and refusals before anything runs.
 KESTRUNE_SELFCHECK_GROUP(162, systemActionChecks) {
-  std::vector<std::string> valid = {"micmute",     "keepawake",  "sleep",
-                                    "displaysleep", "screensaver", "darkmode",
-                                    "output:BuiltInSpeakerDevice"};
+  std::vector<std::string> valid = {
+      "micmute", "keepawake", "sleep", "displaysleep", "screensaver", "darkmode", "output:BuiltInSpeakerDevice"};
   for (const auto& name : folderNames()) valid.push_back("folder:" + name);
   for (const auto& value : valid) validateAction(systemAction(value));
 
-  const std::vector<std::string> invalid = {
-      "reboot", "shutdown", "restart", "logout", "folder:", "folder:../etc", "folder:Library",
-      "output:", "output:a\nb", "output:" + std::string(201, 'x'), ""};
+  const std::vector<std::string> invalid = {"reboot",
+                                            "shutdown",
+                                            "restart",
+                                            "logout",
+                                            "folder:",
+                                            "folder:../etc",
+                                            "folder:Library",
+                                            "output:",
+                                            "output:a\nb",
+                                            "output:" + std::string(201, 'x'),
+                                            ""};
   for (const auto& value : invalid) expectThrows([&] { validateAction(systemAction(value)); });
 
   using State = std::optional<std::string>;

@@ -29,8 +29,7 @@ std::vector<std::string> titles(const std::vector<UserTemplates::Item>& items) {
   return out;
 }
 
-std::optional<std::string> trySave(const std::string& title, const Layout& deck,
-                                   const std::filesystem::path& folder) {
+std::optional<std::string> trySave(const std::string& title, const Layout& deck, const std::filesystem::path& folder) {
   try {
     return UserTemplates::save(title, deck, folder);
   } catch (const std::exception&) {
@@ -109,12 +108,14 @@ void userTemplateChecks() {
 // time gives its status.
 void processRunnerChecks() {
   auto started = std::chrono::steady_clock::now();
-  auto stopped = actions::runProcess("/bin/sleep", {"8"}, [] { return true; }, 20);
+  auto stopped = actions::runProcess(
+      "/bin/sleep", {"8"}, [] { return true; }, 20);
   std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
   check(!stopped.has_value());
   check(took.count() < 3.0);
 
-  auto finished = actions::runProcess("/usr/bin/true", {}, [] { return false; }, 5);
+  auto finished = actions::runProcess(
+      "/usr/bin/true", {}, [] { return false; }, 5);
   check(finished.has_value());
   expectEqual(*finished, 0);
 }

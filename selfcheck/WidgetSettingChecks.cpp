@@ -94,7 +94,8 @@ KESTRUNE_SELFCHECK_GROUP(189, focusTimerSettingChecks) {
   deckMessage.pages = startFacePages("focus", "t", "timer");
   buffer = encodeLine(deckMessage);
   lines = drainLines(buffer);
-  check(!lines.empty() && lines[0].pages && (*lines[0].pages)[0].modules[0].start == std::optional<std::string>("focus"));
+  check(!lines.empty() && lines[0].pages &&
+        (*lines[0].pages)[0].modules[0].start == std::optional<std::string>("focus"));
 
   expectThrows([&] { edited(waterDeck, [](Module& m) { m.every = 7; }).validate(); });
 }

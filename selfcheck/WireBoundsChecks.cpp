@@ -77,8 +77,7 @@ KESTRUNE_SELFCHECK_GROUP(190, wireBoundsChecks) {
   check(!trackKey(*b.track).empty());
 
   LiveState usage;
-  usage.agents = std::vector<AgentUsage>{
-      {"claude", "C", std::nullopt, 9, 1e300, -2, HUGE_VAL, "ok"}};
+  usage.agents = std::vector<AgentUsage>{{"claude", "C", std::nullopt, 9, 1e300, -2, HUGE_VAL, "ok"}};
   LiveState u = sanitizeLive(usage);
   check(u.agents && !u.agents->empty());
   const AgentUsage& a = (*u.agents)[0];

@@ -85,8 +85,8 @@ void Server::quoteChanged() {
 void Server::quoteTick() { n_.quotes->refresh(now()); }
 
 void Server::clipTick() {
-  bool recording = hasClipboardWidget(deck_.pages) && n_.clipboard->consent().value_or(false) &&
-                   !isLocked(n_.live->state());
+  bool recording =
+      hasClipboardWidget(deck_.pages) && n_.clipboard->consent().value_or(false) && !isLocked(n_.live->state());
   n_.clipboard->poll(recording);
 }
 

@@ -13,8 +13,7 @@ void applyLinkOptions(QTcpSocket& socket, const LinkParameters& options) {
   socket.setSocketOption(QAbstractSocket::KeepAliveOption, options.keepalive ? 1 : 0);
   auto fd = static_cast<int>(socket.socketDescriptor());
   if (fd < 0 || !options.keepalive) return;
-  int idle = options.keepaliveIdleSeconds, interval = options.keepaliveIntervalSeconds,
-      count = options.keepaliveCount;
+  int idle = options.keepaliveIdleSeconds, interval = options.keepaliveIntervalSeconds, count = options.keepaliveCount;
   unsigned int userTimeoutMs = static_cast<unsigned int>(options.userTimeoutSeconds) * 1000u;
   setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
   setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
@@ -71,8 +70,7 @@ void Connection::readAvailable() {
 void Connection::sendLine(const Message& message) {
   if (cancelled_ || !socket_) return;
   std::string line = encodeLine(message);
-  if (socket_->write(line.data(), static_cast<qint64>(line.size())) != static_cast<qint64>(line.size()))
-    cancel();
+  if (socket_->write(line.data(), static_cast<qint64>(line.size())) != static_cast<qint64>(line.size())) cancel();
 }
 
 void Connection::sendLineThenClose(const Message& message) {

@@ -85,8 +85,10 @@ std::optional<std::string> copyConnector(const std::optional<fs::path>& resource
 std::string shellQuote(std::string_view text) {
   std::string out = "'";
   for (char c : text) {
-    if (c == '\'') out += "'\\''";
-    else out += c;
+    if (c == '\'')
+      out += "'\\''";
+    else
+      out += c;
   }
   return out + "'";
 }
@@ -114,8 +116,7 @@ std::string connectorFailureInfo(const std::string& commands, const std::string&
   return "Run these in Terminal instead:\n\n" + commands + "\n\n" + lastCharacters(errorOutput, 400);
 }
 
-ConnectorInstallOutcome runConnectorInstall(const fs::path& target, double timeLimitSeconds,
-                                            const std::string& shell) {
+ConnectorInstallOutcome runConnectorInstall(const fs::path& target, double timeLimitSeconds, const std::string& shell) {
   ConnectorInstallOutcome outcome;
   std::vector<std::string> args{shell, "-c", connectorInstallScript, "_", target.string()};
   std::vector<char*> argv;
@@ -182,8 +183,10 @@ ConnectorInstallOutcome runConnectorInstall(const fs::path& target, double timeL
     if (::poll(&p, 1, timeoutMs) <= 0) return;
     char buf[4096];
     ssize_t n = ::read(err[0], buf, sizeof buf);
-    if (n > 0) appendBounded(bytes, buf, static_cast<std::size_t>(n));
-    else if (n == 0 || errno != EINTR) pipeOpen = false;
+    if (n > 0)
+      appendBounded(bytes, buf, static_cast<std::size_t>(n));
+    else if (n == 0 || errno != EINTR)
+      pipeOpen = false;
   };
   // Read until the shell has ended; something it left running in the background may keep
   // the pipe open, so the pipe's end is not waited for.
@@ -220,8 +223,8 @@ ConnectorInstallOutcome runConnectorInstall(const fs::path& target, double timeL
   if (bytes.size() > maxErrorBytes) bytes.erase(0, bytes.size() - maxErrorBytes);
   outcome.errorOutput = prefixCharacters(bytes, SIZE_MAX);
   if (timedOut) {
-    outcome.errorOutput += "\nThe install was stopped after " +
-                           std::to_string(static_cast<long long>(timeLimitSeconds)) + " seconds.";
+    outcome.errorOutput +=
+        "\nThe install was stopped after " + std::to_string(static_cast<long long>(timeLimitSeconds)) + " seconds.";
     return outcome;
   }
   outcome.done = WIFEXITED(status) && WEXITSTATUS(status) == 0;

@@ -64,8 +64,7 @@ struct ConnectorInstallOutcome {
 // standard error collected, and waits for the shell to end. Past timeLimitSeconds the
 // shell and everything it started in its process group are stopped and the install
 // fails. A shell that cannot be started fails with no error output. Blocks.
-ConnectorInstallOutcome runConnectorInstall(const std::filesystem::path& target,
-                                            double timeLimitSeconds = 300,
+ConnectorInstallOutcome runConnectorInstall(const std::filesystem::path& target, double timeLimitSeconds = 300,
                                             const std::string& shell = "/bin/sh");
 
 // The last `count` characters (user-perceived characters) of a text; all of it when

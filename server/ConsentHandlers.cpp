@@ -21,8 +21,10 @@ void Server::sendClipboard() {
   if (!hasClipboardWidget(deck_.pages) || clients_.empty()) return;
   Message m("clipboard");
   if (n_.clipboard->consent().value_or(false)) {
-    if (auto blocked = n_.clipboard->blocked()) m.error = *blocked;
-    else m.clips = n_.clipboard->clipItems();
+    if (auto blocked = n_.clipboard->blocked())
+      m.error = *blocked;
+    else
+      m.clips = n_.clipboard->clipItems();
   } else {
     m.error = kClipboardOffText;
   }
@@ -53,8 +55,10 @@ void Server::toggleQuote() {
 }
 
 void Server::toggleClaudeUsage() {
-  if (n_.agents->consent().value_or(false)) settings_.set("claudeUsageConsent", false);
-  else n_.agents->askConsent();
+  if (n_.agents->consent().value_or(false))
+    settings_.set("claudeUsageConsent", false);
+  else
+    n_.agents->askConsent();
   n_.agents->refresh(true);
 }
 
@@ -70,11 +74,11 @@ void Server::connectClaudeCode() {
   const auto target = connectorTarget(deckFile);
   std::string commands = connectorCommandsText(target);
   QPointer<Server> self(this);
-  runInBackground<ConnectorInstallOutcome>(
-      [target] { return runConnectorInstall(target); },
-      [self, commands](ConnectorInstallOutcome outcome) {
-        if (self) self->connectorInstalled(outcome.done, commands, outcome.errorOutput);
-      });
+  runInBackground<ConnectorInstallOutcome>([target] { return runConnectorInstall(target); },
+                                           [self, commands](ConnectorInstallOutcome outcome) {
+                                             if (self)
+                                               self->connectorInstalled(outcome.done, commands, outcome.errorOutput);
+                                           });
 }
 
 void Server::connectorInstalled(bool done, const std::string& commands, const std::string& errorOutput) {

@@ -53,8 +53,10 @@ void Server::handleMessage(Connection& c, const Message& m) {
     pong.value = m.value;
     c.sendLine(pong);
   } else if (m.type == "perms") {
-    if (m.value && *m.value == 1) watchPerms(c);
-    else stopPermsWatch(c);
+    if (m.value && *m.value == 1)
+      watchPerms(c);
+    else
+      stopPermsWatch(c);
   } else if (m.type == "deleteTemplate") {
     if (isLocked(n_.live->state())) {
       Message notice("notice");

@@ -28,8 +28,7 @@ bool LayoutHandlers::deckCurrent(const Server& s, const Message& m) {
 
 void LayoutHandlers::layout(Server& s, Connection& c, const Message& m) {
   if (isLocked(s.n_.live->state())) return reply(c, "rejected", "Unlock the Mac to save the layout.");
-  if (!deckCurrent(s, m))
-    return reply(c, "rejected", "The deck changed on the Mac while you were editing.");
+  if (!deckCurrent(s, m)) return reply(c, "rejected", "The deck changed on the Mac while you were editing.");
   IPadOffers offers = s.menuOffers().iPadOffers();
   offers.displays.clear();  // display keys are never added from the iPad
   try {

@@ -139,8 +139,7 @@ class PermsPanelView {
 class ShellService {
  public:
   virtual ~ShellService() = default;
-  virtual std::unique_ptr<PairingPanelView> makePairingPanel(const PairWindow& window,
-                                                             std::function<void()> onClose,
+  virtual std::unique_ptr<PairingPanelView> makePairingPanel(const PairWindow& window, std::function<void()> onClose,
                                                              std::function<void()> onRenew) = 0;
   virtual std::unique_ptr<PermsPanelView> makePermsPanel(
       std::function<void(const std::string& row, std::function<void()> done)> ask) = 0;

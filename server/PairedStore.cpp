@@ -9,8 +9,7 @@ namespace kestrune {
 
 namespace {
 
-constexpr std::string_view kBase64 =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr std::string_view kBase64 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 int base64Value(char c) {
   if (c >= 'A' && c <= 'Z') return c - 'A';
@@ -66,8 +65,7 @@ std::optional<Token> decodeToken(std::string_view text) {
 PairedStore::PairedStore(platform::SecretStore& secrets, platform::SettingsStore& settings)
     : secrets_(secrets), settings_(settings) {}
 
-bool PairedStore::savePairedToken(const std::string& deviceId, const std::string& name,
-                                  const Token& token) {
+bool PairedStore::savePairedToken(const std::string& deviceId, const std::string& name, const Token& token) {
   return secrets_.save(kPairedService, deviceId, name, token);
 }
 

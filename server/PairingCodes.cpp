@@ -1,8 +1,8 @@
 #include "server/PairingCodes.h"
 
+#include <unicode/locid.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
-#include <unicode/locid.h>
 
 #include <array>
 
@@ -41,8 +41,8 @@ std::string groupedCode(std::string_view code) {
 
 std::optional<std::string> normalizeCode(std::string_view typed) {
   // Invalid UTF-8 becomes U+FFFD, which is no code character.
-  icu::UnicodeString text = icu::UnicodeString::fromUTF8(
-      icu::StringPiece(typed.data(), static_cast<int32_t>(typed.size())));
+  icu::UnicodeString text =
+      icu::UnicodeString::fromUTF8(icu::StringPiece(typed.data(), static_cast<int32_t>(typed.size())));
   text.toUpper(icu::Locale::getRoot());  // the full mapping, whatever the user's locale
   std::string code;
   for (int32_t i = 0; i < text.length(); i = text.moveIndex32(i, 1)) {
@@ -60,9 +60,7 @@ std::optional<std::string> normalizeCode(std::string_view typed) {
   return code;
 }
 
-std::string pairLink(std::string_view code) {
-  return std::string(kPairLinkPrefix) + std::string(code);
-}
+std::string pairLink(std::string_view code) { return std::string(kPairLinkPrefix) + std::string(code); }
 
 std::optional<std::string> codeFromPairLink(std::string_view link) {
   for (auto prefix : {kPairLinkPrefix, kLegacyPairLinkPrefix}) {
@@ -79,13 +77,11 @@ bool constantTimeEqual(std::span<const std::uint8_t> a, std::span<const std::uin
 }
 
 bool constantTimeEqual(std::string_view a, std::string_view b) {
-  return constantTimeEqual(
-      std::span(reinterpret_cast<const std::uint8_t*>(a.data()), a.size()),
-      std::span(reinterpret_cast<const std::uint8_t*>(b.data()), b.size()));
+  return constantTimeEqual(std::span(reinterpret_cast<const std::uint8_t*>(a.data()), a.size()),
+                           std::span(reinterpret_cast<const std::uint8_t*>(b.data()), b.size()));
 }
 
-PairWindow::PairWindow(std::string code_, double now)
-    : code(std::move(code_)), expires(now + kPairWindowSeconds) {}
+PairWindow::PairWindow(std::string code_, double now) : code(std::move(code_)), expires(now + kPairWindowSeconds) {}
 
 bool PairWindow::attempt(std::string_view typed, double now) {
   if (!(now < expires)) return false;

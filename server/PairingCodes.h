@@ -46,7 +46,7 @@ bool constantTimeEqual(std::string_view a, std::string_view b);
 // One open pairing window. Times are seconds on the boot-time clock
 // (platform::Clock::monotonic), which keeps counting through suspend.
 struct PairWindow {
-  std::string code;   // canonical
+  std::string code;    // canonical
   double expires = 0;  // opening time + 300 s
   int attempts = 0;    // tries counted so far; only goes up
 

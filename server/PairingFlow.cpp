@@ -40,8 +40,10 @@ PermsPanelView& Server::permsPanel() {
   if (!permsPanel_) {
     QPointer<Server> self(this);
     permsPanel_ = n_.shell->makePermsPanel([self](const std::string& row, std::function<void()> done) {
-      if (self) self->n_.live->request(row, std::move(done));
-      else if (done) done();
+      if (self)
+        self->n_.live->request(row, std::move(done));
+      else if (done)
+        done();
     });
     permsPanel_->onChange = [self] {
       if (self) self->sendPerms();
@@ -71,8 +73,7 @@ void Server::sendPerms(Connection* only) {
 }
 
 void Server::watchPerms(Connection& c) {
-  if (std::find(permsWatchers_.begin(), permsWatchers_.end(), &c) == permsWatchers_.end())
-    permsWatchers_.push_back(&c);
+  if (std::find(permsWatchers_.begin(), permsWatchers_.end(), &c) == permsWatchers_.end()) permsWatchers_.push_back(&c);
   auto& panel = permsPanel();
   panel.setRows(neededRows());
   panel.show(std::nullopt);
@@ -102,7 +103,9 @@ void Server::forgetPairedIPads() {
     pairedSinceForget_.clear();
     saveForgetPending();
     logLine("the paired iPads could not be removed from the secret store");
-    n_.shell->showAlert("Kestrune could not remove the paired iPads from the secret store. They are disconnected and cannot reconnect until they pair again.");
+    n_.shell->showAlert(
+        "Kestrune could not remove the paired iPads from the secret store. They are disconnected and cannot reconnect "
+        "until they pair again.");
   }
   auto targets = clients_;
   for (auto* c : targets) c->cancel();

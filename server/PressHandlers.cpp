@@ -170,9 +170,10 @@ void Press::press(const Message& m, const Module& module) {
 
 void Press::shortcuts(const Message& m) {
   if (!m.name || !m.path) return;
-    if (!offered || offered->app != *m.name || !offered->paths.count(*m.path)) return;
+  if (!offered || offered->app != *m.name || !offered->paths.count(*m.path)) return;
   auto front = device.frontApp();
-  bool finder = front && isFileManager(platform::RunningApp{front->localizedName, std::nullopt, front->bundleId, std::nullopt, {}});
+  bool finder = front && isFileManager(platform::RunningApp{
+                             front->localizedName, std::nullopt, front->bundleId, std::nullopt, {}});
   std::optional<std::string> frontName = front ? front->localizedName : std::nullopt;
   if (!shortcutPressAllowed(offered->app, offered->paths, frontName, *m.name, *m.path, finder)) return;
 
@@ -211,9 +212,12 @@ void PressHandlers::handle(Server& s, Connection& c, const Message& m, const Mod
     logLine("presses are not served: no desktop services");
     return;
   }
-  Press p{s, *s.n_.live, *s.n_.presses, s.n_.actions, *s.n_.macros, *s.n_.clipboard, s.offers_.offeredShortcuts, s.deck_};
-  if (module.type == "display" || module.type == "displays") p.display(c, m, module);
-  else p.press(m, module);
+  Press p{s,      *s.n_.live, *s.n_.presses, s.n_.actions, *s.n_.macros, *s.n_.clipboard, s.offers_.offeredShortcuts,
+          s.deck_};
+  if (module.type == "display" || module.type == "displays")
+    p.display(c, m, module);
+  else
+    p.press(m, module);
 }
 
 }  // namespace kestrune

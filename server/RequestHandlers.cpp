@@ -10,13 +10,20 @@ namespace kestrune {
 void Server::handleRequest(Connection& c, const Message& message, const std::optional<Module>& module) {
   if (onRequest) onRequest(message);
   const auto& type = message.type;
-  if ((type == "press" || type == "set") && module) PressHandlers::handle(*this, c, message, *module);
-  else if (type == "layout") LayoutHandlers::layout(*this, c, message);
-  else if (type == "template") LayoutHandlers::applyTemplate(*this, c, message);
-  else if (type == "saveTemplate") LayoutHandlers::saveTemplate(*this, c, message);
-  else if (type == "deleteTemplate") LayoutHandlers::deleteTemplate(*this, message);
-  else if (type == "apps") handleApps(c);
-  else if (type == "menu") handleMenu(c, message.name);
+  if ((type == "press" || type == "set") && module)
+    PressHandlers::handle(*this, c, message, *module);
+  else if (type == "layout")
+    LayoutHandlers::layout(*this, c, message);
+  else if (type == "template")
+    LayoutHandlers::applyTemplate(*this, c, message);
+  else if (type == "saveTemplate")
+    LayoutHandlers::saveTemplate(*this, c, message);
+  else if (type == "deleteTemplate")
+    LayoutHandlers::deleteTemplate(*this, message);
+  else if (type == "apps")
+    handleApps(c);
+  else if (type == "menu")
+    handleMenu(c, message.name);
 }
 
 }  // namespace kestrune

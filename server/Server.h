@@ -41,14 +41,14 @@ class Server : public QObject {
   static constexpr const char* kForgetPendingKey = "pairedForgetPending";
 
   Server(Neighbours neighbours, std::filesystem::path appFolder, platform::SettingsStore& settings,
-         platform::Workspace& workspace, platform::Clock& clock = platform::SystemClock::shared(), QObject* parent = nullptr);
+         platform::Workspace& workspace, platform::Clock& clock = platform::SystemClock::shared(),
+         QObject* parent = nullptr);
   ~Server() override;
 
   // Brings up the listener (the system chooses the port when port is 0), the
   // advertisement, the callbacks of the services and the timers. Gives the error text
   // when the listener cannot be made; nothing else is started then.
-  std::optional<std::string> start(const QHostAddress& address = QHostAddress::Any,
-                                   std::uint16_t port = 0);
+  std::optional<std::string> start(const QHostAddress& address = QHostAddress::Any, std::uint16_t port = 0);
   std::uint16_t port() const;
 
   // Makes the loaded deck match deck.json and syncs every client.
@@ -107,8 +107,7 @@ class Server : public QObject {
   // Sees every request that reached the place where presses, sets, edits, templates,
   // menus and application lists are handled (the test host reports them).
   std::function<void(const Message&)> onRequest;
-  std::function<void(const std::string&, std::int64_t, std::int64_t, const std::optional<std::string>&)>
-      onMacro;
+  std::function<void(const std::string&, std::int64_t, std::int64_t, const std::optional<std::string>&)> onMacro;
   std::map<std::string, std::string> macroNames;
   bool permsByUser = false;
 
@@ -123,8 +122,7 @@ class Server : public QObject {
   void handleMessage(Connection& connection, const Message& message);
   void hello(Connection& connection, const Message& message);
   void refuse(Connection& connection);
-  void handleRequest(Connection& connection, const Message& message,
-                     const std::optional<Module>& module);
+  void handleRequest(Connection& connection, const Message& message, const std::optional<Module>& module);
   void sendQuote(Connection& connection);
   void sendTemplates(Connection& connection);
   void handleApps(Connection& connection);

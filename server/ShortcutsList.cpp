@@ -37,8 +37,8 @@ void Server::sendShortcuts() {
     return;
   }
   auto front = workspace_.frontApp();
-  if (!front || (front->pid && *front->pid == static_cast<std::int64_t>(::getpid())) ||
-      isLocked(n_.live->state()) || !front->localizedName || front->localizedName->empty()) {
+  if (!front || (front->pid && *front->pid == static_cast<std::int64_t>(::getpid())) || isLocked(n_.live->state()) ||
+      !front->localizedName || front->localizedName->empty()) {
     if (offers_.lastShortcuts) broadcast(*offers_.lastShortcuts);
     return;
   }
@@ -69,8 +69,10 @@ void Server::sendShortcuts() {
       [self, seq, fileManager](std::optional<ShortcutsRead> read) {
         if (!self || !read || seq != self->offers_.shortcutsSeq) return;
         auto& o = self->offers_;
-        if (!fileManager) o.shownDesktop.reset();
-        else o.shownDesktop = read->name == kFavoritesListName;
+        if (!fileManager)
+          o.shownDesktop.reset();
+        else
+          o.shownDesktop = read->name == kFavoritesListName;
         OfferedShortcuts offer{read->name, {}};
         for (const auto& e : read->entries) offer.paths.insert(e.path);
         o.offeredShortcuts = std::move(offer);

@@ -159,8 +159,10 @@ void Menus::setDelay(const std::string& app, int milliseconds) {
 }
 void Menus::setWindows(const std::string& app, bool hasWindows) {
   std::lock_guard lock(mutex_);
-  if (hasWindows) withWindows_.insert(app);
-  else withWindows_.erase(app);
+  if (hasWindows)
+    withWindows_.insert(app);
+  else
+    withWindows_.erase(app);
 }
 
 void Quotes::refresh(double now) { report(sink_, "Quotes.refresh"); }

@@ -2,8 +2,8 @@
 
 namespace kestrune::platform {
 
-bool MemorySecretStore::save(const std::string& service, const std::string& account,
-                             const std::string& label, const SecretBytes& secret) {
+bool MemorySecretStore::save(const std::string& service, const std::string& account, const std::string& label,
+                             const SecretBytes& secret) {
   std::lock_guard lock(mutex_);
   if (failWrites) return false;
   if (!isStorableText(service) || !isStorableText(account) || !isStorableText(label)) return false;
@@ -11,8 +11,7 @@ bool MemorySecretStore::save(const std::string& service, const std::string& acco
   return true;
 }
 
-std::optional<SecretBytes> MemorySecretStore::find(const std::string& service,
-                                                   const std::string& account) {
+std::optional<SecretBytes> MemorySecretStore::find(const std::string& service, const std::string& account) {
   std::lock_guard lock(mutex_);
   if (failReads) return std::nullopt;
   auto it = items_.find({service, account});
@@ -31,8 +30,7 @@ std::optional<std::vector<SecretItem>> MemorySecretStore::list(const std::string
   std::lock_guard lock(mutex_);
   if (failReads) return std::nullopt;
   std::vector<SecretItem> found;
-  for (auto it = items_.lower_bound({service, std::string()});
-       it != items_.end() && it->first.first == service; ++it) {
+  for (auto it = items_.lower_bound({service, std::string()}); it != items_.end() && it->first.first == service; ++it) {
     found.push_back({it->first.second, it->second.label});
   }
   return found;

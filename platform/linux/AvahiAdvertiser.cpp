@@ -41,11 +41,10 @@ void clientChanged(AvahiClient* client, AvahiClientState clientState, void* data
 bool connect(State& s) {
   int error = 0;
   // NO_FAIL: a missing daemon is waited for instead of failing.
-  AvahiClient* client = avahi_client_new(avahi_threaded_poll_get(s.poll), AVAHI_CLIENT_NO_FAIL,
-                                         clientChanged, &s, &error);
+  AvahiClient* client =
+      avahi_client_new(avahi_threaded_poll_get(s.poll), AVAHI_CLIENT_NO_FAIL, clientChanged, &s, &error);
   if (client == nullptr) {
-    logLine(std::string("the service is not advertised: Avahi is not available (") +
-            avahi_strerror(error) + ")");
+    logLine(std::string("the service is not advertised: Avahi is not available (") + avahi_strerror(error) + ")");
     return false;
   }
   s.client = client;
@@ -91,9 +90,8 @@ void addService(State& s, AvahiClient* client) {
   }
   for (;;) {
     // No TXT record: the trailing null ends an empty list.
-    int result = avahi_entry_group_add_service(s.group, AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC,
-                                               AvahiPublishFlags(0), s.name.c_str(), kServiceType,
-                                               nullptr, nullptr, s.port, nullptr);
+    int result = avahi_entry_group_add_service(s.group, AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC, AvahiPublishFlags(0),
+                                               s.name.c_str(), kServiceType, nullptr, nullptr, s.port, nullptr);
     if (result == AVAHI_ERR_COLLISION) {
       char* other = avahi_alternative_service_name(s.name.c_str());
       s.name = other;

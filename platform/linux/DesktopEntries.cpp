@@ -52,7 +52,12 @@ std::string unescapeValue(std::string_view v) {
   for (std::size_t i = 0; i < v.size(); ++i) {
     if (v[i] == '\\' && i + 1 < v.size()) {
       char n = v[i + 1];
-      const char* rep = n == 's' ? " " : n == 'n' ? "\n" : n == 't' ? "\t" : n == 'r' ? "\r" : n == '\\' ? "\\" : nullptr;
+      const char* rep = n == 's'    ? " "
+                        : n == 'n'  ? "\n"
+                        : n == 't'  ? "\t"
+                        : n == 'r'  ? "\r"
+                        : n == '\\' ? "\\"
+                                    : nullptr;
       if (rep) {
         out += rep;
         ++i;
@@ -170,8 +175,10 @@ std::vector<fs::path> applicationFolders() {
     out.push_back(fs::path(h) / ".local" / "share" / "applications");
   }
   std::string dirs;
-  if (const char* d = std::getenv("XDG_DATA_DIRS"); d && *d) dirs = d;
-  else dirs = "/usr/local/share:/usr/share";
+  if (const char* d = std::getenv("XDG_DATA_DIRS"); d && *d)
+    dirs = d;
+  else
+    dirs = "/usr/local/share:/usr/share";
   std::size_t pos = 0;
   while (pos <= dirs.size()) {
     auto end = dirs.find(':', pos);
@@ -301,9 +308,12 @@ std::optional<std::vector<std::string>> execArguments(const DesktopEntry& entry,
       }
       char code = i + 1 < w.size() ? w[i + 1] : '\0';
       ++i;
-      if (code == '%') out += '%';
-      else if (code == 'c') out += entry.localizedName;
-      else if (code == 'k') out += entry.file.string();
+      if (code == '%')
+        out += '%';
+      else if (code == 'c')
+        out += entry.localizedName;
+      else if (code == 'k')
+        out += entry.file.string();
       else if (code == 'i' || (code && dropped.find(code) != std::string_view::npos)) {
       } else {
         if (error) *error = "the Exec line has an unknown field code";

@@ -12,10 +12,10 @@
 namespace kestrune::platform {
 
 struct DesktopEntry {
-  std::string id;                  // desktop file id: "org.gnome.Nautilus"
-  std::filesystem::path file;      // where it was read from
-  std::string name;                // the untranslated Name=
-  std::string localizedName;       // Name[xx]= for the current locale, else name
+  std::string id;              // desktop file id: "org.gnome.Nautilus"
+  std::filesystem::path file;  // where it was read from
+  std::string name;            // the untranslated Name=
+  std::string localizedName;   // Name[xx]= for the current locale, else name
   std::optional<std::string> exec;
   std::optional<std::string> path;  // working folder for the program
   std::optional<std::string> icon;

@@ -17,13 +17,17 @@ std::string unquote(const std::string& raw) {
   for (std::size_t i = 0; i < raw.size(); ++i) {
     char c = raw[i];
     if (quote == '\'') {
-      if (c == '\'') quote = 0;
-      else value += c;
+      if (c == '\'')
+        quote = 0;
+      else
+        value += c;
     } else if (c == '\\' && i + 1 < raw.size()) {
       value += raw[++i];
     } else if (quote == '"') {
-      if (c == '"') quote = 0;
-      else value += c;
+      if (c == '"')
+        quote = 0;
+      else
+        value += c;
     } else if (c == '"' || c == '\'') {
       quote = c;
     } else {

@@ -51,30 +51,28 @@ bool storable(std::initializer_list<std::string_view> texts) {
 
 }  // namespace
 
-bool LibsecretStore::save(const std::string& service, const std::string& account,
-                          const std::string& label, const SecretBytes& secret) {
+bool LibsecretStore::save(const std::string& service, const std::string& account, const std::string& label,
+                          const SecretBytes& secret) {
   if (!storable({service, account, label})) return false;
   // A failed delete shows in the store below; storing replaces an item of the same
   // attributes anyway.
   remove(service, account);
   SecretValue* value = secret_value_new(reinterpret_cast<const gchar*>(secret.data()),
-                                        static_cast<gssize>(secret.size()),
-                                        "application/octet-stream");
+                                        static_cast<gssize>(secret.size()), "application/octet-stream");
   GError* error = nullptr;
-  gboolean stored = secret_password_store_binary_sync(
-      schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), value, nullptr, &error, "service",
-      service.c_str(), "account", account.c_str(), kEnd);
+  gboolean stored =
+      secret_password_store_binary_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), value, nullptr, &error,
+                                        "service", service.c_str(), "account", account.c_str(), kEnd);
   secret_value_unref(value);
   if (failed(error, "saving an item")) return false;
   return stored != FALSE;
 }
 
-std::optional<SecretBytes> LibsecretStore::find(const std::string& service,
-                                                const std::string& account) {
+std::optional<SecretBytes> LibsecretStore::find(const std::string& service, const std::string& account) {
   if (!storable({service, account})) return std::nullopt;
   GError* error = nullptr;
-  SecretValue* value = secret_password_lookup_binary_sync(
-      schema(), nullptr, &error, "service", service.c_str(), "account", account.c_str(), kEnd);
+  SecretValue* value = secret_password_lookup_binary_sync(schema(), nullptr, &error, "service", service.c_str(),
+                                                          "account", account.c_str(), kEnd);
   if (failed(error, "reading an item") || value == nullptr) return std::nullopt;
   gsize length = 0;
   const gchar* bytes = secret_value_get(value, &length);
@@ -88,17 +86,16 @@ bool LibsecretStore::remove(const std::string& service, const std::string& accou
   if (!storable({service, account})) return false;
   GError* error = nullptr;
   // False without an error only means there was nothing to delete.
-  secret_password_clear_sync(schema(), nullptr, &error, "service", service.c_str(), "account",
-                             account.c_str(), kEnd);
+  secret_password_clear_sync(schema(), nullptr, &error, "service", service.c_str(), "account", account.c_str(), kEnd);
   return !failed(error, "deleting an item");
 }
 
 std::optional<std::vector<SecretItem>> LibsecretStore::list(const std::string& service) {
   if (!storable({service})) return std::nullopt;
   GError* error = nullptr;
-  GList* found = secret_password_search_sync(
-      schema(), static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK), nullptr,
-      &error, "service", service.c_str(), kEnd);
+  GList* found =
+      secret_password_search_sync(schema(), static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK),
+                                  nullptr, &error, "service", service.c_str(), kEnd);
   if (failed(error, "listing items")) return std::nullopt;
   std::vector<SecretItem> items;
   for (GList* node = found; node != nullptr; node = node->next) {
@@ -110,8 +107,7 @@ std::optional<std::vector<SecretItem>> LibsecretStore::list(const std::string& s
     g_hash_table_unref(attributes);
   }
   g_list_free_full(found, g_object_unref);
-  std::sort(items.begin(), items.end(),
-            [](const SecretItem& a, const SecretItem& b) { return a.account < b.account; });
+  std::sort(items.begin(), items.end(), [](const SecretItem& a, const SecretItem& b) { return a.account < b.account; });
   return items;
 }
 

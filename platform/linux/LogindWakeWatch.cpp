@@ -6,9 +6,8 @@ LogindWakeWatch::LogindWakeWatch(std::function<void()> onWake, const QDBusConnec
     : QObject(parent), onWake_(std::move(onWake)) {
   QDBusConnection connection(bus);
   if (!connection.isConnected()) return;
-  watching_ = connection.connect("org.freedesktop.login1", "/org/freedesktop/login1",
-                                 "org.freedesktop.login1.Manager", "PrepareForSleep", this,
-                                 SLOT(prepareForSleep(bool)));
+  watching_ = connection.connect("org.freedesktop.login1", "/org/freedesktop/login1", "org.freedesktop.login1.Manager",
+                                 "PrepareForSleep", this, SLOT(prepareForSleep(bool)));
 }
 
 void LogindWakeWatch::prepareForSleep(bool sleeping) {

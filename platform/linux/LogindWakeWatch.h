@@ -13,8 +13,8 @@ class LogindWakeWatch : public QObject {
 
  public:
   // Watches the given bus; by default the system bus.
-  explicit LogindWakeWatch(std::function<void()> onWake,
-                           const QDBusConnection& bus = QDBusConnection::systemBus(), QObject* parent = nullptr);
+  explicit LogindWakeWatch(std::function<void()> onWake, const QDBusConnection& bus = QDBusConnection::systemBus(),
+                           QObject* parent = nullptr);
   // Whether the watch could be set up on the bus.
   bool watching() const { return watching_; }
 

@@ -129,8 +129,8 @@ struct X11Workspace::Impl {
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(dpy, w, property, 0, max, False, AnyPropertyType, &type, &format, &count, &after,
-                           &data) == Success &&
+    if (XGetWindowProperty(dpy, w, property, 0, max, False, AnyPropertyType, &type, &format, &count, &after, &data) ==
+            Success &&
         data && format == 32 && (type == XA_WINDOW || type == XA_CARDINAL)) {
       auto* values = reinterpret_cast<unsigned long*>(data);
       out.assign(values, values + count);
@@ -275,7 +275,8 @@ void X11Workspace::processEvents() {
   if (listChanged) {
     auto keys = Impl::windowKeys(d->readClients());
     launched = std::any_of(keys.begin(), keys.end(), [&](const auto& k) { return !d->lastWindows.count(k); });
-    terminated = std::any_of(d->lastWindows.begin(), d->lastWindows.end(), [&](const auto& k) { return !keys.count(k); });
+    terminated =
+        std::any_of(d->lastWindows.begin(), d->lastWindows.end(), [&](const auto& k) { return !keys.count(k); });
     d->lastWindows = std::move(keys);
   }
   if (activeChanged || listChanged) {

@@ -80,8 +80,7 @@ struct Fixture {
     };
     services.waitAwake = [](const LockCheck&, double) { return true; };
     runner = MacroRunner::create(services);
-    runner->onProgress = [this](const std::string& id, int n, int total,
-                                const std::optional<std::string>& error) {
+    runner->onProgress = [this](const std::string& id, int n, int total, const std::optional<std::string>& error) {
       reports.push_back({id, n, total, error});
     };
   }
@@ -101,19 +100,39 @@ TEST(MacroRunner, ReportsEachStepThenTheEnd) {
   };
   const std::string permission = macroNeedsKeysPermissionText;
   const std::vector<Case> cases = {
-      {"two steps", {step("app", "Mail", 0.5), step("volume", "10")}, false, false,
+      {"two steps",
+       {step("app", "Mail", 0.5), step("volume", "10")},
+       false,
+       false,
        {"app", "volume"},
        {{"m", 1, 2, std::nullopt}, {"m", 2, 2, std::nullopt}, {"m", 3, 2, std::nullopt}}},
       {"no steps", {}, true, false, {}, {{"m", 1, 0, std::nullopt}}},
-      {"keys without permission", {step("app", "Mail"), step("media", "mute")}, false, false, {},
+      {"keys without permission",
+       {step("app", "Mail"), step("media", "mute")},
+       false,
+       false,
+       {},
        {{"m", 0, 2, permission}}},
-      {"keys with permission", {step("hotkey", "cmd+s")}, true, false, {"hotkey"},
+      {"keys with permission",
+       {step("hotkey", "cmd+s")},
+       true,
+       false,
+       {"hotkey"},
        {{"m", 1, 1, std::nullopt}, {"m", 2, 1, std::nullopt}}},
-      {"locked before step 1", {step("app", "Mail")}, true, true, {},
+      {"locked before step 1",
+       {step("app", "Mail")},
+       true,
+       true,
+       {},
        {{"m", 1, 1, "The Mac was locked or asleep, so the macro stopped before step 1."}}},
-      {"step 3 fails", {step("app", "a"), step("app", "b"), step("app", "fail")}, true, false,
+      {"step 3 fails",
+       {step("app", "a"), step("app", "b"), step("app", "fail")},
+       true,
+       false,
        {"app", "app", "app"},
-       {{"m", 1, 3, std::nullopt}, {"m", 2, 3, std::nullopt}, {"m", 3, 3, std::nullopt},
+       {{"m", 1, 3, std::nullopt},
+        {"m", 2, 3, std::nullopt},
+        {"m", 3, 3, std::nullopt},
         {"m", 2, 3, "Step 3 (Open fail): it broke"}}},
   };
   for (const auto& c : cases) {

@@ -21,8 +21,8 @@ Action step(std::string type, std::string value, std::optional<double> wait = st
 }
 
 const std::vector<Action> fiveSteps = {
-    step("app", "Zoom", 1.0),  step("hotkey", "cmd+s", 0.5), step("volume", "40"),
-    step("sound", "pause"),    step("hotkey", "ctrl+cmd+q"),
+    step("app", "Zoom", 1.0), step("hotkey", "cmd+s", 0.5), step("volume", "40"),
+    step("sound", "pause"),   step("hotkey", "ctrl+cmd+q"),
 };
 
 TEST(MacroSteps, LoopStopsAtLockFailureOrCutWait) {
@@ -37,15 +37,38 @@ TEST(MacroSteps, LoopStopsAtLockFailureOrCutWait) {
     MacroOutcome outcome;
   };
   const std::vector<Case> cases = {
-      {"all run", "", 0, true, {"app:Zoom", "hotkey:cmd+s", "volume:40", "sound:pause", "hotkey:ctrl+cmd+q"},
-       {1, 2, 3, 4, 5}, {1.0, 0.5}, {5, std::nullopt}},
-      {"step 2 fails", "hotkey", 0, true, {"app:Zoom", "hotkey:cmd+s"}, {1, 2}, {1.0},
-       {1, "Step 2 (Press ⌘S): no"}},
-      {"locked before step 3", "", 2, true, {"app:Zoom", "hotkey:cmd+s"}, {1, 2}, {1.0, 0.5},
+      {"all run",
+       "",
+       0,
+       true,
+       {"app:Zoom", "hotkey:cmd+s", "volume:40", "sound:pause", "hotkey:ctrl+cmd+q"},
+       {1, 2, 3, 4, 5},
+       {1.0, 0.5},
+       {5, std::nullopt}},
+      {"step 2 fails", "hotkey", 0, true, {"app:Zoom", "hotkey:cmd+s"}, {1, 2}, {1.0}, {1, "Step 2 (Press ⌘S): no"}},
+      {"locked before step 3",
+       "",
+       2,
+       true,
+       {"app:Zoom", "hotkey:cmd+s"},
+       {1, 2},
+       {1.0, 0.5},
        {2, "The Mac was locked or asleep, so the macro stopped before step 3."}},
-      {"locked before step 1", "", -1, true, {}, {}, {},
+      {"locked before step 1",
+       "",
+       -1,
+       true,
+       {},
+       {},
+       {},
        {0, "The Mac was locked or asleep, so the macro stopped before step 1."}},
-      {"wait cut short", "", 0, false, {"app:Zoom"}, {1}, {1.0},
+      {"wait cut short",
+       "",
+       0,
+       false,
+       {"app:Zoom"},
+       {1},
+       {1.0},
        {1, "The Mac was locked or asleep, so the macro stopped after step 1."}},
   };
   for (const auto& c : cases) {
@@ -80,16 +103,16 @@ TEST(MacroSteps, FinalReportStepAndZeroWaits) {
     int step;
   };
   const std::vector<Case> cases = {
-      {{5, std::nullopt}, 5, 6}, {{0, std::nullopt}, 0, 1}, {{0, "locked"}, 5, 1},
+      {{5, std::nullopt}, 5, 6},  {{0, std::nullopt}, 0, 1},  {{0, "locked"}, 5, 1},
       {{1, "failed at 2"}, 5, 1}, {{2, "failed at 3"}, 5, 2}, {{4, "after 4"}, 5, 4},
   };
   for (const auto& c : cases) EXPECT_EQ(finalReportStep(c.outcome, c.total), c.step);
 
   // A wait of 0, a negative or a missing wait goes straight on.
   int waited = 0;
-  auto outcome = runMacroSteps({step("a", "", 0.0), step("b", "", -1.0), step("c", "")},
-                               [](const Action&) { return std::nullopt; },
-                               [&](double) { return ++waited, false; }, nullptr, nullptr);
+  auto outcome = runMacroSteps(
+      {step("a", "", 0.0), step("b", "", -1.0), step("c", "")}, [](const Action&) { return std::nullopt; },
+      [&](double) { return ++waited, false; }, nullptr, nullptr);
   EXPECT_EQ(outcome, (MacroOutcome{3, std::nullopt}));
   EXPECT_EQ(waited, 0);
 }
@@ -105,10 +128,22 @@ TEST(MacroSteps, SendsKeysAndVolumeValues) {
     std::optional<int> level;
   };
   const std::vector<Case> cases = {
-      {"40", 40}, {"+40", 40}, {"0", 0}, {"-0", 0}, {"100", 100}, {"007", 7},
-      {"101", std::nullopt}, {"-5", std::nullopt}, {"40%", std::nullopt}, {"", std::nullopt},
-      {"+", std::nullopt}, {" 40", std::nullopt}, {"4.0", std::nullopt}, {"++4", std::nullopt},
-      {"99999999999999999999999", std::nullopt}, {"00000000000000000000000050", 50},
+      {"40", 40},
+      {"+40", 40},
+      {"0", 0},
+      {"-0", 0},
+      {"100", 100},
+      {"007", 7},
+      {"101", std::nullopt},
+      {"-5", std::nullopt},
+      {"40%", std::nullopt},
+      {"", std::nullopt},
+      {"+", std::nullopt},
+      {" 40", std::nullopt},
+      {"4.0", std::nullopt},
+      {"++4", std::nullopt},
+      {"99999999999999999999999", std::nullopt},
+      {"00000000000000000000000050", 50},
   };
   for (const auto& c : cases) EXPECT_EQ(parseVolumeStep(c.value), c.level) << c.value;
 }
@@ -131,12 +166,11 @@ TEST(MacroSteps, WaitAwakeWatchesLockAndSleep) {
   for (const auto& c : cases) {
     kestrune::platform::FakeClock clock;
     int naps = 0;
-    bool result = waitAwake(
-        [&] { return c.lockedAfterNaps > 0 && naps >= c.lockedAfterNaps; }, c.seconds, clock,
-        [&](double s) {
-          ++naps;
-          clock.advance(naps == c.sleepsAtNap ? 60.0 : s);
-        });
+    bool result = waitAwake([&] { return c.lockedAfterNaps > 0 && naps >= c.lockedAfterNaps; }, c.seconds, clock,
+                            [&](double s) {
+                              ++naps;
+                              clock.advance(naps == c.sleepsAtNap ? 60.0 : s);
+                            });
     EXPECT_EQ(result, c.result) << c.name;
     EXPECT_EQ(naps, c.naps) << c.name;
   }
@@ -187,17 +221,29 @@ TEST(MacroSteps, EachStepTypeRunsItsServiceAndNamesItsFailure) {
       {step("url", "file:///etc/passwd"), true, false, false, "That isn't a web address.", {}},
       {step("url", "not an address"), true, false, false, "That isn't a web address.", {}},
       {step("url", ""), true, false, false, "That isn't a web address.", {}},
-      {step("hotkey", "cmd+shift+4"), true, false, false, std::nullopt,
+      {step("hotkey", "cmd+shift+4"),
+       true,
+       false,
+       false,
+       std::nullopt,
        {"key 21 " + std::to_string(0x100000 | 0x20000)}},
       {step("hotkey", "cmd+s"), true, true, false, "Kestrune was in front, so the keys were not sent.", {}},
       {step("hotkey", "nonsense"), true, false, false, "Kestrune doesn't understand that shortcut.", {}},
       {step("media", "mute"), true, false, false, std::nullopt, {"media 7"}},
       {step("media", "louder"), true, false, false, "Unknown media key.", {}},
       {step("shortcut", "Focus"), true, false, false, std::nullopt, {"shortcut Focus"}},
-      {step("shortcut", "Focus"), false, false, false,
-       "The Shortcut “Focus” didn't run. Check its name in the Shortcuts app.", {"shortcut Focus"}},
-      {step("shortcut", "Focus"), false, false, true,
-       "The Mac was locked or asleep, so the Shortcut was stopped.", {"shortcut Focus"}},
+      {step("shortcut", "Focus"),
+       false,
+       false,
+       false,
+       "The Shortcut “Focus” didn't run. Check its name in the Shortcuts app.",
+       {"shortcut Focus"}},
+      {step("shortcut", "Focus"),
+       false,
+       false,
+       true,
+       "The Mac was locked or asleep, so the Shortcut was stopped.",
+       {"shortcut Focus"}},
       {step("sound", "pause"), true, false, false, std::nullopt, {"pause"}},
       {step("sound", "mute"), true, false, false, std::nullopt, {"mute"}},
       {step("sound", "unmute"), true, false, false, std::nullopt, {"unmute"}},
@@ -213,7 +259,9 @@ TEST(MacroSteps, EachStepTypeRunsItsServiceAndNamesItsFailure) {
     services.succeeds = c.succeeds;
     services.frontmost = c.frontmost;
     bool locked = c.locked;
-    EXPECT_EQ(runMacroStep(c.step, [&] { return locked; }, services), c.error)
+    EXPECT_EQ(runMacroStep(
+                  c.step, [&] { return locked; }, services),
+              c.error)
         << c.step.type << " " << c.step.value;
     EXPECT_EQ(services.calls, c.calls) << c.step.type << " " << c.step.value;
   }

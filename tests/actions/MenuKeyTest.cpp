@@ -54,13 +54,37 @@ TEST(MenuKey, OpensWaitsActivatesAndPresses) {
   waitedOutThenPress.push_back(0.15);
   const std::vector<Case> cases = {
       {"already running", true, true, 0, {"File", "New"}, {"activate Notes", "pressed"}, {0.15}, {}},
-      {"closed: opened first", false, true, 2, {"File", "New"},
-       {"launch Notes", "activate Notes", "pressed"}, {0.2, 0.2, 0.15}, {}},
-      {"never starts", false, false, 0, {"File", "New"}, {"launch Notes"}, waitedOut,
+      {"closed: opened first",
+       false,
+       true,
+       2,
+       {"File", "New"},
+       {"launch Notes", "activate Notes", "pressed"},
+       {0.2, 0.2, 0.15},
+       {}},
+      {"never starts",
+       false,
+       false,
+       0,
+       {"File", "New"},
+       {"launch Notes"},
+       waitedOut,
        {"menu key: Notes is not running"}},
-      {"runs without a menu bar", true, true, 1000, {"File", "New"}, {"activate Notes"},
-       waitedOutThenPress, {"menu key: Notes › File › New not found"}},
-      {"item missing", true, true, 0, {"File", "Gone"}, {"activate Notes"}, {0.15},
+      {"runs without a menu bar",
+       true,
+       true,
+       1000,
+       {"File", "New"},
+       {"activate Notes"},
+       waitedOutThenPress,
+       {"menu key: Notes › File › New not found"}},
+      {"item missing",
+       true,
+       true,
+       0,
+       {"File", "Gone"},
+       {"activate Notes"},
+       {0.15},
        {"menu key: Notes › File › Gone not found"}},
   };
   for (const auto& c : cases) {
@@ -69,11 +93,10 @@ TEST(MenuKey, OpensWaitsActivatesAndPresses) {
     apps.launches = c.launches;
     apps.barAfterLooks = c.barAfterLooks;
     apps.bar = MenuNode::menuBar(
-        {MenuNode::submenu("Apple", {}),
-         MenuNode::submenu("File", {MenuNode::command("New", "n", 0, [&apps] {
-                             apps.calls.push_back("pressed");
-                             return true;
-                           })})});
+        {MenuNode::submenu("Apple", {}), MenuNode::submenu("File", {MenuNode::command("New", "n", 0, [&apps] {
+                                                             apps.calls.push_back("pressed");
+                                                             return true;
+                                                           })})});
     std::vector<double> naps;
     LogCapture capture;
     openAppAndPressMenuItem("Notes", c.path, apps, [&](double s) { naps.push_back(s); });

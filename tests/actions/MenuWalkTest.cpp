@@ -17,9 +17,15 @@ TEST(MenuWalk, ShortcutText) {
     std::optional<std::string> expected;
   };
   const std::vector<Case> cases = {
-      {"t", 0, "⌘T"},      {"N", 1, "⇧⌘N"},        {"F", 6, "⌃⌥⌘F"},
-      {"X", 8, "X"},       {"n", std::nullopt, "⌘N"}, {"k", 15, "⌃⌥⇧K"},
-      {"é", 0, "⌘É"},      {std::nullopt, 0, std::nullopt}, {"", 1, std::nullopt},
+      {"t", 0, "⌘T"},
+      {"N", 1, "⇧⌘N"},
+      {"F", 6, "⌃⌥⌘F"},
+      {"X", 8, "X"},
+      {"n", std::nullopt, "⌘N"},
+      {"k", 15, "⌃⌥⇧K"},
+      {"é", 0, "⌘É"},
+      {std::nullopt, 0, std::nullopt},
+      {"", 1, std::nullopt},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(menuShortcutText(c.character, c.bits), c.expected)
@@ -37,14 +43,15 @@ MenuElementPtr nested(int levels, const std::string& leaf) {
 MenuElementPtr sampleBar() {
   return MenuNode::menuBar({
       MenuNode::submenu("Apple", {MenuNode::command("About", "a", 0)}),
-      MenuNode::submenu("File", {
-                                    MenuNode::command("New", "n", 1),
-                                    MenuNode::command(""),
-                                    MenuNode::command(std::nullopt, "q", 0),
-                                    MenuNode::command("Close", "w", 0),
-                                    // An empty submenu is no submenu: the item counts as a command.
-                                    MenuNode::submenu("Open Recent", {}),
-                                }),
+      MenuNode::submenu("File",
+                        {
+                            MenuNode::command("New", "n", 1),
+                            MenuNode::command(""),
+                            MenuNode::command(std::nullopt, "q", 0),
+                            MenuNode::command("Close", "w", 0),
+                            // An empty submenu is no submenu: the item counts as a command.
+                            MenuNode::submenu("Open Recent", {}),
+                        }),
       MenuNode::submenu("", {MenuNode::command("Hidden")}),
       MenuNode::submenu("Help", {MenuNode::command("Search", "?", 0)}),
       MenuNode::command("Empty"),
@@ -103,7 +110,8 @@ TEST(MenuWalk, PressFollowsTheTitlePath) {
       MenuNode::submenu("Apple", {MenuNode::command("About", std::nullopt, std::nullopt, record("about", true))}),
       MenuNode::submenu("File", {MenuNode::command("New", "n", 0, record("new", true)),
                                  MenuNode::command("Stuck", std::nullopt, std::nullopt, record("stuck", false)),
-                                 MenuNode::submenu("Export", {MenuNode::command("PDF", std::nullopt, std::nullopt, record("pdf", true))})}),
+                                 MenuNode::submenu("Export", {MenuNode::command("PDF", std::nullopt, std::nullopt,
+                                                                                record("pdf", true))})}),
   });
   struct Case {
     Path path;

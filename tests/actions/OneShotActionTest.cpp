@@ -28,8 +28,7 @@ struct FakeEffects : OneShotEffects {
   }
 };
 
-Action action(std::string type, std::string value,
-              std::optional<std::vector<std::string>> path = std::nullopt) {
+Action action(std::string type, std::string value, std::optional<std::vector<std::string>> path = std::nullopt) {
   Action a;
   a.type = std::move(type);
   a.value = std::move(value);

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <thread>
-#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "actions/ProcessRunner.h"
@@ -36,8 +36,7 @@ TEST(ProcessRunner, ResultOfEachWayAToolCanEnd) {
       {"exit status", "/bin/sh", {"-c", "exit 3"}, never, 5, 3},
       {"ended by a signal", "/bin/sh", {"-c", "kill -TERM $$"}, never, 5, 128 + 15},
       // Arguments reach the tool untouched: no shell splits or expands them.
-      {"argument kept whole", "/bin/sh", {"-c", "test \"$1\" = 'a b;$x*'", "sh", "a b;$x*"}, never,
-       5, 0},
+      {"argument kept whole", "/bin/sh", {"-c", "test \"$1\" = 'a b;$x*'", "sh", "a b;$x*"}, never, 5, 0},
       {"missing tool", "/nonexistent/tool", {}, never, 5, std::nullopt},
       {"not executable", "/etc/hostname", {}, never, 5, std::nullopt},
       {"time runs out", "/bin/sleep", {"30"}, never, 0.3, std::nullopt},
@@ -50,7 +49,8 @@ TEST(ProcessRunner, ResultOfEachWayAToolCanEnd) {
 
 TEST(ProcessRunner, LockIsAskedEveryTenthPoll) {
   int asked = 0;
-  auto result = runProcess("/bin/sleep", {"30"}, [&] { return ++asked == 2; }, 20);
+  auto result = runProcess(
+      "/bin/sleep", {"30"}, [&] { return ++asked == 2; }, 20);
   EXPECT_EQ(result, std::nullopt);
   EXPECT_EQ(asked, 2);
 }
@@ -100,8 +100,7 @@ TEST(ProcessRunner, StoppedChildLeavesNothingRunning) {
   for (const auto& c : cases) {
     auto pidFile = dir / "pids";
     fs::remove(pidFile);
-    EXPECT_EQ(runProcess("/bin/sh", {"-c", script, "sh", pidFile.string()}, c.isLocked, c.limit),
-              std::nullopt)
+    EXPECT_EQ(runProcess("/bin/sh", {"-c", script, "sh", pidFile.string()}, c.isLocked, c.limit), std::nullopt)
         << c.name;
     auto pids = readPids(pidFile);
     ASSERT_EQ(pids.size(), 2u) << c.name;

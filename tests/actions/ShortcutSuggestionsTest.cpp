@@ -9,9 +9,8 @@ using Path = std::vector<std::string>;
 namespace {
 
 const std::vector<MenuEntry> sampleEntries = {
-    {{"File", "New Tab"}, "⌘T"},     {{"Edit", "Copy"}, "⌘C"},
-    {{"Edit", "Duplicate"}, "⌘D"},   {{"View", "Reload"}, "⌘R"},
-    {{"View", "Zoom"}, std::nullopt}, {{"Window", "Next"}, "⌃⇥"},
+    {{"File", "New Tab"}, "⌘T"}, {{"Edit", "Copy"}, "⌘C"},         {{"Edit", "Duplicate"}, "⌘D"},
+    {{"View", "Reload"}, "⌘R"},  {{"View", "Zoom"}, std::nullopt}, {{"Window", "Next"}, "⌃⇥"},
     {{"Edit", "Redo"}, "⇧⌘Z"},
 };
 
@@ -32,16 +31,22 @@ TEST(ShortcutSuggestions, OrderAndFilters) {
       {"menu order without counts", {}, {}, {"New Tab", "Duplicate", "Reload", "Next"}},
       {"used first", {{"View\x1fReload", 3}}, {}, {"Reload", "New Tab", "Duplicate", "Next"}},
       {"7 before 5, unused in menu order",
-       {{"Window\x1fNext", 5}, {"Edit\x1f" "Duplicate", 7}},
+       {{"Window\x1fNext", 5},
+        {"Edit\x1f"
+         "Duplicate",
+         7}},
        {},
        {"Duplicate", "Next", "New Tab", "Reload"}},
-      {"hidden even when used", {{"View\x1fReload", 30}}, {{"View", "Reload"}},
-       {"New Tab", "Duplicate", "Next"}},
-      {"common shortcut never offered", {{"Edit\x1f" "Copy", 99}}, {}, {"New Tab", "Duplicate", "Reload", "Next"}},
+      {"hidden even when used", {{"View\x1fReload", 30}}, {{"View", "Reload"}}, {"New Tab", "Duplicate", "Next"}},
+      {"common shortcut never offered",
+       {{"Edit\x1f"
+         "Copy",
+         99}},
+       {},
+       {"New Tab", "Duplicate", "Reload", "Next"}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(lastTitles(shortcutSuggestions(sampleEntries, c.counts, c.leaveOut)), c.expected)
-        << c.name;
+    EXPECT_EQ(lastTitles(shortcutSuggestions(sampleEntries, c.counts, c.leaveOut)), c.expected) << c.name;
   }
   // Entries come back unchanged.
   auto first = shortcutSuggestions(sampleEntries, {}, {}).front();

@@ -52,8 +52,7 @@ TEST(ShortcutUsage, UnreadableStoreCountsAsEmpty) {
       {"another app holds a text", json{{"Safari", {{"a", 1}}}, {"Mail", {{"b", "2"}}}}, {}},
       {"a fraction", json{{"Safari", {{"a", 1.5}}}}, {}},
       {"app value not a map", json{{"Safari", {{"a", 1}}}, {"Mail", 3}}, {}},
-      {"readable", json{{"Safari", {{"a", 1}, {"b", 7}}}, {"Mail", {{"c", 2}}}},
-       {{"a", 1}, {"b", 7}}},
+      {"readable", json{{"Safari", {{"a", 1}, {"b", 7}}}, {"Mail", {{"c", 2}}}}, {{"a", 1}, {"b", 7}}},
       {"app absent", json{{"Mail", {{"c", 2}}}}, {}},
   };
   for (const auto& c : cases) {
@@ -68,7 +67,11 @@ TEST(ShortcutUsage, RecordCountsUsesUnderTheJoinedPathKey) {
   recordShortcutUse(store, "Safari", {"File", "Export", "PDF"});
   recordShortcutUse(store, "Safari", {"File", "Export", "PDF"});
   recordShortcutUse(store, "Safari", {"View", "Reload"});
-  UsageCounts expected = {{"File\x1f" "Export\x1f" "PDF", 2}, {"View\x1fReload", 1}};
+  UsageCounts expected = {{"File\x1f"
+                           "Export\x1f"
+                           "PDF",
+                           2},
+                          {"View\x1fReload", 1}};
   EXPECT_EQ(readShortcutUsage(store, "Safari"), expected);
 
   // A store of another shape is replaced by a fresh one on the next use.

@@ -14,8 +14,7 @@ namespace {
 struct FakeSystem : SystemServices {
   bool succeeds = true;
   std::optional<std::string> darkModeAnswer;
-  std::set<std::string> knownFolders = {"downloads", "desktop", "documents", "applications",
-                                        "trash"};
+  std::set<std::string> knownFolders = {"downloads", "desktop", "documents", "applications", "trash"};
   std::set<std::string> outputs = {"u1"};
   Calls calls;
 
@@ -83,8 +82,7 @@ TEST(SystemActions, EachValueRunsItsServiceAndNamesItsFailure) {
     EXPECT_EQ(system.calls, c.calls) << c.value;
   }
   FakeSystem system;
-  EXPECT_EQ(runSystemAction("output:" + std::string(200, 'x'), system),
-            "That audio device isn't connected.");
+  EXPECT_EQ(runSystemAction("output:" + std::string(200, 'x'), system), "That audio device isn't connected.");
 }
 
 TEST(SystemActions, FolderWithoutLocationAndDarkModeAnswers) {
@@ -93,7 +91,8 @@ TEST(SystemActions, FolderWithoutLocationAndDarkModeAnswers) {
   EXPECT_EQ(runSystemAction("folder:applications", system), "Couldn't find that folder.");
   EXPECT_EQ(system.calls, (Calls{"locate applications"}));
 
-  for (std::optional<std::string> answer : {std::optional<std::string>(), std::optional<std::string>(darkModeFailedText)}) {
+  for (std::optional<std::string> answer :
+       {std::optional<std::string>(), std::optional<std::string>(darkModeFailedText)}) {
     system.darkModeAnswer = answer;
     EXPECT_EQ(runSystemAction("darkmode", system), answer);
   }

@@ -66,8 +66,8 @@ TEST(AgentUsageRules, FindValueSurvivesDeepNesting) {
 }
 
 TEST(AgentUsageRules, ClaudeUsage) {
-  auto claude = [](std::optional<double> s, std::optional<double> sr, std::optional<double> w,
-                   std::optional<double> wr, std::optional<std::string> plan = std::nullopt) {
+  auto claude = [](std::optional<double> s, std::optional<double> sr, std::optional<double> w, std::optional<double> wr,
+                   std::optional<std::string> plan = std::nullopt) {
     AgentUsage u = agentStatusRecord("claude", "ok", plan);
     u.session = s;
     u.sessionReset = sr;
@@ -144,7 +144,8 @@ TEST(AgentUsageRules, CodexFolderWalk) {
 }
 
 TEST(AgentUsageRules, LoginAndEndpoint) {
-  auto login = parseClaudeLogin(R"({"claudeAiOauth":{"accessToken":"t0k","subscriptionType":"max","expiresAt":2000000}})");
+  auto login =
+      parseClaudeLogin(R"({"claudeAiOauth":{"accessToken":"t0k","subscriptionType":"max","expiresAt":2000000}})");
   ASSERT_TRUE(login);
   EXPECT_EQ(login->plan, "Max");
   EXPECT_EQ(login->expiresAt, 2000.0);
@@ -154,7 +155,10 @@ TEST(AgentUsageRules, LoginAndEndpoint) {
 
   int requests = 0;
   ClaudeEndpoint endpoint{
-      [] { return std::optional<std::string>(R"({"claudeAiOauth":{"accessToken":"t","subscriptionType":"pro","expiresAt":2000000}})"); },
+      [] {
+        return std::optional<std::string>(
+            R"({"claudeAiOauth":{"accessToken":"t","subscriptionType":"pro","expiresAt":2000000}})");
+      },
       [&](const ClaudeLogin&) {
         ++requests;
         return std::optional<std::pair<int, std::string>>({200, R"({"five_hour":{"utilization":50}})"});
@@ -186,8 +190,8 @@ TEST(AgentUsageRules, Collection) {
   home.mkdir(".codex");
   home.mkdir(".claude");
   // No file, consent never answered: "consent"; Codex without logs: "nodata".
-  EXPECT_EQ(collector.collect(), (std::vector<AgentUsage>{agentStatusRecord("claude", "consent"),
-                                                          agentStatusRecord("codex", "nodata")}));
+  EXPECT_EQ(collector.collect(),
+            (std::vector<AgentUsage>{agentStatusRecord("claude", "consent"), agentStatusRecord("codex", "nodata")}));
   // A file that yields nothing falls through, without trying the old folder.
   data.write("Kestrune/claude-usage.json", "{}");
   data.write("Orbelin/claude-usage.json", R"({"five_hour":{"utilization":10}})");

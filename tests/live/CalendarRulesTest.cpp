@@ -34,7 +34,8 @@ TEST(CalendarRules, UpcomingEvents) {
       {"two timed then the first all-day",
        {ev("d1", 0, 1, true), ev("t1", 200, 300), ev("d2", 0, 1, true), ev("t2", 150, 300)},
        {"t2", "t1", "d1"}},
-      {"only all-day, store order", {ev("b", 5, 6, true), ev("a", 0, 1, true), ev("c", 0, 1, true), ev("d", 0, 1, true)},
+      {"only all-day, store order",
+       {ev("b", 5, 6, true), ev("a", 0, 1, true), ev("c", 0, 1, true), ev("d", 0, 1, true)},
        {"b", "a", "c"}},
       {"equal starts keep their order", {ev("x", 200, 300), ev("y", 200, 250), ev("w", 200, 260)}, {"x", "y", "w"}},
       {"none", {}, {}},
@@ -45,7 +46,7 @@ TEST(CalendarRules, UpcomingEvents) {
 TEST(CalendarRules, ColourText) {
   using V = std::vector<double>;
   const std::pair<std::optional<V>, std::optional<std::string>> cases[] = {
-      {V{1.0, 0.5, 0.0}, "#FF7F00"}, {V{0, 0, 0, 1}, "#000000"}, {V{1, 1}, std::nullopt},
+      {V{1.0, 0.5, 0.0}, "#FF7F00"}, {V{0, 0, 0, 1}, "#000000"},       {V{1, 1}, std::nullopt},
       {std::nullopt, std::nullopt},  {V{1.2, -0.1, 0.999}, "#FF00FE"}, {V{std::nan(""), 0, 0}, "#000000"}};
   for (const auto& [rgb, text] : cases) EXPECT_EQ(cgColorHex(rgb), text);
   EXPECT_EQ(eventInfo(std::nullopt, 1, 2, false, std::nullopt).title, "Untitled");

@@ -51,8 +51,8 @@ TEST(ClipboardHistory, RepeatsLimitsAndIds) {
       {"  lead", true},
       {std::string(100000, 'x'), true},
       {std::string(100001, 'x'), false},
-      {std::string(50000, 'x') + std::string(50000 * 2, '\xcc') , false},  // invalid bytes count as characters
-      {"e\u0301" + std::string(99999, 'y'), true},  // 100,000 characters in more bytes
+      {std::string(50000, 'x') + std::string(50000 * 2, '\xcc'), false},  // invalid bytes count as characters
+      {"e\u0301" + std::string(99999, 'y'), true},                        // 100,000 characters in more bytes
   };
   for (const auto& [text, added] : cases) EXPECT_EQ(h.add(text, 5), added) << text.size();
   EXPECT_EQ(h.items()[2].text, "  lead");  // recorded untrimmed
@@ -89,9 +89,7 @@ TEST(ClipboardHistory, Preview) {
 
 TEST(ClipboardHistory, PreviewOfLongTextsWithoutWhiteSpace) {
   // Texts without white space: the preview is the plain character cut.
-  auto reference = [](const std::string& s) {
-    return characterCount(s) > 120 ? prefixCharacters(s, 120) + "…" : s;
-  };
+  auto reference = [](const std::string& s) { return characterCount(s) > 120 ? prefixCharacters(s, 120) + "…" : s; };
   auto repeat = [](const std::string& unit, int n) {
     std::string out;
     for (int i = 0; i < n; ++i) out += unit;
@@ -99,8 +97,8 @@ TEST(ClipboardHistory, PreviewOfLongTextsWithoutWhiteSpace) {
   };
   const std::string cases[] = {
       repeat("e\u0301", 2000),
-      repeat("\U0001F1EB\U0001F1F7", 500),  // flags: pairs of regional indicators
-      repeat("\U0001F469\u200D\U0001F4BB", 400),  // joined emoji
+      repeat("\U0001F1EB\U0001F1F7", 500),                    // flags: pairs of regional indicators
+      repeat("\U0001F469\u200D\U0001F4BB", 400),              // joined emoji
       std::string(120, 'a') + "b" + repeat("\u0301", 10000),  // 121 characters, the last one long
       std::string(119, 'a') + "b" + repeat("\u0301", 600) + "c",
       std::string(119, 'a') + "b" + repeat("\u0301", 600),

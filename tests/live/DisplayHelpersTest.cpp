@@ -40,8 +40,9 @@ TEST(DisplayHelpers, RecordCoding) {
   r.did = 7;
   EXPECT_EQ(Displays::Record::fromJson(r.toJson()), r);
   EXPECT_THROW(Displays::Record::fromJson(Json::parse(R"({"name":"LG","x":0,"y":0,"w":1,"h":1})")), DecodeError);
-  EXPECT_THROW(Displays::Record::fromJson(Json::parse(R"({"name":"LG","x":0,"y":0,"w":1,"h":1,"builtin":true,"did":-1})")),
-               DecodeError);
+  EXPECT_THROW(
+      Displays::Record::fromJson(Json::parse(R"({"name":"LG","x":0,"y":0,"w":1,"h":1,"builtin":true,"did":-1})")),
+      DecodeError);
 }
 
 TEST(DisplayHelpers, MigrateDefaultsOnce) {

@@ -76,7 +76,10 @@ TEST(Permissions, Needed) {
       {"menu key", {mod("key", {}, act("menu"))}, true, {Row::accessibility}},
       {"app key", {mod("key", {}, act("app"))}, true, {}},
       {"url key", {mod("key", {}, act("url"))}, true, {}},
-      {"macro with a media step", {mod("key", {}, act("macro", {act("app"), act("media")}))}, true, {Row::accessibility}},
+      {"macro with a media step",
+       {mod("key", {}, act("macro", {act("app"), act("media")}))},
+       true,
+       {Row::accessibility}},
       {"macro of quiet steps",
        {mod("key", {}, act("macro", {act("app"), act("url"), act("shortcut"), act("sound"), act("volume")}))},
        true,
@@ -118,8 +121,8 @@ TEST(Permissions, StatesAndRows) {
   facts.accessibilityTrusted = true;
   EXPECT_EQ(book.state(Row::accessibility, facts), State::granted);
 
-  const std::pair<int, State> statuses[] = {{0, State::notAsked}, {3, State::granted}, {4, State::denied},
-                                            {2, State::denied},   {1, State::denied}};
+  const std::pair<int, State> statuses[] = {
+      {0, State::notAsked}, {3, State::granted}, {4, State::denied}, {2, State::denied}, {1, State::denied}};
   for (const auto& [status, state] : statuses) {
     facts.calendarStatus = facts.remindersStatus = facts.locationStatus = status;
     for (Row row : {Row::calendar, Row::reminders, Row::location}) EXPECT_EQ(book.state(row, facts), state) << status;

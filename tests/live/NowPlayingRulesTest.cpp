@@ -24,8 +24,7 @@ Track track(double position, bool playing, std::string title = "A") {
 std::string png(int w, int h) {
   QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
   QPainter painter(&image);
-  for (int n = 0; n < 50; ++n)
-    painter.fillRect(n * w / 50, 0, w / 50 + 1, h, QColor::fromRgbF(n / 50.0f, 0.3f, 0.6f));
+  for (int n = 0; n < 50; ++n) painter.fillRect(n * w / 50, 0, w / 50 + 1, h, QColor::fromRgbF(n / 50.0f, 0.3f, 0.6f));
   painter.end();
   QByteArray bytes;
   QBuffer buffer(&bytes);
@@ -81,35 +80,30 @@ TEST(NowPlayingRules, PlayersAndCommands) {
   EXPECT_TRUE(isPlayerName("Spotify"));
   EXPECT_FALSE(isPlayerName("music"));
 
-  const std::pair<const char*, std::optional<std::string>> verbs[] = {
-      {"playpause", "playpause"}, {"previous", "previous track"}, {"next", "next track"},
-      {"quit", std::nullopt},     {"", std::nullopt}};
+  const std::pair<const char*, std::optional<std::string>> verbs[] = {{"playpause", "playpause"},
+                                                                      {"previous", "previous track"},
+                                                                      {"next", "next track"},
+                                                                      {"quit", std::nullopt},
+                                                                      {"", std::nullopt}};
   for (const auto& [command, verb] : verbs) EXPECT_EQ(playerCommandVerb(command), verb) << command;
   EXPECT_EQ(mprisMethod("next"), "Next");
   EXPECT_EQ(mprisMethod("seek"), std::nullopt);
 
   const std::pair<const char*, double> numbers[] = {
-      {"12,5", 12.5}, {"12.5", 12.5}, {"215000", 215000}, {"abc", 0}, {" 3", 0}, {"3 ", 0},
+      {"12,5", 12.5}, {"12.5", 12.5}, {"215000", 215000}, {"abc", 0},  {" 3", 0},        {"3 ", 0},
       {"", 0},        {"inf", 0},     {"nan", 0},         {"0x10", 0}, {"-1.5e2", -150}, {"1e999", 0}};
   for (const auto& [text, value] : numbers) EXPECT_EQ(playerNumber(text), value) << text;
 }
 
 TEST(NowPlayingRules, ArtworkAddresses) {
   const std::pair<const char*, bool> cases[] = {
-      {"https://i.scdn.co/image/abc", true},
-      {"https://i.scdn.co", true},
-      {"http://i.scdn.co/image/abc", false},
-      {"HTTPS://i.scdn.co/image/abc", false},
-      {"https://i.scdn.co.evil.com/x", false},
-      {"https://evil.com/i.scdn.co", false},
-      {"https://evil.com?i.scdn.co", false},
-      {"file:///etc/hosts", false},
-      {"https://i.scdn.co:8443/image/abc", false},
-      {"https://i.scdn.co:/image/abc", false},
-      {"https://user@i.scdn.co/image/abc", false},
-      {"https://user:pw@i.scdn.co/x", false},
-      {"https://i.scdn.co/image/a b", false},
-      {"https://i.scdn.co/image/\n", false},
+      {"https://i.scdn.co/image/abc", true},       {"https://i.scdn.co", true},
+      {"http://i.scdn.co/image/abc", false},       {"HTTPS://i.scdn.co/image/abc", false},
+      {"https://i.scdn.co.evil.com/x", false},     {"https://evil.com/i.scdn.co", false},
+      {"https://evil.com?i.scdn.co", false},       {"file:///etc/hosts", false},
+      {"https://i.scdn.co:8443/image/abc", false}, {"https://i.scdn.co:/image/abc", false},
+      {"https://user@i.scdn.co/image/abc", false}, {"https://user:pw@i.scdn.co/x", false},
+      {"https://i.scdn.co/image/a b", false},      {"https://i.scdn.co/image/\n", false},
       {"https://I.SCDN.CO/image/abc", false},
   };
   for (const auto& [url, allowed] : cases) EXPECT_EQ(allowedArtworkURL(url).has_value(), allowed) << url;

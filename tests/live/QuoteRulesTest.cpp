@@ -15,7 +15,8 @@ TEST(QuoteRules, ParseReply) {
   padded.insert(padded.size() - 1, std::string(19999 - padded.size(), ' '));
   const Case cases[] = {
       {good, Quote{"Well begun is half done.", "Aristotle"}},
-      {R"([{"q":"Too many requests. Obtain an API key to remove this limit.","a":"zenquotes.io","h":""}])", std::nullopt},
+      {R"([{"q":"Too many requests. Obtain an API key to remove this limit.","a":"zenquotes.io","h":""}])",
+       std::nullopt},
       {R"([{"q":"TOO MANY Requests","a":"Bob"}])", std::nullopt},
       {"not json", std::nullopt},
       {"[]", std::nullopt},
@@ -58,7 +59,7 @@ TEST(QuoteRules, RequestsPerDay) {
   source.received(200, std::string(R"([{"q":"Q","a":"A"}])"), *day);
   EXPECT_EQ(updates, 1);
   EXPECT_EQ(source.storedQuote(100002), std::make_pair(Quote{"Q", "A"}, std::string("day1")));
-  EXPECT_EQ(source.refresh(150000), std::nullopt);  // today's quote is stored
+  EXPECT_EQ(source.refresh(150000), std::nullopt);      // today's quote is stored
   EXPECT_EQ(source.storedQuote(200001), std::nullopt);  // not handed out the next day
 
   // Turned off: nothing handed out, no request, and a late reply is dropped.

@@ -24,10 +24,19 @@ TEST(SystemReaders, CpuLoadFromWrappingCounters) {
 
 TEST(SystemReaders, BadgeCount) {
   const std::pair<std::optional<std::string>, std::int64_t> cases[] = {
-      {std::nullopt, 0}, {"", 0},        {"   ", 0},      {"3", 3},
-      {" 184 ", 184},    {"1,200", 1200}, {"99999999", 1000000},
-      {"•", 1},          {"!", 1},        {"٣", 1},  // a digit that is not ASCII
-      {"½", 1},          {"99999999999999999999999", 1}, {"9999999999999999999", 1},
+      {std::nullopt, 0},
+      {"", 0},
+      {"   ", 0},
+      {"3", 3},
+      {" 184 ", 184},
+      {"1,200", 1200},
+      {"99999999", 1000000},
+      {"•", 1},
+      {"!", 1},
+      {"٣", 1},  // a digit that is not ASCII
+      {"½", 1},
+      {"99999999999999999999999", 1},
+      {"9999999999999999999", 1},
       {"\u00a05\u2003", 5},
   };
   for (const auto& [label, count] : cases) EXPECT_EQ(badgeCount(label), count) << label.value_or("<none>");
@@ -38,8 +47,7 @@ TEST(SystemReaders, BadgeCount) {
 TEST(SystemReaders, ProcStat) {
   TempFolder root;
   EXPECT_EQ(cpuTicks(root.path()), std::nullopt);  // no /proc
-  root.write("proc/stat",
-             "cpu  100 5 50 1000 20 3 2 1 0 0\ncpu0 1 2 3 4 5 6 7 8 0 0\nintr 1 2\n");
+  root.write("proc/stat", "cpu  100 5 50 1000 20 3 2 1 0 0\ncpu0 1 2 3 4 5 6 7 8 0 0\nintr 1 2\n");
   EXPECT_EQ(cpuTicks(root.path()), (CpuTicks{100, 56, 1020, 5}));
   root.write("proc/stat", "cpu  1 2 3 4\n");  // an old kernel's short line
   EXPECT_EQ(cpuTicks(root.path()), (CpuTicks{1, 3, 4, 2}));
@@ -80,25 +88,28 @@ TEST(SystemReaders, PowerSupplyBatteries) {
   const Case cases[] = {
       {"no supplies", {}, std::nullopt},
       {"mains only", {{"AC/type", "Mains\n"}, {"AC/online", "1\n"}}, std::nullopt},
-      {"energy", {{"BAT0/type", "Battery\n"}, {"BAT0/energy_now", "30000\n"},
-                  {"BAT0/energy_full", "60000\n"}, {"BAT0/status", "Charging\n"}},
+      {"energy",
+       {{"BAT0/type", "Battery\n"},
+        {"BAT0/energy_now", "30000\n"},
+        {"BAT0/energy_full", "60000\n"},
+        {"BAT0/status", "Charging\n"}},
        BatteryState{0.5, true}},
       {"charge over full gives 1, full is not charging",
-       {{"BAT0/type", "Battery"}, {"BAT0/charge_now", "5100"}, {"BAT0/charge_full", "5000"},
-        {"BAT0/status", "Full"}},
+       {{"BAT0/type", "Battery"}, {"BAT0/charge_now", "5100"}, {"BAT0/charge_full", "5000"}, {"BAT0/status", "Full"}},
        BatteryState{1.0, false}},
-      {"capacity only, no status", {{"BAT1/type", "Battery"}, {"BAT1/capacity", "42"}},
-       BatteryState{0.42, false}},
+      {"capacity only, no status", {{"BAT1/type", "Battery"}, {"BAT1/capacity", "42"}}, BatteryState{0.42, false}},
       {"full of 0 is skipped for the next",
-       {{"BAT0/type", "Battery"}, {"BAT0/energy_now", "1"}, {"BAT0/energy_full", "0"},
-        {"BAT1/type", "Battery"}, {"BAT1/capacity", "80"}, {"BAT1/status", "Discharging"}},
+       {{"BAT0/type", "Battery"},
+        {"BAT0/energy_now", "1"},
+        {"BAT0/energy_full", "0"},
+        {"BAT1/type", "Battery"},
+        {"BAT1/capacity", "80"},
+        {"BAT1/status", "Discharging"}},
        BatteryState{0.8, false}},
       {"a mouse's battery is not the machine's",
-       {{"hidpp_battery_0/type", "Battery"}, {"hidpp_battery_0/scope", "Device"},
-        {"hidpp_battery_0/capacity", "90"}},
+       {{"hidpp_battery_0/type", "Battery"}, {"hidpp_battery_0/scope", "Device"}, {"hidpp_battery_0/capacity", "90"}},
        std::nullopt},
-      {"not present", {{"BAT0/type", "Battery"}, {"BAT0/present", "0"}, {"BAT0/capacity", "50"}},
-       std::nullopt},
+      {"not present", {{"BAT0/type", "Battery"}, {"BAT0/present", "0"}, {"BAT0/capacity", "50"}}, std::nullopt},
       {"unreadable numbers", {{"BAT0/type", "Battery"}, {"BAT0/capacity", "-5"}}, std::nullopt},
   };
   for (const auto& c : cases) {

@@ -15,18 +15,20 @@ TEST(WeatherRules, RoundingAndPercents) {
 }
 
 TEST(WeatherRules, Icons) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"sunShowers", "rain"}, {"hot", "sun"},       {"hail", "snow"},       {"blowingDust", "fog"},
-      {"clear", "sun"},       {"heavyRain", "rain"}, {"hurricane", "storm"}, {"cloudy", "cloud"},
-      {"partlyCloudy", "partly"}, {"mostlyCloudy", "cloud"}, {"somethingNew", "cloud"}, {"", "cloud"}};
+  const std::pair<const char*, const char*> cases[] = {{"sunShowers", "rain"},     {"hot", "sun"},
+                                                       {"hail", "snow"},           {"blowingDust", "fog"},
+                                                       {"clear", "sun"},           {"heavyRain", "rain"},
+                                                       {"hurricane", "storm"},     {"cloudy", "cloud"},
+                                                       {"partlyCloudy", "partly"}, {"mostlyCloudy", "cloud"},
+                                                       {"somethingNew", "cloud"},  {"", "cloud"}};
   for (const auto& [condition, icon] : cases) EXPECT_EQ(weatherIcon(condition), icon) << condition;
 }
 
 TEST(WeatherRules, HoursAndMinutes) {
   const double start = 36000;
   EXPECT_EQ(weatherHours({{start - 7200, 1, 0}, {start - 3600, 2, 0}}, start), std::nullopt);
-  auto three = weatherHours({{start - 3600, 1, 0}, {start, 2, 0.125}, {start + 3600, 3, 0.5}, {start + 7200, 4, 1}},
-                            start);
+  auto three =
+      weatherHours({{start - 3600, 1, 0}, {start, 2, 0.125}, {start + 3600, 3, 0.5}, {start + 7200, 4, 1}}, start);
   ASSERT_TRUE(three);
   EXPECT_EQ(*three, (std::vector<WeatherHour>{{start, 2, 13}, {start + 3600, 3, 50}, {start + 7200, 4, 100}}));
   std::vector<ForecastPoint> many;
@@ -54,8 +56,10 @@ TEST(WeatherRules, StartOfHourInLocalTime) {
   setenv("TZ", "UTC", 1);
   tzset();
   EXPECT_EQ(startOfHour(1700000000), 1700000000 - 800);
-  if (old) setenv("TZ", saved.c_str(), 1);
-  else unsetenv("TZ");
+  if (old)
+    setenv("TZ", saved.c_str(), 1);
+  else
+    unsetenv("TZ");
   tzset();
 }
 
@@ -88,8 +92,8 @@ TEST(WeatherRules, FailureSchedule) {
     bool notify;
     double retry;
   };
-  const Step steps[] = {{false, true, 60},  {false, false, 60}, {false, false, 60}, {false, false, 600},
-                        {false, false, 600}, {true, false, 0},  {false, true, 60}};
+  const Step steps[] = {{false, true, 60},   {false, false, 60}, {false, false, 60}, {false, false, 600},
+                        {false, false, 600}, {true, false, 0},   {false, true, 60}};
   for (const auto& s : steps) {
     if (s.deliver) {
       book.deliver();
@@ -109,7 +113,7 @@ TEST(WeatherRules, LocationAskCompletesOnce) {
   int first = 0, second = 0;
   auto seq1 = ask.begin([&] { ++first; });
   auto seq2 = ask.begin([&] { ++second; });  // replaces the first, which is never called
-  ask.timedOut(seq1);                         // a different number: nothing
+  ask.timedOut(seq1);                        // a different number: nothing
   EXPECT_EQ(second, 0);
   ask.decided();
   ask.timedOut(seq2);  // comes second: finds nothing pending

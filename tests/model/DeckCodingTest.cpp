@@ -7,9 +7,7 @@ using namespace kestrune;
 namespace {
 
 // A deck around one module given as JSON text.
-std::string deckWith(const std::string& module) {
-  return R"({"pages":[{"name":"P","modules":[)" + module + "]}]}";
-}
+std::string deckWith(const std::string& module) { return R"({"pages":[{"name":"P","modules":[)" + module + "]}]}"; }
 
 bool decodes(const std::string& text) {
   auto j = parseJson(text);
@@ -34,17 +32,19 @@ TEST(DeckCoding, StrictFieldRules) {
       {deckWith("{" + base + R"(,"x":2e0})"), true},
       {deckWith("{" + base + R"(,"x":1.5})"), false},
       {deckWith("{" + base + R"(,"x":"1"})"), false},
-      {deckWith("{" + base + R"(,"x":null})"), false},  // required and null
-      {deckWith("{" + base + "}"), false},              // x missing
+      {deckWith("{" + base + R"(,"x":null})"), false},                   // required and null
+      {deckWith("{" + base + "}"), false},                               // x missing
       {deckWith(R"({"type":"clock","x":0,"y":0,"w":2,"h":1})"), false},  // id missing
       {deckWith(R"({"id":"a","x":0,"y":0,"w":2,"h":1})"), false},        // type missing
-      {deckWith("{" + base + R"(,"x":0,"every":45})"), true},  // any setting on any type
+      {deckWith("{" + base + R"(,"x":0,"every":45})"), true},            // any setting on any type
       {deckWith("{" + base + R"(,"x":0,"every":45.5})"), false},
       {deckWith("{" + base + R"(,"x":0,"seconds":null})"), true},
       {deckWith("{" + base + R"(,"x":0,"seconds":1})"), false},
       {deckWith("{" + base + R"(,"x":0,"title":7})"), false},
       {deckWith("{" + base + R"(,"x":0,"action":{"type":"app"}})"), false},
-      {deckWith("{" + base + R"(,"x":0,"action":{"type":"macro","value":"","steps":[{"type":"app","value":"A","wait":"1"}]}})"), false},
+      {deckWith("{" + base +
+                R"(,"x":0,"action":{"type":"macro","value":"","steps":[{"type":"app","value":"A","wait":"1"}]}})"),
+       false},
       {deckWith("{" + base + R"(,"x":0,"surprise":[1,2]})"), true},  // unknown keys are ignored
       {R"({"pages":[],"extra":1})", true},
       {R"({"pages":{}})", false},

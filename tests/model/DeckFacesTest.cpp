@@ -2,8 +2,8 @@
 
 #include "model/Deck.h"
 #include "model/DeckFaces.h"
-#include "model/DeckQueries.h"
 #include "model/DeckMessage.h"
+#include "model/DeckQueries.h"
 #include "model/Message.h"
 #include "model/StarterDeck.h"
 
@@ -31,16 +31,24 @@ TEST(DeckFaces, ActionIconTable) {
     const char* icon;
   };
   const Case cases[] = {
-      {"app", "Safari", "globe"},          {"app", "SomeApp", "app"},
-      {"hotkey", "ctrl+cmd+q", "lock"},    {"hotkey", "cmd+space", "search"},
-      {"hotkey", "cmd+bogus", "keyboard"}, {"media", "playpause", "play"},
-      {"media", "next", "next"},           {"sound", "pause", "keyboard"},
-      {"volume", "40", "keyboard"},        {"menu", "Finder", "finder"},
+      {"app", "Safari", "globe"},
+      {"app", "SomeApp", "app"},
+      {"hotkey", "ctrl+cmd+q", "lock"},
+      {"hotkey", "cmd+space", "search"},
+      {"hotkey", "cmd+bogus", "keyboard"},
+      {"media", "playpause", "play"},
+      {"media", "next", "next"},
+      {"sound", "pause", "keyboard"},
+      {"volume", "40", "keyboard"},
+      {"menu", "Finder", "finder"},
       {"system", "output:Headphones", "headphones"},
       {"system", "folder:downloads", "folder"},
-      {"system", "sleep", "sleep"},        {"system", "micmute", "mic"},
-      {"system", "bogus", "keyboard"},     {"url", "https://x", "globe"},
-      {"shortcut", "Focus", "bolt"},       {"macro", "", "macro"},
+      {"system", "sleep", "sleep"},
+      {"system", "micmute", "mic"},
+      {"system", "bogus", "keyboard"},
+      {"url", "https://x", "globe"},
+      {"shortcut", "Focus", "bolt"},
+      {"macro", "", "macro"},
       {"app", "safari", "app"},
   };
   for (const auto& c : cases) EXPECT_EQ(actionIcon(act(c.type, c.value)), c.icon) << c.type << " " << c.value;
@@ -135,8 +143,7 @@ TEST(DeckFaces, StarterDeckWireForm) {
   EXPECT_EQ(*starter.pages, pageFaces(starterDeck().pages));
   EXPECT_EQ(starter.favorites->size(), defaultFavorites().size());
   EXPECT_EQ(*starter.favorites, *starter.favoriteDefaults);
-  EXPECT_EQ(*starter.features,
-            (std::vector<std::string>{"pages", "templates", "todo", "badges", "perms"}));
+  EXPECT_EQ(*starter.features, (std::vector<std::string>{"pages", "templates", "todo", "badges", "perms"}));
   for (const auto& f : *starter.favorites) EXPECT_TRUE(f.app.has_value() && !f.menu);
 
   Layout own = starterDeck();
@@ -155,14 +162,12 @@ TEST(DeckQueries, Queries) {
   EXPECT_TRUE(usesClaudeAgent({Page{"P", {ai}, {}}}));
   EXPECT_FALSE(usesClaudeAgent({Page{"P", {codex}, {}}}));
 
-  Page first{"A", {mod("x", "key", 0, 0), mod("clip", "clipboard", 1, 0)},
-             std::vector<std::string>{"Music"}};
+  Page first{"A", {mod("x", "key", 0, 0), mod("clip", "clipboard", 1, 0)}, std::vector<std::string>{"Music"}};
   Page second{"B", {mod("x", "clock", 5, 5)}, std::vector<std::string>{"Music", "Spotify"}};
   EXPECT_EQ(findModule(std::string("x"), {first, second})->type, "key");
   EXPECT_FALSE(findModule(std::nullopt, {first}));
   EXPECT_FALSE(findModule(std::string("nope"), {first}));
-  EXPECT_EQ(pagesByApp({first, second}),
-            (std::map<std::string, std::string>{{"Music", "B"}, {"Spotify", "B"}}));
+  EXPECT_EQ(pagesByApp({first, second}), (std::map<std::string, std::string>{{"Music", "B"}, {"Spotify", "B"}}));
   EXPECT_TRUE(hasClipboardWidget({first}));
   EXPECT_FALSE(hasShortcutsWidget({first, second}));
 
@@ -190,18 +195,12 @@ TEST(DeckQueries, Labels) {
     const char* label;
   };
   const Case cases[] = {
-      {"app", "Safari", "Open Safari"},
-      {"url", "https://user@github.com:443/x?y", "Open github.com"},
-      {"url", "github.com", "github.com"},
-      {"url", "not a url", "not a url"},
-      {"hotkey", "ctrl+cmd+q", "Lock Screen"},
-      {"hotkey", "cmd+ctrl+q", "Press \u2303\u2318Q"},
-      {"hotkey", "cmd+bogus", "Press cmd+bogus"},
-      {"media", "playpause", "Play / Pause"},
-      {"media", "unknownkey", "unknownkey"},
-      {"shortcut", "Focus", "Run \u201cFocus\u201d"},
-      {"sound", "unmute", "Unmute sound"},
-      {"volume", "40", "Volume 40%"},
+      {"app", "Safari", "Open Safari"},           {"url", "https://user@github.com:443/x?y", "Open github.com"},
+      {"url", "github.com", "github.com"},        {"url", "not a url", "not a url"},
+      {"hotkey", "ctrl+cmd+q", "Lock Screen"},    {"hotkey", "cmd+ctrl+q", "Press \u2303\u2318Q"},
+      {"hotkey", "cmd+bogus", "Press cmd+bogus"}, {"media", "playpause", "Play / Pause"},
+      {"media", "unknownkey", "unknownkey"},      {"shortcut", "Focus", "Run \u201cFocus\u201d"},
+      {"sound", "unmute", "Unmute sound"},        {"volume", "40", "Volume 40%"},
       {"system", "darkmode", "darkmode"},
   };
   for (const auto& c : cases) EXPECT_EQ(actionLabel(act(c.type, c.value)), c.label) << c.value;

@@ -19,9 +19,7 @@ std::string golden() {
   return *readFileLimited(fs::path(KESTRUNE_SOURCE_DIR) / "tests/model/golden/starter-deck.json");
 }
 
-void writeText(const fs::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
+void writeText(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 std::optional<std::string> readText(const fs::path& path) { return readFileLimited(path); }
 
@@ -96,7 +94,8 @@ TEST_F(DeckStoreTest, OldFormatAndBadFiles) {
       {"48 buttons", buttons(48), ""},
       {"49 buttons", buttons(49), "old deck has 49 buttons; one page holds 48"},
       {"list of non-buttons", R"([{"pages":[]}])", "expected an object"},
-      {"duplicate ids", R"([{"id":"a","title":"A","action":{"type":"app","value":"X"}},{"id":"a","title":"A","action":{"type":"app","value":"X"}}])",
+      {"duplicate ids",
+       R"([{"id":"a","title":"A","action":{"type":"app","value":"X"}},{"id":"a","title":"A","action":{"type":"app","value":"X"}}])",
        "id “a” on page “Desk” is used twice"},
       {"sound button", R"([{"id":"s","title":"S","action":{"type":"sound","value":"mute"}}])",
        "“s” on page “Desk”: that action only works as a macro step"},
@@ -209,8 +208,7 @@ TEST_F(DeckStoreTest, BackupNamesIgnoreTheLocale) {
   std::string saved = old ? old : "C";
   for (const char* locale : {"C", "ar_EG.UTF-8", "th_TH.UTF-8", "fa_IR.UTF-8"}) {
     std::setlocale(LC_ALL, locale);  // a locale that is not installed leaves the old one
-    EXPECT_EQ(deckBackupName(std::chrono::system_clock::from_time_t(1700000000)),
-              "deck-backup-20231114-221320.json");
+    EXPECT_EQ(deckBackupName(std::chrono::system_clock::from_time_t(1700000000)), "deck-backup-20231114-221320.json");
   }
   std::setlocale(LC_ALL, saved.c_str());
 }

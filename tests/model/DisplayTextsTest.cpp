@@ -17,9 +17,15 @@ TEST(DisplayTexts, UntilText) {
     Opt expected;
   };
   const Case cases[] = {
-      {1900, 100, "30m"},       {15220, 100, "4h 12m"}, {601300, 100, "6d 23h"},
-      {50, 100, {}},            {100, 100, {}},         {120, 100, "1m"},
-      {{}, 100, {}},            {3700, 100, "1h 0m"},   {1e12, 0, "11574074d 1h"},
+      {1900, 100, "30m"},
+      {15220, 100, "4h 12m"},
+      {601300, 100, "6d 23h"},
+      {50, 100, {}},
+      {100, 100, {}},
+      {120, 100, "1m"},
+      {{}, 100, {}},
+      {3700, 100, "1h 0m"},
+      {1e12, 0, "11574074d 1h"},
       {3600 * 24 + 100, 100, "1d 0h"},
   };
   for (const auto& c : cases) EXPECT_EQ(untilText(c.time, c.now), c.expected) << c.now;
@@ -81,11 +87,8 @@ TEST(DisplayTexts, WeatherLines) {
     Opt expected;
   };
   const Case cases[] = {
-      {20, 21, {}},
-      {20, 23.5, "Feels like 24° · warmer"},
-      {20, -0.5, "Feels like -1° · cooler"},
-      {20, {}, {}},
-      {20, 22, "Feels like 22° · warmer"},
+      {20, 21, {}}, {20, 23.5, "Feels like 24° · warmer"}, {20, -0.5, "Feels like -1° · cooler"},
+      {20, {}, {}}, {20, 22, "Feels like 22° · warmer"},
   };
   for (const auto& c : cases) EXPECT_EQ(feelsText(c.temp, c.feels), c.expected);
 }
@@ -151,13 +154,15 @@ TEST(DisplayTexts, AppPageSwitch) {
     Opt appPage, shown, saved, show, keep;
   };
   const Case cases[] = {
-      {"Meeting", "Desk", {}, "Meeting", "Desk"}, {{}, "Meeting", "Desk", "Desk", {}},
-      {"Media", "Meeting", "Desk", "Media", "Desk"}, {"Meeting", "Meeting", {}, {}, {}},
-      {{}, "X", {}, {}, {}},                        {"Meeting", {}, {}, "Meeting", {}},
+      {"Meeting", "Desk", {}, "Meeting", "Desk"},
+      {{}, "Meeting", "Desk", "Desk", {}},
+      {"Media", "Meeting", "Desk", "Media", "Desk"},
+      {"Meeting", "Meeting", {}, {}, {}},
+      {{}, "X", {}, {}, {}},
+      {"Meeting", {}, {}, "Meeting", {}},
       {"Meeting", "Meeting", "Desk", {}, "Desk"},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(appPageSwitch(c.appPage, c.shown, c.saved), (PageSwitch{c.show, c.keep}));
+  for (const auto& c : cases) EXPECT_EQ(appPageSwitch(c.appPage, c.shown, c.saved), (PageSwitch{c.show, c.keep}));
 }
 
 TEST(DisplayTexts, Samples) {
@@ -180,8 +185,7 @@ TEST(DisplayTexts, Samples) {
   };
   for (const auto& c : cases) EXPECT_EQ(sustainedHigh(c.samples, c.now), c.expected) << c.now;
 
-  EXPECT_EQ(recentSamples({{0, 0.1}, {5, 0.15}, {50, 0.2}}, 70),
-            (std::vector<Sample>{{5, 0.15}, {50, 0.2}}));
+  EXPECT_EQ(recentSamples({{0, 0.1}, {5, 0.15}, {50, 0.2}}, 70), (std::vector<Sample>{{5, 0.15}, {50, 0.2}}));
   EXPECT_EQ(recentSamples({{0, 0.9}}, 500).size(), 1u);
 
   EXPECT_TRUE(samplePath({}, 5).empty());

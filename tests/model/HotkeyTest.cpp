@@ -17,10 +17,10 @@ TEST(Hotkey, ParsesShortcutText) {
       {"Cmd+Shift+4", ParsedHotkey{21, flagCommand | flagShift}},
       {"cmd+forwarddelete", ParsedHotkey{117, flagCommand}},
       {"ctrl+cmd+q", ParsedHotkey{12, flagControl | flagCommand}},
-      {"s+cmd", ParsedHotkey{1, flagCommand}},           // the key need not come last
-      {"alt+opt+s", ParsedHotkey{1, flagOption}},        // two names, one flag
-      {"cmd+cmd+a", ParsedHotkey{0, flagCommand}},       // a modifier named twice
-      {"cmd++s", ParsedHotkey{1, flagCommand}},          // empty pieces are dropped
+      {"s+cmd", ParsedHotkey{1, flagCommand}},      // the key need not come last
+      {"alt+opt+s", ParsedHotkey{1, flagOption}},   // two names, one flag
+      {"cmd+cmd+a", ParsedHotkey{0, flagCommand}},  // a modifier named twice
+      {"cmd++s", ParsedHotkey{1, flagCommand}},     // empty pieces are dropped
       {"+cmd+s+", ParsedHotkey{1, flagCommand}},
       {"shift+\\", ParsedHotkey{42, flagShift}},
       {"cmd+`", ParsedHotkey{50, flagCommand}},
@@ -130,7 +130,13 @@ TEST(Hotkey, SystemValues) {
       {"output:" + std::string(200, 'x'), true},
       {"output:" + std::string(201, 'x'), false},
       // 200 characters of two scalars each still count as 200
-      {"output:" + [] { std::string s; for (int i = 0; i < 200; ++i) s += "e\xCC\x81"; return s; }(), true},
+      {"output:" +
+           [] {
+             std::string s;
+             for (int i = 0; i < 200; ++i) s += "e\xCC\x81";
+             return s;
+           }(),
+       true},
       {"output:Desk\tSpeakers", false},
       {"output:Desk\xE2\x80\x8BSpeakers", false},  // zero-width space
       {" sleep", false},
@@ -153,11 +159,11 @@ TEST(Hotkey, ControlCharacters) {
       {"a\tb", true},
       {"a\nb", true},
       {"\x7F", true},
-      {"\xC2\x85", true},          // U+0085
+      {"\xC2\x85", true},            // U+0085
       {"soft\xC2\xADhyphen", true},  // U+00AD is a format character
-      {"\xEF\xBB\xBF", true},      // byte-order mark
-      {"\xE2\x80\x8E", true},      // left-to-right mark
-      {"bad\xFF", true},           // not UTF-8
+      {"\xEF\xBB\xBF", true},        // byte-order mark
+      {"\xE2\x80\x8E", true},        // left-to-right mark
+      {"bad\xFF", true},             // not UTF-8
   };
   for (const auto& c : cases) EXPECT_EQ(containsControlCharacter(c.text), c.expected) << c.text;
 }

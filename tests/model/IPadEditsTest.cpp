@@ -66,7 +66,8 @@ TEST(IPadEdits, MergeRules) {
          EXPECT_EQ(names(l), (std::vector<std::string>{"Desk", "Media", "Meeting"}));
          EXPECT_FALSE(l.favorites);
        }},
-      {"the Mac keeps title, action and state", [](Edit& e) {
+      {"the Mac keeps title, action and state",
+       [](Edit& e) {
          auto& desk = pageNamed(e.pages, "Desk");
          removeModule(desk, "agenda");
          for (auto& m : desk.modules)
@@ -76,7 +77,8 @@ TEST(IPadEdits, MergeRules) {
              m.hint = "x";
              m.icon = "bolt";
            }
-       }, "",
+       },
+       "",
        [](const Layout& l) {
          auto mic = find(l, "mic");
          ASSERT_TRUE(mic);
@@ -87,28 +89,34 @@ TEST(IPadEdits, MergeRules) {
          EXPECT_FALSE(mic->icon.has_value() && *mic->icon == "bolt");
          EXPECT_FALSE(find(l, "agenda"));
        }},
-      {"a key not marked as an app", [](Edit& e) {
+      {"a key not marked as an app",
+       [](Edit& e) {
          auto f = faceAt("x", "key", 0, 5);
          f.title = "Terminal";
          f.app = false;
          onDesk(e.pages, f);
          e.offers.apps = {"Terminal"};
-       }, kWidgets},
-      {"an app that was not offered", [](Edit& e) {
+       },
+       kWidgets},
+      {"an app that was not offered",
+       [](Edit& e) {
          auto f = faceAt("ipad-1", "key", 0, 5);
          f.title = "Xcode";
          f.app = true;
          onDesk(e.pages, f);
          e.offers.apps = {"Terminal"};
-       }, kWidgets},
-      {"an offered app becomes an app key", [](Edit& e) {
+       },
+       kWidgets},
+      {"an offered app becomes an app key",
+       [](Edit& e) {
          auto f = faceAt("ipad-1", "key", 0, 5);
          f.title = "Xcode";
          f.app = true;
          f.hint = "sneaky";
          onDesk(e.pages, f);
          e.offers.apps = {"Xcode"};
-       }, "",
+       },
+       "",
        [](const Layout& l) {
          auto k = find(l, "ipad-1");
          ASSERT_TRUE(k);
@@ -117,12 +125,14 @@ TEST(IPadEdits, MergeRules) {
          EXPECT_EQ(k->title, "Xcode");
          EXPECT_FALSE(k->hint);
        }},
-      {"an offered menu item becomes a menu key", [](Edit& e) {
+      {"an offered menu item becomes a menu key",
+       [](Edit& e) {
          auto f = faceAt("ipad-m", "key", 0, 5);
          f.menu = std::vector<std::string>{"Safari", "File", "New Tab"};
          onDesk(e.pages, f);
          e.offers.menus[{"Safari", "File", "New Tab"}] = "⌘T";
-       }, "",
+       },
+       "",
        [](const Layout& l) {
          auto k = find(l, "ipad-m");
          ASSERT_TRUE(k);
@@ -133,19 +143,23 @@ TEST(IPadEdits, MergeRules) {
          EXPECT_EQ(k->action->value, "Safari");
          EXPECT_EQ(k->action->path, (std::vector<std::string>{"File", "New Tab"}));
        }},
-      {"a one-entry menu is never a menu key", [](Edit& e) {
+      {"a one-entry menu is never a menu key",
+       [](Edit& e) {
          auto f = faceAt("ipad-m", "key", 0, 5);
          f.menu = std::vector<std::string>{"Safari"};
          onDesk(e.pages, f);
          e.offers.menus[{"Safari"}] = "";
-       }, kWidgets},
-      {"a new widget drops title and foreign settings", [](Edit& e) {
+       },
+       kWidgets},
+      {"a new widget drops title and foreign settings",
+       [](Edit& e) {
          auto f = faceAt("ipad-2", "weather", 0, 5, 2, 1);
          f.title = "x";
          f.agent = "nope";
          f.every = 45;
          onDesk(e.pages, f);
-       }, "",
+       },
+       "",
        [](const Layout& l) {
          auto w = find(l, "ipad-2");
          ASSERT_TRUE(w);
@@ -155,87 +169,128 @@ TEST(IPadEdits, MergeRules) {
        }},
       {"reserved id", [](Edit& e) { onDesk(e.pages, faceAt("__back", "clock", 0, 5, 2, 1)); },
        "“__back” is a reserved id"},
-      {"new folder", [](Edit& e) {
+      {"new folder",
+       [](Edit& e) {
          auto f = faceAt("ipad-f", "folder", 0, 5);
          f.page = "Media";
          onDesk(e.pages, f);
-       }, kWidgets},
-      {"changed type", [](Edit& e) {
+       },
+       kWidgets},
+      {"changed type",
+       [](Edit& e) {
          auto& desk = pageNamed(e.pages, "Desk");
          for (auto& m : desk.modules)
            if (m.id == "mic") m = faceAt("mic", "clock", 0, 2, 2, 1);
-       }, "“mic” changed type"},
-      {"only Desk: the folder opens a page that is gone",
-       [](Edit& e) { e.pages.resize(1); }, "?"},
+       },
+       "“mic” changed type"},
+      {"only Desk: the folder opens a page that is gone", [](Edit& e) { e.pages.resize(1); }, "?"},
       {"the Back cell of a folder page",
        [](Edit& e) { pageNamed(e.pages, "Meeting").modules.push_back(faceAt("ipad-3", "timer", 0, 0)); }, "?"},
-      {"rename with was: folders follow, apps kept", [](Edit& e) {
+      {"rename with was: folders follow, apps kept",
+       [](Edit& e) {
          auto& p = pageNamed(e.pages, "Meeting");
          p.was = "Meeting";
          p.name = "Calls";
          pageNamed(e.pages, "Media").apps.reset();
-       }, "",
+       },
+       "",
        [](const Layout& l) {
          EXPECT_EQ(names(l), (std::vector<std::string>{"Desk", "Media", "Calls"}));
          EXPECT_EQ(find(l, "meeting")->page, "Calls");
          EXPECT_EQ(l.pages[1].apps, (std::vector<std::string>{"Music", "Spotify"}));
          EXPECT_EQ(l.pages[2].apps, starterDeck().pages[2].apps);
        }},
-      {"two pages swap names", [](Edit& e) {
+      {"two pages swap names",
+       [](Edit& e) {
          auto& media = pageNamed(e.pages, "Media");
          auto& desk = pageNamed(e.pages, "Desk");
          media.was = "Media";
          desk.was = "Desk";
          media.name = "Desk";
          desk.name = "Media";
-       }, "",
-       [](const Layout& l) { EXPECT_EQ(names(l), (std::vector<std::string>{"Media", "Desk", "Meeting"})); }},
-      {"rename and a new page with the old name", [](Edit& e) {
+       },
+       "",
+       [](const Layout& l) {
+         EXPECT_EQ(names(l), (std::vector<std::string>{"Media", "Desk", "Meeting"}));
+       }},
+      {"rename and a new page with the old name",
+       [](Edit& e) {
          auto& media = pageNamed(e.pages, "Media");
          media.was = "Media";
          media.name = "Tunes";
          e.pages.push_back(PageFace{"Media", {}, {}, {}});
-       }, "two pages claim the page “Media”"},
-      {"two faces claim one page", [](Edit& e) { e.pages.push_back(PageFace{"Desk", {}, {}, {}}); },
+       },
+       "two pages claim the page “Media”"},
+      {"two faces claim one page",
+       [](Edit& e) {
+         e.pages.push_back(PageFace{"Desk", {}, {}, {}});
+       },
        "two pages claim the page “Desk”"},
       {"was names a page that is gone", [](Edit& e) { pageNamed(e.pages, "Media").was = "Nope"; },
        "the page “Nope” is gone"},
-      {"new page with a tab", [](Edit& e) { e.pages.push_back(PageFace{"A\tB", {}, {}, {}}); }, kPageName},
-      {"new page with a leading blank", [](Edit& e) { e.pages.push_back(PageFace{" A", {}, {}, {}}); }, kPageName},
+      {"new page with a tab",
+       [](Edit& e) {
+         e.pages.push_back(PageFace{"A\tB", {}, {}, {}});
+       },
+       kPageName},
+      {"new page with a leading blank",
+       [](Edit& e) {
+         e.pages.push_back(PageFace{" A", {}, {}, {}});
+       },
+       kPageName},
       {"new page of 25 characters",
-       [](Edit& e) { e.pages.push_back(PageFace{std::string(25, 'x'), {}, {}, {}}); }, kPageName},
+       [](Edit& e) {
+         e.pages.push_back(PageFace{std::string(25, 'x'), {}, {}, {}});
+       },
+       kPageName},
       {"new page of 24 characters",
-       [](Edit& e) { e.pages.push_back(PageFace{std::string(24, 'x'), {}, std::vector<std::string>{}, {}}); }, "",
-       [](const Layout& l) { EXPECT_FALSE(l.pages.back().apps); }},
-      {"renamed to an unclean name", [](Edit& e) {
+       [](Edit& e) {
+         e.pages.push_back(PageFace{std::string(24, 'x'), {}, std::vector<std::string>{}, {}});
+       },
+       "", [](const Layout& l) { EXPECT_FALSE(l.pages.back().apps); }},
+      {"renamed to an unclean name",
+       [](Edit& e) {
          auto& media = pageNamed(e.pages, "Media");
          media.was = "Media";
          media.name = "A  B";
-       }, kPageName},
-      {"too many pages", [](Edit& e) {
+       },
+       kPageName},
+      {"too many pages",
+       [](Edit& e) {
          for (int i = 0; i < 8; ++i) e.pages.push_back(PageFace{"P" + std::to_string(i), {}, {}, {}});
-       }, "a deck has at most 10 pages"},
-      {"page apps: repeat dropped, offered added", [](Edit& e) {
+       },
+       "a deck has at most 10 pages"},
+      {"page apps: repeat dropped, offered added",
+       [](Edit& e) {
          pageNamed(e.pages, "Media").apps = std::vector<std::string>{"Music", "Spotify", "VLC", "VLC"};
          e.offers.apps = {"VLC"};
-       }, "",
-       [](const Layout& l) { EXPECT_EQ(l.pages[1].apps, (std::vector<std::string>{"Music", "Spotify", "VLC"})); }},
-      {"page apps: not offered", [](Edit& e) {
+       },
+       "",
+       [](const Layout& l) {
+         EXPECT_EQ(l.pages[1].apps, (std::vector<std::string>{"Music", "Spotify", "VLC"}));
+       }},
+      {"page apps: not offered",
+       [](Edit& e) {
          pageNamed(e.pages, "Media").apps = std::vector<std::string>{"Music", "VLC"};
-       }, "the iPad can only pick apps this Mac offered"},
+       },
+       "the iPad can only pick apps this Mac offered"},
       {"page apps: empty list clears", [](Edit& e) { pageNamed(e.pages, "Media").apps = std::vector<std::string>{}; },
        "", [](const Layout& l) { EXPECT_FALSE(l.pages[1].apps); }},
-      {"favorites equal to the defaults are stored as absent", [](Edit& e) {
+      {"favorites equal to the defaults are stored as absent",
+       [](Edit& e) {
          std::vector<ModuleFace> favs;
          for (const auto& m : defaultFavorites()) favs.push_back(face(m));
          favs.push_back(favs.front());  // a repeat is dropped
          e.favorites = favs;
-       }, "", [](const Layout& l) { EXPECT_FALSE(l.favorites); }},
-      {"favorites in another order are stored", [](Edit& e) {
+       },
+       "", [](const Layout& l) { EXPECT_FALSE(l.favorites); }},
+      {"favorites in another order are stored",
+       [](Edit& e) {
          std::vector<ModuleFace> favs;
          for (const auto& m : defaultFavorites()) favs.insert(favs.begin(), face(m));
          e.favorites = favs;
-       }, "",
+       },
+       "",
        [](const Layout& l) {
          ASSERT_TRUE(l.favorites);
          EXPECT_EQ(l.favorites->size(), defaultFavorites().size());
@@ -246,34 +301,42 @@ TEST(IPadEdits, MergeRules) {
          ASSERT_TRUE(l.favorites);
          EXPECT_TRUE(l.favorites->empty());
        }},
-      {"a favorite naming a page key is that key as stored", [](Edit& e) {
+      {"a favorite naming a page key is that key as stored",
+       [](Edit& e) {
          auto f = faceAt("m-mute", "key", 0, 0);
          f.title = "Hacked";
          e.favorites = std::vector<ModuleFace>{f};
-       }, "",
+       },
+       "",
        [](const Layout& l) {
          ASSERT_TRUE(l.favorites);
          EXPECT_EQ(l.favorites->front().title, find(l, "m-mute")->title);
        }},
-      {"a reserved favorite even for an offered app", [](Edit& e) {
+      {"a reserved favorite even for an offered app",
+       [](Edit& e) {
          auto f = faceAt("__x", "key", 0, 0);
          f.app = true;
          f.title = "Xcode";
          e.offers.apps = {"Xcode"};
          e.favorites = std::vector<ModuleFace>{f};
-       }, kFavorites},
-      {"an unoffered display as favorite", [](Edit& e) {
+       },
+       kFavorites},
+      {"an unoffered display as favorite",
+       [](Edit& e) {
          auto f = faceAt("ipad-d1", "display", 0, 5);
          f.display = "UUID-OTHER";
          e.favorites = std::vector<ModuleFace>{f};
-       }, kFavorites},
-      {"an offered display key takes the offered name", [](Edit& e) {
+       },
+       kFavorites},
+      {"an offered display key takes the offered name",
+       [](Edit& e) {
          auto f = faceAt("ipad-d1", "display", 0, 5);
          f.title = "Hacked";
          f.display = "UUID-LG";
          pageNamed(e.pages, "Meeting").modules.push_back(f);
          e.offers.displays["UUID-LG"] = "LG HDR 4K";
-       }, "",
+       },
+       "",
        [](const Layout& l) {
          auto d = find(l, "ipad-d1");
          ASSERT_TRUE(d);
@@ -281,12 +344,15 @@ TEST(IPadEdits, MergeRules) {
          EXPECT_EQ(d->display, "UUID-LG");
          EXPECT_EQ(face(*d).state, "display:UUID-LG");
        }},
-      {"a display not offered", [](Edit& e) {
+      {"a display not offered",
+       [](Edit& e) {
          auto f = faceAt("ipad-d1", "display", 0, 5);
          f.display = "UUID-LG";
          pageNamed(e.pages, "Meeting").modules.push_back(f);
-       }, kWidgets},
-      {"timer and clock settings", [](Edit& e) {
+       },
+       kWidgets},
+      {"timer and clock settings",
+       [](Edit& e) {
          auto t = faceAt("ipad-t", "timer", 0, 5);
          t.length = 25;
          t.start = "ask";
@@ -300,7 +366,8 @@ TEST(IPadEdits, MergeRules) {
          removeModule(desk, "agenda");
          removeModule(desk, "stats");
          desk.modules.insert(desk.modules.end(), {t, c, a});
-       }, "",
+       },
+       "",
        [](const Layout& l) {
          auto t = find(l, "ipad-t");
          EXPECT_FALSE(t->length);
@@ -350,9 +417,9 @@ TEST(IPadEdits, WidgetSettings) {
     std::optional<std::int64_t> keptEvery, keptLength;
   };
   const Case cases[] = {
-      {"water", 60, {}, {}, {}},  {"water", 45, {}, 45, {}},  {"water", 50, {}, {}, {}},
-      {"timer", {}, 25, {}, {}},  {"timer", {}, 0, {}, {}},   {"timer", {}, 181, {}, {}},
-      {"timer", {}, 30, {}, 30},  {"timer", {}, 180, {}, 180}, {"water", {}, 45, {}, {}},
+      {"water", 60, {}, {}, {}}, {"water", 45, {}, 45, {}},   {"water", 50, {}, {}, {}},
+      {"timer", {}, 25, {}, {}}, {"timer", {}, 0, {}, {}},    {"timer", {}, 181, {}, {}},
+      {"timer", {}, 30, {}, 30}, {"timer", {}, 180, {}, 180}, {"water", {}, 45, {}, {}},
   };
   for (const auto& c : cases) {
     Layout deck;
@@ -376,7 +443,7 @@ namespace {
 // The iPad may send a name in decomposed form: it still claims its page, and folders
 // follow the new spelling so that they keep opening it.
 TEST(IPadEdits, DecomposedNamesClaimTheirPage) {
-  const std::string composed = "Caf\xC3\xA9";    // é as one character
+  const std::string composed = "Caf\xC3\xA9";     // é as one character
   const std::string decomposed = "Cafe\xCC\x81";  // e and a combining accent
   Module folder;
   folder.id = "f";

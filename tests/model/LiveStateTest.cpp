@@ -41,8 +41,8 @@ TEST(LiveState, OlderSnapshotReadsWithNewerFieldsAbsent) {
   ASSERT_TRUE(j);
   LiveState s = LiveState::fromJson(*j);
   ASSERT_TRUE(s.weather);
-  EXPECT_FALSE(s.weather->hours || s.weather->rain || s.weather->feels || s.weather->minutes ||
-               s.weather->markLight || s.weather->city);
+  EXPECT_FALSE(s.weather->hours || s.weather->rain || s.weather->feels || s.weather->minutes || s.weather->markLight ||
+               s.weather->city);
   ASSERT_TRUE(s.events);
   EXPECT_FALSE((*s.events)[0].color);
   EXPECT_EQ(s.cpu, 0.3);
@@ -115,8 +115,11 @@ TEST(LiveState, TrackKey) {
     double duration;
     const char* last;
   };
-  const Case cases[] = {{59.9, "59"}, {-1.5, "-1"}, {std::nan(""), "0"},
-                        {HUGE_VAL, "9223372036854775807"}, {-1e300, "-9223372036854775808"}};
+  const Case cases[] = {{59.9, "59"},
+                        {-1.5, "-1"},
+                        {std::nan(""), "0"},
+                        {HUGE_VAL, "9223372036854775807"},
+                        {-1e300, "-9223372036854775808"}};
   for (const auto& c : cases) {
     Track d{"T", "A", 0, c.duration, false, std::nullopt};
     EXPECT_EQ(trackKey(d), sep + "T" + sep + "A" + sep + c.last) << c.duration;

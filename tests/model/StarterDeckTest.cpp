@@ -69,10 +69,9 @@ TEST(StarterDeck, PagesAndTemplates) {
 TEST(StarterDeck, DefaultFavoritesAreTheDistinctKeys) {
   std::vector<std::string> ids;
   for (const auto& m : defaultFavorites()) ids.push_back(m.id);
-  const std::vector<std::string> expected{"mic",   "spotlight", "capture", "lock",     "finder",
-                                          "safari", "notes",    "mail",    "terminal", "spaces",
-                                          "calculator", "messages", "prev", "play",    "next",
-                                          "mute",  "music",     "photos",  "calendar", "settings"};
+  const std::vector<std::string> expected{"mic",  "spotlight", "capture", "lock",       "finder",   "safari",  "notes",
+                                          "mail", "terminal",  "spaces",  "calculator", "messages", "prev",    "play",
+                                          "next", "mute",      "music",   "photos",     "calendar", "settings"};
   EXPECT_EQ(ids, expected);
   EXPECT_EQ(defaultFavorites()[0].title, "Mic");
   EXPECT_EQ(defaultFavorites()[0].state, "mic");

@@ -18,7 +18,7 @@ std::string repeat(const std::string& s, int n) {
 }
 
 const std::string family = "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9";  // 👨 ZWJ 👩
-const std::string eAcute = "e\xCC\x81";                                   // e + combining acute
+const std::string eAcute = "e\xCC\x81";                                     // e + combining acute
 
 TEST(TextRules, CountsAndCutsCharacters) {
   struct Case {
@@ -33,8 +33,12 @@ TEST(TextRules, CountsAndCutsCharacters) {
       {"a\r\nb", 3, 2, "a\r\n"},  // CR LF is one character
       {eAcute + eAcute + "x", 3, 1, eAcute},
       {family + "!", 2, 1, family},
-      {"\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA" "a", 2, 1, "\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA"},  // flag
-      {"ab\xFF" "c", 4, 3, "ab\xEF\xBF\xBD"},  // an ill-formed byte reads as U+FFFD
+      {"\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA"
+       "a",
+       2, 1, "\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA"},  // flag
+      {"ab\xFF"
+       "c",
+       4, 3, "ab\xEF\xBF\xBD"},  // an ill-formed byte reads as U+FFFD
   };
   for (const auto& c : cases) {
     EXPECT_EQ(characterCount(c.text), c.count) << c.text;
@@ -51,16 +55,28 @@ TEST(TextRules, CleanText) {
   const Case cases[] = {
       {"", ""},
       {"  A\tB \n C ", "A B C"},
-      {"a\xC2\xA0\xC2\xA0" "b", "a\xC2\xA0\xC2\xA0" "b"},            // no-break spaces kept
-      {"a\xE3\x80\x80\xE3\x80\x80" "b", "a\xE3\x80\x80\xE3\x80\x80" "b"},  // ideographic
-      {"a\xE2\x80\xA8" "b", "a\xE2\x80\xA8" "b"},                      // line separator kept
-      {family, "\xF0\x9F\x91\xA8 \xF0\x9F\x91\xA9"},                    // the joiner is a format character
+      {"a\xC2\xA0\xC2\xA0"
+       "b",
+       "a\xC2\xA0\xC2\xA0"
+       "b"},  // no-break spaces kept
+      {"a\xE3\x80\x80\xE3\x80\x80"
+       "b",
+       "a\xE3\x80\x80\xE3\x80\x80"
+       "b"},  // ideographic
+      {"a\xE2\x80\xA8"
+       "b",
+       "a\xE2\x80\xA8"
+       "b"},                                          // line separator kept
+      {family, "\xF0\x9F\x91\xA8 \xF0\x9F\x91\xA9"},  // the joiner is a format character
       {"soft\xC2\xADhyphen", "soft hyphen"},
       {"\xEF\xBB\xBFtitle", "title"},
       {"a \xCC\x81 b", "a \xCC\x81 b"},  // a space carrying a mark is no separator
       {"\x07", ""},
       {"x\r\n\r\ny", "x y"},
-      {"bad\xFF" "byte", "bad\xEF\xBF\xBD" "byte"},
+      {"bad\xFF"
+       "byte",
+       "bad\xEF\xBF\xBD"
+       "byte"},
   };
   for (const auto& c : cases) EXPECT_EQ(cleanText(c.text), c.expected) << c.text;
   EXPECT_EQ(cleanText(std::optional<std::string>()), "");
@@ -83,8 +99,7 @@ TEST(TextRules, CleanLimitedAndTitle) {
       {repeat(eAcute, 24), 24, repeat(eAcute, 24)},
       {std::nullopt, 10, std::nullopt},
   };
-  for (const auto& c : limited)
-    EXPECT_EQ(cleanLimited(c.text, c.limit), c.expected) << c.text.value_or("(absent)");
+  for (const auto& c : limited) EXPECT_EQ(cleanLimited(c.text, c.limit), c.expected) << c.text.value_or("(absent)");
 
   struct Title {
     std::string text;
@@ -122,8 +137,7 @@ TEST(TextRules, QuoteOfTheDay) {
       {"hi", "ZenQuotes.io", std::nullopt},
       {"hi", "zenquotes", Pair{"hi", "zenquotes"}},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(validQuoteTexts(c.text, c.author), c.expected) << c.text.value_or("(absent)");
+  for (const auto& c : cases) EXPECT_EQ(validQuoteTexts(c.text, c.author), c.expected) << c.text.value_or("(absent)");
 }
 
 TEST(TextRules, AttributionAddresses) {
@@ -141,9 +155,9 @@ TEST(TextRules, AttributionAddresses) {
       {"https://user@weather.example/m", true},
       {"http://weather.example/mark.png", false},
       {"HTTPS://weather.example/mark.png", false},
-      {"https://badweather.example/m", false},            // no dot before the domain
+      {"https://badweather.example/m", false},  // no dot before the domain
       {"https://weather.example.evil.net/m", false},
-      {"https://weather.example@evil.net/m", false},      // the host is evil.net
+      {"https://weather.example@evil.net/m", false},  // the host is evil.net
       {"https://weather.example\\@evil.net/m", false},
       {"https://weather.example:x/m", false},
       {"https:///m", false},
@@ -168,10 +182,9 @@ TEST(TextRules, TimeZones) {
     bool valid;
   };
   const Case cases[] = {
-      {"Europe/London", true}, {"Asia/Ho_Chi_Minh", true}, {"UTC", true},
-      {"Mars/Base", false},    {"europe/london", false},   {"", false},
-      {std::nullopt, false},   {std::string(70, 'A'), false},
-      {"Europe/London\n", false},
+      {"Europe/London", true}, {"Asia/Ho_Chi_Minh", true},    {"UTC", true},
+      {"Mars/Base", false},    {"europe/london", false},      {"", false},
+      {std::nullopt, false},   {std::string(70, 'A'), false}, {"Europe/London\n", false},
   };
   for (const auto& c : cases) EXPECT_EQ(validZone(c.text), c.valid) << c.text.value_or("(absent)");
 }

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <sys/stat.h>
+#include <fstream>
 
 #include "model/DeckError.h"
 #include "model/DeckStore.h"
@@ -80,7 +80,9 @@ TEST_F(UserTemplatesTest, BadFilesAreSkippedWithALogLine) {
   write("user-broken.json", "{not json");
   write("user-big.json", padded);
   write("user-invalid.json", templateJson("Invalid", outside));
-  write("user-control.json", templateJson("A\x07" "B", starterDeck()));
+  write("user-control.json", templateJson("A\x07"
+                                          "B",
+                                          starterDeck()));
   write("user-notitle.json", R"({"deck":{"pages":[]}})");
   write("other.json", templateJson("Other", starterDeck()));
   write("user-upper.JSON", templateJson("Upper", starterDeck()));  // not listed at all
@@ -90,10 +92,8 @@ TEST_F(UserTemplatesTest, BadFilesAreSkippedWithALogLine) {
 
   EXPECT_EQ(titles(), (std::vector<std::string>{"Good"}));
   for (const char* name : {"user-broken.json", "user-big.json", "user-invalid.json", "user-control.json",
-                           "user-notitle.json", "other.json", "user-pipe.json", "user-link.json",
-                           "user-dir.json"}) {
-    EXPECT_NE(std::find(logged.begin(), logged.end(), std::string("skipped template file ") + name),
-              logged.end())
+                           "user-notitle.json", "other.json", "user-pipe.json", "user-link.json", "user-dir.json"}) {
+    EXPECT_NE(std::find(logged.begin(), logged.end(), std::string("skipped template file ") + name), logged.end())
         << name;
   }
   EXPECT_EQ(logged.size(), 9u);

@@ -64,10 +64,8 @@ TEST(ValueBounds, LiveNumbersBounded) {
   s.disk = HUGE_VAL;
   s.battery = 0.5;
   s.todoCount = -3;
-  s.badges = std::map<std::string, std::int64_t>{
-      {"mail", 5}, {"messages", 0}, {"safari", 2}, {"reminders", 2000000}};
-  s.agents = std::vector<AgentUsage>{
-      {"claude", "C", std::nullopt, 9, 5e15, -2, HUGE_VAL, "ok"}};
+  s.badges = std::map<std::string, std::int64_t>{{"mail", 5}, {"messages", 0}, {"safari", 2}, {"reminders", 2000000}};
+  s.agents = std::vector<AgentUsage>{{"claude", "C", std::nullopt, 9, 5e15, -2, HUGE_VAL, "ok"}};
   s.todos = std::vector<TodoItem>{{"1", "t", 1e300, {}, {}, {}}};
   s.track = Track{"t", "a", -1e300, std::nan(""), true, std::nullopt};
   s.events = std::vector<EventInfo>{{"e", -HUGE_VAL, 1e13, false, std::nullopt}};

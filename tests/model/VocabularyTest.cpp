@@ -16,11 +16,16 @@ TEST(Vocabulary, ModuleSizes) {
     std::optional<ModuleSize> expected;
   };
   const Case cases[] = {
-      {"ai", ModuleSize{2, 1, 4, 3}},       {"key", ModuleSize{1, 1, 2, 2}},
-      {"volume", ModuleSize{2, 1, 4, 1}},   {"water", ModuleSize{2, 1, 2, 2}},
-      {"shortcuts", ModuleSize{2, 2, 6, 4}}, {"clipboard", ModuleSize{2, 2, 4, 4}},
-      {"display", ModuleSize{1, 1, 2, 1}},  {"weather", ModuleSize{1, 1, 3, 2}},
-      {"Key", std::nullopt},                {"button", std::nullopt},
+      {"ai", ModuleSize{2, 1, 4, 3}},
+      {"key", ModuleSize{1, 1, 2, 2}},
+      {"volume", ModuleSize{2, 1, 4, 1}},
+      {"water", ModuleSize{2, 1, 2, 2}},
+      {"shortcuts", ModuleSize{2, 2, 6, 4}},
+      {"clipboard", ModuleSize{2, 2, 4, 4}},
+      {"display", ModuleSize{1, 1, 2, 1}},
+      {"weather", ModuleSize{1, 1, 3, 2}},
+      {"Key", std::nullopt},
+      {"button", std::nullopt},
       {"", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(moduleSize(c.type), c.expected) << c.type;
@@ -60,9 +65,8 @@ TEST(Vocabulary, SettingValues) {
     bool in;
   };
   const Member members[] = {
-      {muteActions(), "unmute", true},  {muteActions(), "Mute", false},
-      {skipActions(), "previous", true}, {skipActions(), "prev", false},
-      {badgeApps(), "mail", true},      {badgeApps(), "safari", false},
+      {muteActions(), "unmute", true}, {muteActions(), "Mute", false}, {skipActions(), "previous", true},
+      {skipActions(), "prev", false},  {badgeApps(), "mail", true},    {badgeApps(), "safari", false},
   };
   for (const auto& m : members) EXPECT_EQ(m.set.count(m.name) != 0, m.in) << m.name;
 }
@@ -79,8 +83,7 @@ TEST(Vocabulary, LayoutEntries) {
       {"0,0,2,2,K", LayoutRect{0, 0, 2, 2, false}},  // only lowercase "k" marks a key
       {"0,0,2,2,key", LayoutRect{0, 0, 2, 2, false}},
       {"9,9,0,0,w", LayoutRect{9, 9, 0, 0, false}},  // no range check
-      {"-9223372036854775808,9223372036854775807,1,1,k",
-       LayoutRect{INT64_MIN, INT64_MAX, 1, 1, true}},
+      {"-9223372036854775808,9223372036854775807,1,1,k", LayoutRect{INT64_MIN, INT64_MAX, 1, 1, true}},
       {"9223372036854775808,0,1,1,k", std::nullopt},
       {"-9223372036854775809,0,1,1,k", std::nullopt},
       {"1,2,3,4", std::nullopt},
@@ -102,8 +105,7 @@ TEST(Vocabulary, LayoutEntries) {
 TEST(Vocabulary, StarterLayoutsTileTheGrid) {
   std::vector<std::string> ids;
   for (const auto& s : starterLayouts()) ids.push_back(s.id);
-  EXPECT_EQ(ids, (std::vector<std::string>{"desk", "meeting", "developer", "creator", "study",
-                                           "office", "blank"}));
+  EXPECT_EQ(ids, (std::vector<std::string>{"desk", "meeting", "developer", "creator", "study", "office", "blank"}));
   EXPECT_EQ(starterLayouts()[1].title, "Meetings");
   for (const auto& layout : starterLayouts()) {
     auto rects = parseLayoutCode(layout.code);
@@ -117,8 +119,7 @@ TEST(Vocabulary, StarterLayoutsTileTheGrid) {
     EXPECT_LE(rects.size(), 23u) << layout.id;
     int covered[6][8] = {};
     for (const auto& r : rects) {
-      ASSERT_TRUE(r.x >= 0 && r.y >= 0 && r.w >= 1 && r.h >= 1 && r.x + r.w <= 8 && r.y + r.h <= 6)
-          << layout.id;
+      ASSERT_TRUE(r.x >= 0 && r.y >= 0 && r.w >= 1 && r.h >= 1 && r.x + r.w <= 8 && r.y + r.h <= 6) << layout.id;
       for (auto y = r.y; y < r.y + r.h; ++y)
         for (auto x = r.x; x < r.x + r.w; ++x) ++covered[y][x];
     }

@@ -71,7 +71,8 @@ TEST(DesktopEntries, ParsesOnlyApplicationEntriesOfTheMainGroup) {
     EXPECT_EQ(e->name, *c.name) << c.text;
     EXPECT_EQ(e->localizedName, *c.localized) << c.text;
   }
-  auto flags = parseDesktopEntry(entry("Name=A\nNoDisplay=true\nHidden=false\nTerminal=true\nStartupWMClass=App\n"), "a", {});
+  auto flags =
+      parseDesktopEntry(entry("Name=A\nNoDisplay=true\nHidden=false\nTerminal=true\nStartupWMClass=App\n"), "a", {});
   ASSERT_TRUE(flags);
   EXPECT_TRUE(flags->noDisplay);
   EXPECT_FALSE(flags->hidden);
@@ -131,20 +132,30 @@ TEST(DesktopEntries, ApplicationFoldersFollowTheEnvironment) {
   };
   ::setenv("HOME", "/home/u", 1);
   for (const auto& c : std::vector<Case>{
-           {std::nullopt, std::nullopt, {"/home/u/.local/share/applications", "/usr/local/share/applications", "/usr/share/applications"}},
+           {std::nullopt,
+            std::nullopt,
+            {"/home/u/.local/share/applications", "/usr/local/share/applications", "/usr/share/applications"}},
            {"/d", "/a:/b", {"/d/applications", "/a/applications", "/b/applications"}},
-           {"relative", "", {"/home/u/.local/share/applications", "/usr/local/share/applications", "/usr/share/applications"}},
+           {"relative",
+            "",
+            {"/home/u/.local/share/applications", "/usr/local/share/applications", "/usr/share/applications"}},
            {"/d", "rel:/b::", {"/d/applications", "/b/applications"}},
        }) {
-    if (c.dataHome) ::setenv("XDG_DATA_HOME", c.dataHome->c_str(), 1);
-    else ::unsetenv("XDG_DATA_HOME");
-    if (c.dataDirs) ::setenv("XDG_DATA_DIRS", c.dataDirs->c_str(), 1);
-    else ::unsetenv("XDG_DATA_DIRS");
+    if (c.dataHome)
+      ::setenv("XDG_DATA_HOME", c.dataHome->c_str(), 1);
+    else
+      ::unsetenv("XDG_DATA_HOME");
+    if (c.dataDirs)
+      ::setenv("XDG_DATA_DIRS", c.dataDirs->c_str(), 1);
+    else
+      ::unsetenv("XDG_DATA_DIRS");
     EXPECT_EQ(applicationFolders(), c.want);
   }
   for (auto& e : env) {
-    if (e.saved) ::setenv(e.name, e.saved->c_str(), 1);
-    else ::unsetenv(e.name);
+    if (e.saved)
+      ::setenv(e.name, e.saved->c_str(), 1);
+    else
+      ::unsetenv(e.name);
   }
 }
 

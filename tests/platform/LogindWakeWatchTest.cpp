@@ -70,8 +70,8 @@ TEST(LogindWakeWatch, ReportsWakeButNotSleep) {
     ASSERT_TRUE(watch.watching());
 
     auto emitSleep = [&](bool sleeping) {
-      auto msg = QDBusMessage::createSignal("/org/freedesktop/login1", "org.freedesktop.login1.Manager",
-                                            "PrepareForSleep");
+      auto msg =
+          QDBusMessage::createSignal("/org/freedesktop/login1", "org.freedesktop.login1.Manager", "PrepareForSleep");
       msg << sleeping;
       logindBus.send(msg);
     };

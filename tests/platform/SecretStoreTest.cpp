@@ -34,8 +34,7 @@ void checkContract(SecretStore& store) {
   // Saving again replaces secret and label together; one item per account.
   ASSERT_TRUE(store.save(kService, "ipad-1", "Renamed", kSecond));
   EXPECT_EQ(store.find(kService, "ipad-1"), kSecond);
-  EXPECT_EQ(store.list(kService),
-            (std::vector<SecretItem>{{"ipad-1", "Renamed"}, {"ipad-2", "Desk"}}));
+  EXPECT_EQ(store.list(kService), (std::vector<SecretItem>{{"ipad-1", "Renamed"}, {"ipad-2", "Desk"}}));
 
   EXPECT_TRUE(store.remove(kService, "ipad-2"));
   EXPECT_TRUE(store.remove(kService, "never-saved"));

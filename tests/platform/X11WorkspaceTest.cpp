@@ -24,8 +24,7 @@ QCoreApplication& app() {
   static int argc = 1;
   static char name[] = "test_platform";
   static char* argv[] = {name, nullptr};
-  static QCoreApplication* instance =
-      QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
+  static QCoreApplication* instance = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
   return instance ? *instance : *QCoreApplication::instance();
 }
 
@@ -53,8 +52,9 @@ struct FakeWindowManager {
     Window w = XCreateSimpleWindow(dpy, root, 0, 0, 10, 10, 0, 0, 0);
     XClassHint hint{const_cast<char*>(instance), const_cast<char*>(cls)};
     XSetClassHint(dpy, w, &hint);
-    if (pid) XChangeProperty(dpy, w, atom("_NET_WM_PID"), XA_CARDINAL, 32, PropModeReplace,
-                             reinterpret_cast<unsigned char*>(&pid), 1);
+    if (pid)
+      XChangeProperty(dpy, w, atom("_NET_WM_PID"), XA_CARDINAL, 32, PropModeReplace,
+                      reinterpret_cast<unsigned char*>(&pid), 1);
     XSync(dpy, False);
     return w;
   }
@@ -106,8 +106,9 @@ TEST(X11Workspace, FollowsTheWindowManagersPropertiesOnTheRootWindow) {
 
   auto dir = fs::temp_directory_path() / ("kestrune-x11ws-" + std::to_string(::getpid()));
   fs::remove_all(dir);
-  write(dir / "org.example.Editor.desktop",
-        "[Desktop Entry]\nType=Application\nName=Editor\nName[de]=Bearbeiter\nStartupWMClass=EditorMain\nExec=editor\n");
+  write(
+      dir / "org.example.Editor.desktop",
+      "[Desktop Entry]\nType=Application\nName=Editor\nName[de]=Bearbeiter\nStartupWMClass=EditorMain\nExec=editor\n");
   write(dir / "viewer.desktop", "[Desktop Entry]\nType=Application\nName=Viewer\nExec=viewer\n");
   const char* savedAll = std::getenv("LC_ALL");
   std::string saved = savedAll ? savedAll : "";
@@ -191,7 +192,9 @@ TEST(X11Workspace, FollowsTheWindowManagersPropertiesOnTheRootWindow) {
     EXPECT_EQ(ws.frontApp(), std::nullopt);
     EXPECT_TRUE(ws.runningApps().empty());
   }
-  if (savedAll) ::setenv("LC_ALL", saved.c_str(), 1);
-  else ::unsetenv("LC_ALL");
+  if (savedAll)
+    ::setenv("LC_ALL", saved.c_str(), 1);
+  else
+    ::unsetenv("LC_ALL");
   fs::remove_all(dir);
 }

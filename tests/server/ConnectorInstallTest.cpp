@@ -42,8 +42,10 @@ struct ScopedEnv {
   }
   ~ScopedEnv() {
     for (auto it = saved.rbegin(); it != saved.rend(); ++it) {
-      if (it->second) ::setenv(it->first.c_str(), it->second->c_str(), 1);
-      else ::unsetenv(it->first.c_str());
+      if (it->second)
+        ::setenv(it->first.c_str(), it->second->c_str(), 1);
+      else
+        ::unsetenv(it->first.c_str());
     }
   }
 };
@@ -92,8 +94,10 @@ TEST(ConnectorInstall, SucceedsAndHandsThePathOverIntact) {
   EXPECT_EQ(read(claude.log),
             "plugin\nuninstall\norbelin-connector@orbelin\n--scope\nuser\n--\n"
             "plugin\nmarketplace\nremove\norbelin\n--\n"
-            "plugin\nmarketplace\nadd\n" + target.string() + "\n--\n"
-            "plugin\ninstall\nkestrune-connector@kestrune\n--scope\nuser\n--\n");
+            "plugin\nmarketplace\nadd\n" +
+                target.string() +
+                "\n--\n"
+                "plugin\ninstall\nkestrune-connector@kestrune\n--scope\nuser\n--\n");
 }
 
 TEST(ConnectorInstall, FailureShowsTheCommandsAndTheTailOfTheErrorOutput) {
@@ -146,8 +150,12 @@ TEST(ConnectorInstall, LastCharactersCountsUserPerceivedCharacters) {
   for (const auto& c : std::vector<Case>{
            {"abc", 400, "abc"},
            {"abcdef", 2, "ef"},
-           {"xe\xcc\x81", 1, "e\xcc\x81"},     // e + combining acute is one character
-           {"a\xff" "b", 2, "\xef\xbf\xbd" "b"},  // an invalid byte reads as U+FFFD
+           {"xe\xcc\x81", 1, "e\xcc\x81"},  // e + combining acute is one character
+           {"a\xff"
+            "b",
+            2,
+            "\xef\xbf\xbd"
+            "b"},  // an invalid byte reads as U+FFFD
        })
     EXPECT_EQ(lastCharacters(c.text, c.count), c.want);
 }
@@ -184,7 +192,8 @@ TEST(ConnectorCopy, FindsTheShippedFolder) {
   TempFolder dir;
   write(dir.path() / "bin" / "kestrune", "");
   fs::create_directories(dir.path() / "share" / "kestrune" / "ClaudeConnector");
-  EXPECT_EQ(connectorResourceFolder(dir.path() / "bin" / "kestrune"), dir.path() / "share" / "kestrune" / "ClaudeConnector");
+  EXPECT_EQ(connectorResourceFolder(dir.path() / "bin" / "kestrune"),
+            dir.path() / "share" / "kestrune" / "ClaudeConnector");
   // Run from a build folder: the source tree's copy.
   auto source = fs::path(KESTRUNE_SOURCE_DIR) / "data" / "ClaudeConnector";
   EXPECT_EQ(connectorResourceFolder(dir.path() / "elsewhere" / "kestrune"), source);

@@ -8,8 +8,8 @@
 
 #include <filesystem>
 
-#include "platform/fake/MemorySecretStore.h"
 #include "platform/fake/FakeWorkspace.h"
+#include "platform/fake/MemorySecretStore.h"
 #include "platform/fake/MemorySettingsStore.h"
 #include "server/Server.h"
 #include "server/StandIns.h"
@@ -24,7 +24,9 @@ class SharedSecrets : public platform::SecretStore {
   bool save(const std::string& a, const std::string& b, const std::string& c, const platform::SecretBytes& d) override {
     return s_.save(a, b, c, d);
   }
-  std::optional<platform::SecretBytes> find(const std::string& a, const std::string& b) override { return s_.find(a, b); }
+  std::optional<platform::SecretBytes> find(const std::string& a, const std::string& b) override {
+    return s_.find(a, b);
+  }
   bool remove(const std::string& a, const std::string& b) override { return s_.remove(a, b); }
   std::optional<std::vector<platform::SecretItem>> list(const std::string& a) override { return s_.list(a); }
   bool removeAll(const std::string& a) override { return s_.removeAll(a); }
@@ -37,8 +39,8 @@ class SharedSecrets : public platform::SecretStore {
 std::string answerTo(Server& server, const std::string& deviceId, const std::string& token) {
   QTcpSocket client;
   client.connectToHost(QHostAddress::LocalHost, server.port());
-  client.write(QByteArray::fromStdString(
-      Json{{"type", "hello"}, {"deviceId", deviceId}, {"token", token}}.dump() + "\n"));
+  client.write(
+      QByteArray::fromStdString(Json{{"type", "hello"}, {"deviceId", deviceId}, {"token", token}}.dump() + "\n"));
   QElapsedTimer timer;
   timer.start();
   while (!client.canReadLine() && timer.elapsed() < 3000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);

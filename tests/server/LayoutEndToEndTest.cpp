@@ -103,8 +103,8 @@ TEST_F(LayoutTest, LayoutIsRefusedWhenLockedOrStaleAndOtherwiseSavedForEveryIPad
 
   // A new key for an application never offered: refused with the merge's text.
   Json bad = layout;
-  bad["pages"][0]["modules"].push_back(
-      Json{{"id", "ipad-x"}, {"type", "key"}, {"x", 7}, {"y", 5}, {"w", 1}, {"h", 1}, {"title", "Xcode"}, {"app", true}});
+  bad["pages"][0]["modules"].push_back(Json{
+      {"id", "ipad-x"}, {"type", "key"}, {"x", 7}, {"y", 5}, {"w", 1}, {"h", 1}, {"title", "Xcode"}, {"app", true}});
   auto refused = answersTo(*a, bad);
   ASSERT_EQ(refused.size(), 1u);
   EXPECT_EQ(refused[0]["type"], "rejected");
@@ -189,7 +189,8 @@ TEST_F(LayoutTest, SavingAndDeletingUserTemplates) {
     id = (*list)["templates"][0]["id"];
   }
   EXPECT_EQ(answersTo(*a, save(std::string(40, 'N'))),
-            std::vector<Json>{error("notice", "There is already a template called \u201C" + std::string(40, 'N') + "\u201D.")});
+            std::vector<Json>{
+                error("notice", "There is already a template called \u201C" + std::string(40, 'N') + "\u201D.")});
 
   // Deleting: built-in ids and ids of no file change nothing and answer nothing.
   for (const char* other : {"desk", "user-00000000", "..\/deck"})

@@ -36,9 +36,8 @@ TEST(LinkOptions, AcceptedSocketsCarryThem) {
   struct Case {
     int level, name, expected;
   } cases[] = {
-      {IPPROTO_TCP, TCP_NODELAY, 1},      {SOL_SOCKET, SO_KEEPALIVE, 1},
-      {IPPROTO_TCP, TCP_KEEPIDLE, 5},     {IPPROTO_TCP, TCP_KEEPINTVL, 2},
-      {IPPROTO_TCP, TCP_KEEPCNT, 3},      {IPPROTO_TCP, TCP_USER_TIMEOUT, 10000},
+      {IPPROTO_TCP, TCP_NODELAY, 1},   {SOL_SOCKET, SO_KEEPALIVE, 1}, {IPPROTO_TCP, TCP_KEEPIDLE, 5},
+      {IPPROTO_TCP, TCP_KEEPINTVL, 2}, {IPPROTO_TCP, TCP_KEEPCNT, 3}, {IPPROTO_TCP, TCP_USER_TIMEOUT, 10000},
   };
   for (const auto& c : cases) EXPECT_EQ(option(fd, c.level, c.name), c.expected) << "option " << c.name;
 }

@@ -88,7 +88,8 @@ TEST_F(MenuTest, AppsAndMenusAreListedAndOnlyNamedRepliesAreOffered) {
     Json reply;
   } cases[] = {
       {"untrusted, no name", false, Json{{"type", "menu"}}, Json{{"type", "menu"}, {"error", kTrustText}}},
-      {"untrusted, named", false, Json{{"type", "menu"}, {"name", "Notes"}}, Json{{"type", "menu"}, {"error", kTrustText}}},
+      {"untrusted, named", false, Json{{"type", "menu"}, {"name", "Notes"}},
+       Json{{"type", "menu"}, {"error", kTrustText}}},
       {"running apps", true, Json{{"type", "menu"}}, Json{{"type", "menu"}, {"apps", {"Mail", "Notes"}}}},
       {"not running", true, Json{{"type", "menu"}, {"name", "Safari"}},
        Json{{"type", "menu"}, {"name", "Safari"}, {"menu", Json::array()}, {"truncated", false}}},
@@ -213,7 +214,9 @@ TEST_F(MenuTest, ShortcutsFollowTheFrontApplication) {
       {"own window: the last list again", {"lock off", "own-front"}, notes},
       {"trust taken back", {"trust off", "front Mail"}, Json{{"type", "shortcuts"}, {"error", kTrustText}}},
       {"desktop only: favorites", {"trust on", "front Nautilus"}, "favorites"},
-      {"a window opens", {"windows Nautilus on", "tick"}, list("Nautilus", {{{"path", {"File", "New Window"}}, {"key", "⌘N"}}})},
+      {"a window opens",
+       {"windows Nautilus on", "tick"},
+       list("Nautilus", {{{"path", {"File", "New Window"}}, {"key", "⌘N"}}})},
   };
   for (const auto& s : steps) {
     SCOPED_TRACE(s.what);
@@ -238,7 +241,8 @@ TEST_F(MenuTest, ShortcutsFollowTheFrontApplication) {
     ASSERT_TRUE(other);
     EXPECT_EQ(*other, s.expected);
     if (std::string(s.what) == "trust taken back")
-      EXPECT_EQ(offers()["shortcuts"], (Json{{"app", "Notes"}, {"paths", Json::array({Json::array({"File", "New Note"})})}}));
+      EXPECT_EQ(offers()["shortcuts"],
+                (Json{{"app", "Notes"}, {"paths", Json::array({Json::array({"File", "New Note"})})}}));
   }
   EXPECT_EQ(offers()["shownDesktop"], false);
 
@@ -267,11 +271,14 @@ TEST_F(MenuTest, ClipboardQuoteAndUsageSwitches) {
     std::vector<Json> expected;  // on each iPad, in order
   } steps[] = {
       {"asked, not now", {"answer no", "toggle clipboard"}, {clipboard({{"error", off}})}},
-      {"asked, turned on", {"answer yes", "toggle clipboard", "clips one two"},
-       {clipboard({{"clips", Json::array()}}),
-        clipboard({{"clips", {{{"id", "c1"}, {"preview", "one"}, {"time", 0}}, {{"id", "c2"}, {"preview", "two"}, {"time", 0}}}}})}},
+      {"asked, turned on",
+       {"answer yes", "toggle clipboard", "clips one two"},
+       {clipboard({{"clips", Json::array()}}), clipboard({{"clips",
+                                                           {{{"id", "c1"}, {"preview", "one"}, {"time", 0}},
+                                                            {{"id", "c2"}, {"preview", "two"}, {"time", 0}}}}})}},
       {"blocked", {"clip-blocked no access"}, {clipboard({{"error", "no access"}})}},
-      {"turned off: once through the callback, once directly", {"toggle clipboard"},
+      {"turned off: once through the callback, once directly",
+       {"toggle clipboard"},
        {clipboard({{"error", off}}), clipboard({{"error", off}})}},
   };
   for (const auto& s : steps) {

@@ -53,8 +53,11 @@ TEST(MenuOffersTest, FileManagersAreKnownByTheirDesktopId) {
   struct Case {
     std::optional<std::string> id;
     bool fileManager;
-  } cases[] = {{"org.gnome.Nautilus", true}, {"thunar", true}, {"org.kde.dolphin", true},
-               {"org.gnome.TextEditor", false}, {std::nullopt, false}};
+  } cases[] = {{"org.gnome.Nautilus", true},
+               {"thunar", true},
+               {"org.kde.dolphin", true},
+               {"org.gnome.TextEditor", false},
+               {std::nullopt, false}};
   for (const auto& c : cases) {
     platform::RunningApp app;
     app.bundleId = c.id;

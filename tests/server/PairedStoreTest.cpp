@@ -49,11 +49,11 @@ TEST(PairToken, StrictDecodeRefusesAnythingButThirtyTwoBytesOfStandardBase64) {
   const std::string good = "4OHi4+Tl5ufo6err7O3u7/Dx8vP09fb3+Pn6+/z9/v8=";
   const std::string refused[] = {
       "",
-      good.substr(0, 43),                         // padding missing
-      good + "=",                                 // too long, and a stray "="
-      good.substr(0, 43) + "A",                   // 33 bytes
-      "4OHi4+Tl5ufo6err7O3u7/Dx8vP09fb3+Pn6+/z9/g==",  // 31 bytes
-      "4OHi4-Tl5ufo6err7O3u7_Dx8vP09fb3+Pn6+/z9/v8=",  // URL-safe alphabet
+      good.substr(0, 43),                                // padding missing
+      good + "=",                                        // too long, and a stray "="
+      good.substr(0, 43) + "A",                          // 33 bytes
+      "4OHi4+Tl5ufo6err7O3u7/Dx8vP09fb3+Pn6+/z9/g==",    // 31 bytes
+      "4OHi4-Tl5ufo6err7O3u7_Dx8vP09fb3+Pn6+/z9/v8=",    // URL-safe alphabet
       "4OHi4+Tl5ufo6err7O3u7/Dx\n8vP09fb3+Pn6+/z9/v8=",  // a line break
       " " + good.substr(1),
       "4OHi4+Tl5ufo6err7O3u7/Dx8vP09fb3+Pn6+/z9/v==",  // wrong padding count
@@ -79,8 +79,7 @@ TEST_F(PairedStoreTest, SaveReadReplaceAndMatch) {
   EXPECT_TRUE(store.hasPairedIPad());
   ASSERT_TRUE(store.savePairedToken("ipad-1", "iPad", bytes(2)));
   EXPECT_EQ(store.readPairedToken("ipad-1"), bytes(2));
-  EXPECT_EQ(secrets.list(kPairedService),
-            (std::vector<platform::SecretItem>{{"ipad-1", "iPad"}}));
+  EXPECT_EQ(secrets.list(kPairedService), (std::vector<platform::SecretItem>{{"ipad-1", "iPad"}}));
 
   Token shorter = bytes(2);
   shorter.pop_back();
@@ -91,8 +90,8 @@ TEST_F(PairedStoreTest, SaveReadReplaceAndMatch) {
   };
   const Case cases[] = {
       {"ipad-1", encodeToken(bytes(2)), true},
-      {"ipad-1", encodeToken(bytes(1)), false},       // the replaced token
-      {"ipad-2", encodeToken(bytes(2)), false},       // another device
+      {"ipad-1", encodeToken(bytes(1)), false},  // the replaced token
+      {"ipad-2", encodeToken(bytes(2)), false},  // another device
       {"ipad-1", encodeToken(bytes(2)).substr(0, 43), false},
       {"ipad-1", encodeToken(shorter), false},
       {"ipad-1", "", false},

@@ -54,8 +54,8 @@ TEST(PairingCodes, NormalizeCode) {
       {"0123 4567\n89AB\t-CDEF", "0123456789ABCDEF"},
       {"0123\u00A04567\u300089AB\u2029CDEF", "0123456789ABCDEF"},  // no-break and other spaces
       {"oooo-iiii-llll-0000", "0000111111110000"},
-      {"0123456789abcd\u00DF", "0123456789ABCDSS"},    // full upper-casing: ß is SS
-      {"0123456789abcde\u0131", "0123456789ABCDE1"},   // dotless ı is I, read as one
+      {"0123456789abcd\u00DF", "0123456789ABCDSS"},   // full upper-casing: ß is SS
+      {"0123456789abcde\u0131", "0123456789ABCDE1"},  // dotless ı is I, read as one
       {"short", std::nullopt},
       {"UUUUUUUUUUUUUUUU", std::nullopt},       // U is neither mapped nor a code character
       {"0123456789ABCDE", std::nullopt},        // 15

@@ -85,7 +85,8 @@ Json with(Json m, const char* field, Json value) {
 
 TEST_F(PressTest, EachPressOrSetReachesTheComputerAsSpecified) {
   auto c = pair("ipad");
-  host->command(R"(live {"track":{"title":"Song","artist":"Band","position":10,"duration":200,"playing":true,"app":"Music"},"todos":[{"id":"r1","title":"Call"}],"todoCount":1})");
+  host->command(
+      R"(live {"track":{"title":"Song","artist":"Band","position":10,"duration":200,"playing":true,"app":"Music"},"todos":[{"id":"r1","title":"Call"}],"todoCount":1})");
   host->command("clip c1 copied text");
   struct Case {
     const char* what;
@@ -100,13 +101,16 @@ TEST_F(PressTest, EachPressOrSetReachesTheComputerAsSpecified) {
       {"favorites are not searched", msg("press", "mic"), {}},
       {"listed reminder", with(msg("press", "t"), "name", "r1"), {R"(Reminders.complete ["r1"])"}},
       {"unlisted reminder", with(msg("press", "t"), "name", "r2"), {}},
-      {"clipboard entry", with(msg("press", "cb"), "name", "c1"),
+      {"clipboard entry",
+       with(msg("press", "cb"), "name", "c1"),
        {R"(ClipboardHistory.text ["c1"])", R"(Pasteboard.write ["copied text"])"}},
       {"clipboard id of another form", with(msg("press", "cb"), "name", "..\/c1"), {}},
       {"clipboard set 1 clears nothing", with(msg("set", "cb"), "value", 1), {}},
       {"clipboard set 0 clears", with(msg("set", "cb"), "value", 0), {"ClipboardHistory.clear []"}},
       {"play/pause", msg("press", "np"), {R"(sendPlayerCommand ["playpause","Music"])", "Live.forgetTrackRead []"}},
-      {"skip", with(msg("set", "np"), "name", "next"), {R"(sendPlayerCommand ["next","Music"])", "Live.forgetTrackRead []"}},
+      {"skip",
+       with(msg("set", "np"), "name", "next"),
+       {R"(sendPlayerCommand ["next","Music"])", "Live.forgetTrackRead []"}},
       {"no such skip", with(msg("set", "np"), "name", "playpause"), {}},
       {"seek", with(msg("set", "np"), "value", 50), {R"(seekPlayer ["Music",50.0])", "Live.forgetTrackRead []"}},
       {"seek past the end", with(msg("set", "np"), "value", 300), {}},

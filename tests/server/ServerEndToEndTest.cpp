@@ -77,7 +77,8 @@ TEST_F(ServerTest, RefusedHellosAreAnsweredAndClosed) {
     const char* answer;
   } cases[] = {
       {"neither code nor token", hello("a"), "denied"},
-      {"code while no window is open", Json{{"type", "hello"}, {"deviceId", "b"}, {"code", "0000-0000-0000-0000"}}, "unpaired"},
+      {"code while no window is open", Json{{"type", "hello"}, {"deviceId", "b"}, {"code", "0000-0000-0000-0000"}},
+       "unpaired"},
       {"unknown device", Json{{"type", "hello"}, {"deviceId", "c"}, {"token", token}}, "unpaired"},
       {"31-byte token", Json{{"type", "hello"}, {"deviceId", "known"}, {"token", shortToken}}, "unpaired"},
       {"token with a line break", Json{{"type", "hello"}, {"deviceId", "known"}, {"token", brokenToken}}, "unpaired"},
@@ -178,8 +179,7 @@ TEST_F(ServerTest, FirstSyncOrder) {
   again->send(h);
   auto types = again->typesUntil("quote");
   // A "live" broadcast caused by the authorization may come first.
-  if (!types.empty() && types.front() == "live" && types.size() > 1 && types[1] == "deck")
-    types.erase(types.begin());
+  if (!types.empty() && types.front() == "live" && types.size() > 1 && types[1] == "deck") types.erase(types.begin());
   EXPECT_EQ(types, (std::vector<std::string>{"deck", "templates", "live", "quote"}));
   auto third = connect();
   third->send(h);
@@ -323,8 +323,8 @@ TEST_F(ServerTest, LockRuleAndRequestDispatch) {
   }
   ASSERT_TRUE(live);
   host->skipOutput();
-  c->send(Json{{"type", "press"}, {"id", "k1"}});                  // ignored while locked
-  c->send(Json{{"type", "set"}, {"id", "d1"}, {"value", 0}});      // displays are handled
+  c->send(Json{{"type", "press"}, {"id", "k1"}});              // ignored while locked
+  c->send(Json{{"type", "set"}, {"id", "d1"}, {"value", 0}});  // displays are handled
   c->send(Json{{"type", "deleteTemplate"}, {"id", "t"}});
   auto notice = c->nextOfType("notice");
   ASSERT_TRUE(notice);

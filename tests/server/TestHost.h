@@ -235,7 +235,9 @@ class Client {
   std::string buffer_;
 };
 
-inline Json hello(const std::string& deviceId) { return Json{{"type", "hello"}, {"deviceId", deviceId}, {"name", "Test iPad"}}; }
+inline Json hello(const std::string& deviceId) {
+  return Json{{"type", "hello"}, {"deviceId", deviceId}, {"name", "Test iPad"}};
+}
 
 inline std::string lowerCase(std::string s) {
   for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

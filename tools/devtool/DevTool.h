@@ -20,6 +20,5 @@ std::string readStdin();
 
 }  // namespace kestrune::devtool
 
-#define KESTRUNE_DEVTOOL_COMMAND(name, usage, fn)                                           \
-  [[maybe_unused]] static const bool fn##Registered =                                       \
-      ::kestrune::devtool::registerCommand(name, usage, &fn)
+#define KESTRUNE_DEVTOOL_COMMAND(name, usage, fn) \
+  [[maybe_unused]] static const bool fn##Registered = ::kestrune::devtool::registerCommand(name, usage, &fn)

@@ -27,12 +27,11 @@ IPadOffers readOffers(const std::string& path) {
     if (!menus->is_array()) throw std::runtime_error("menus must be a list");
     for (const auto& m : *menus) {
       requireObject(m);
-      offers.menus[required<std::vector<std::string>>(m, "path")] =
-          optional<std::string>(m, "key").value_or("");
+      offers.menus[required<std::vector<std::string>>(m, "path")] = optional<std::string>(m, "key").value_or("");
     }
   }
-  offers.displays = optional<std::map<std::string, std::string>>(*j, "displays")
-                        .value_or(std::map<std::string, std::string>{});
+  offers.displays =
+      optional<std::map<std::string, std::string>>(*j, "displays").value_or(std::map<std::string, std::string>{});
   return offers;
 }
 
@@ -58,8 +57,8 @@ int mergeCommand(const Args& input) {
   }
   Message message = decodeAs<Message>(*j);
   try {
-    Layout merged = mergeIPadLayout(*load.layout, message.pages.value_or(std::vector<PageFace>{}),
-                                    message.favorites, readOffers(offered));
+    Layout merged = mergeIPadLayout(*load.layout, message.pages.value_or(std::vector<PageFace>{}), message.favorites,
+                                    readOffers(offered));
     auto bytes = encodeDeck(merged);
     if (!bytes) {
       std::cout << "the merged deck cannot be written\n";

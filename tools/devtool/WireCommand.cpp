@@ -27,8 +27,10 @@ int decodeLines() {
     std::string line = input.substr(start, end - start + 1);
     start = end + 1;
     auto messages = drainLines(line);
-    if (messages.empty()) std::cout << "DROP\n";
-    else std::cout << encodeLine(messages.front());
+    if (messages.empty())
+      std::cout << "DROP\n";
+    else
+      std::cout << encodeLine(messages.front());
   }
   return 0;
 }

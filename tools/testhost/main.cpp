@@ -17,8 +17,8 @@
 
 #include "platform/fake/FakeWorkspace.h"
 #include "platform/fake/MemorySettingsStore.h"
-#include "server/Server.h"
 #include "server/PressStandIn.h"
+#include "server/Server.h"
 #include "server/StandIns.h"
 
 using namespace kestrune;
@@ -119,7 +119,8 @@ int main(int argc, char** argv) {
       std::fputs(kHelp, stdout);
       return 0;
     }
-    if (!std::strcmp(argv[i], "--data") && i + 1 < argc) data = argv[++i];
+    if (!std::strcmp(argv[i], "--data") && i + 1 < argc)
+      data = argv[++i];
     else {
       std::fprintf(stderr, "unknown argument: %s\n%s", argv[i], kHelp);
       return 2;
@@ -139,8 +140,10 @@ int main(int argc, char** argv) {
   platform::FakeWorkspace workspace;
   Server server(standin::makeStandIns(sink, settings, &handles), data, settings, workspace);
   server.onDeckChange = [&] {
-    if (server.deckError()) say("deck-error " + *server.deckError());
-    else say("rev " + std::to_string(server.rev()));
+    if (server.deckError())
+      say("deck-error " + *server.deckError());
+    else
+      say("rev " + std::to_string(server.rev()));
   };
   server.onRequest = [](const Message& m) { say("request " + dumpCompact(m.toJson()).value_or("{}")); };
 
@@ -158,8 +161,10 @@ int main(int argc, char** argv) {
       QCoreApplication::quit();
     } else if (line == "pair") {
       server.startPairing();
-      if (server.pairWindow()) say("code " + groupedCode(server.pairWindow()->code));
-      else say("error no pairing window");
+      if (server.pairWindow())
+        say("code " + groupedCode(server.pairWindow()->code));
+      else
+        say("error no pairing window");
     } else if (line == "close-panel") {
       handles.shell->closePairingPanel();
     } else if (line == "reload") {
@@ -175,9 +180,12 @@ int main(int argc, char** argv) {
       auto space = rest.find(' ');
       auto row = rest.substr(0, space);
       auto state = space == std::string::npos ? "" : rest.substr(space + 1);
-      if (state == "granted") handles.permissions->states[row] = PermState::granted;
-      else if (state == "denied") handles.permissions->states[row] = PermState::denied;
-      else handles.permissions->states[row] = PermState::notAsked;
+      if (state == "granted")
+        handles.permissions->states[row] = PermState::granted;
+      else if (state == "denied")
+        handles.permissions->states[row] = PermState::denied;
+      else
+        handles.permissions->states[row] = PermState::notAsked;
     } else if (line.rfind("quote ", 0) == 0) {
       handles.quotes->stored = StoredQuote{line.substr(6), "Someone", "2026-01-01"};
       settings.set("quoteText", line.substr(6));
@@ -230,12 +238,16 @@ int main(int argc, char** argv) {
       handles.menus->setMenu(rest.substr(0, space), std::move(entries));
     } else if (line.rfind("menu-delay ", 0) == 0) {
       auto w = words(line.substr(11));
-      if (w.size() == 2) handles.menus->setDelay(w[0], std::atoi(w[1].c_str()));
-      else say("error menu-delay needs APP and MS");
+      if (w.size() == 2)
+        handles.menus->setDelay(w[0], std::atoi(w[1].c_str()));
+      else
+        say("error menu-delay needs APP and MS");
     } else if (line.rfind("windows ", 0) == 0) {
       auto w = words(line.substr(8));
-      if (w.size() == 2) handles.menus->setWindows(w[0], w[1] == "on");
-      else say("error windows needs APP and on|off");
+      if (w.size() == 2)
+        handles.menus->setWindows(w[0], w[1] == "on");
+      else
+        say("error windows needs APP and on|off");
     } else if (line == "tick") {
       if (handles.live->onTick) handles.live->onTick();
     } else if (line == "offers") {
@@ -297,8 +309,10 @@ int main(int argc, char** argv) {
       if (space == std::string::npos) return say("error clip needs an id and a text");
       handles.presses->clips[rest.substr(0, space)] = rest.substr(space + 1);
     } else if (line == "system-error" || line.rfind("system-error ", 0) == 0) {
-      if (line == "system-error") handles.actions->setSystemError(std::nullopt);
-      else handles.actions->setSystemError(line.substr(13));
+      if (line == "system-error")
+        handles.actions->setSystemError(std::nullopt);
+      else
+        handles.actions->setSystemError(line.substr(13));
     } else if (!line.empty()) {
       say("error unknown command: " + line);
     }
