@@ -5,9 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "actions/MenuTree.h"
+#include "platform/MenuTree.h"
 
 namespace kestrune::actions {
+
+using platform::MenuElement;
+using platform::MenuElementPtr;
+using platform::MenuNode;
 
 class MenuApps {
  public:

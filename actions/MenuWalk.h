@@ -7,10 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "actions/MenuTree.h"
+#include "platform/MenuTree.h"
 #include "model/WireRecords.h"
 
 namespace kestrune::actions {
+
+using platform::MenuElement;
+using platform::MenuElementPtr;
+using platform::MenuNode;
 
 inline constexpr std::size_t menuEntryLimit = 400;
 // Submenus are followed this many menus below the menu bar item (paths of up to 4 titles).

@@ -8,22 +8,13 @@
 #include <vector>
 
 #include "model/LiveState.h"
+#include "platform/CalendarStore.h"
 
 namespace kestrune {
 
-inline constexpr std::size_t todoListLimit = 8;
+using platform::ReminderFacts;
 
-// What the store tells of one open reminder.
-struct ReminderFacts {
-  std::string id;
-  std::optional<std::string> title;
-  std::optional<double> due;                     // seconds since 1970, when its due date makes a date
-  bool dueHasTime = false;                       // the due date holds an hour
-  std::optional<std::vector<double>> listColor;  // sRGB components of its list's colour
-  std::int64_t priority = 0;
-  std::optional<double> created;  // seconds since 1970
-  bool repeats = false;
-};
+inline constexpr std::size_t todoListLimit = 8;
 
 struct TodoEntry {
   TodoItem item;

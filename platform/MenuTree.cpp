@@ -1,6 +1,6 @@
-#include "actions/MenuTree.h"
+#include "platform/MenuTree.h"
 
-namespace kestrune::actions {
+namespace kestrune::platform {
 
 std::shared_ptr<MenuNode> MenuNode::command(std::optional<std::string> title, std::optional<std::string> character,
                                             std::optional<std::int64_t> modifiers, std::function<bool()> onPress) {
@@ -27,4 +27,4 @@ std::shared_ptr<MenuNode> MenuNode::menuBar(std::vector<MenuElementPtr> menus) {
   return bar;
 }
 
-}  // namespace kestrune::actions
+}  // namespace kestrune::platform

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace kestrune::actions {
+namespace kestrune::platform {
 
 class MenuElement {
  public:
@@ -54,4 +54,4 @@ class MenuNode : public MenuElement {
   static std::shared_ptr<MenuNode> menuBar(std::vector<MenuElementPtr> menus);
 };
 
-}  // namespace kestrune::actions
+}  // namespace kestrune::platform
