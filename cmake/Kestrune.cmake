@@ -5,8 +5,8 @@ find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Network DBus)
 find_package(PkgConfig REQUIRED)
 set(CMAKE_AUTOMOC ON)
 
-# Platform services: interfaces, Linux backends and in-memory stand-ins.
-kestrune_sources(PLATFORM_SOURCES platform platform/linux platform/fake)
+# Platform services: one interface per desktop service and its Linux backend.
+kestrune_sources(PLATFORM_SOURCES platform platform/linux)
 add_library(kestrune_platform STATIC ${PLATFORM_SOURCES})
 pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
 pkg_check_modules(AVAHI_CLIENT REQUIRED IMPORTED_TARGET avahi-client)
@@ -32,6 +32,12 @@ target_link_libraries(kestrune_server PUBLIC kestrune_live kestrune_actions kest
 # runs from its build folder.
 target_compile_definitions(kestrune_server PRIVATE KESTRUNE_DATA_DIR="${CMAKE_SOURCE_DIR}/data")
 
+# The real services: the rules of actions/ and live/ over the platform interfaces. What
+# the program composes and hands to the server.
+kestrune_sources(SERVICES_SOURCES services)
+add_library(kestrune_services STATIC ${SERVICES_SOURCES} ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+target_link_libraries(kestrune_services PUBLIC kestrune_server kestrune_live kestrune_actions kestrune_platform)
+
 # The self-check: an object library, so every group's registration is linked in.
 kestrune_sources(SELFCHECK_SOURCES selfcheck)
 add_library(kestrune_selfcheck OBJECT ${SELFCHECK_SOURCES})
@@ -40,7 +46,7 @@ target_link_libraries(kestrune_selfcheck PUBLIC kestrune_server)
 # The program.
 kestrune_sources(APP_SOURCES app editor)
 add_executable(kestrune ${APP_SOURCES})
-target_link_libraries(kestrune PRIVATE kestrune_selfcheck kestrune_server Qt6::Widgets)
+target_link_libraries(kestrune PRIVATE kestrune_selfcheck kestrune_services kestrune_server Qt6::Widgets)
 install(TARGETS kestrune RUNTIME DESTINATION bin)
 install(DIRECTORY data/ DESTINATION share/kestrune)
 
@@ -50,23 +56,29 @@ if(KESTRUNE_TESTS)
   find_package(benchmark REQUIRED)
   include(GoogleTest)
 
+  # Test doubles: fake platform backends and recording stand-ins. Linked by the tests and
+  # the test tools only; the program never links them.
+  kestrune_sources(TESTING_SOURCES testing)
+  add_library(kestrune_testing STATIC ${TESTING_SOURCES} ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+  target_link_libraries(kestrune_testing PUBLIC kestrune_services kestrune_server)
+
   # Test-only command-line tools; never installed.
   file(GLOB DEVTOOL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/devtool/*.cpp)
   add_executable(kestrune-devtool ${DEVTOOL_SOURCES})
-  target_link_libraries(kestrune-devtool PRIVATE kestrune_server)
+  target_link_libraries(kestrune-devtool PRIVATE kestrune_testing)
 
   file(GLOB TESTHOST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/testhost/*.cpp)
   if(TESTHOST_SOURCES)
     add_executable(kestrune-testhost ${TESTHOST_SOURCES})
-    target_link_libraries(kestrune-testhost PRIVATE kestrune_server)
+    target_link_libraries(kestrune-testhost PRIVATE kestrune_testing)
   endif()
 
   # One GoogleTest program per source folder.
-  foreach(area model platform server actions live app editor selfcheck)
+  foreach(area model platform services server actions live app editor selfcheck testing)
     file(GLOB TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${area}/*.cpp)
     if(TEST_SOURCES)
       add_executable(test_${area} ${TEST_SOURCES})
-      target_link_libraries(test_${area} PRIVATE kestrune_server kestrune_selfcheck GTest::gtest GTest::gtest_main GTest::gmock)
+      target_link_libraries(test_${area} PRIVATE kestrune_testing kestrune_selfcheck GTest::gtest GTest::gtest_main GTest::gmock)
       target_compile_definitions(test_${area} PRIVATE
         KESTRUNE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
         KESTRUNE_BINARY_DIR="${CMAKE_BINARY_DIR}")
@@ -89,6 +101,6 @@ if(KESTRUNE_TESTS)
   foreach(src ${BENCH_SOURCES})
     get_filename_component(name ${src} NAME_WE)
     add_executable(bench_${name} ${src})
-    target_link_libraries(bench_${name} PRIVATE kestrune_server benchmark::benchmark)
+    target_link_libraries(bench_${name} PRIVATE kestrune_testing benchmark::benchmark)
   endforeach()
 endif()

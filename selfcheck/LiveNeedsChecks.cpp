@@ -2,7 +2,7 @@
 #include "live/LiveNeeds.h"
 #include "live/Permissions.h"
 #include "model/StarterDeck.h"
-#include "platform/fake/MemorySettingsStore.h"
+#include "platform/linux/JsonSettingsStore.h"
 #include "selfcheck/SelfCheck.h"
 
 namespace kestrune::selfcheck {
@@ -65,7 +65,13 @@ KESTRUNE_SELFCHECK_GROUP(183, liveNeedsChecks) {
   check(!starterRows.empty());
   check(starterRows.front() == Row::accessibility);
 
-  platform::MemorySettingsStore settings;
+  // A settings file of its own in a temporary folder: never the user's settings.
+  const auto folder = makeTempFolder("kestrune-settings-");
+  atEnd([folder] {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+  });
+  platform::JsonSettingsStore settings(folder / "settings.json");
   Permissions::Book book(settings);
   auto rows = book.permRows({Row::location}, Permissions::Facts{});
   check(!rows.empty());

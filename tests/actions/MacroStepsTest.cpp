@@ -4,7 +4,7 @@
 
 #include "actions/MacroStep.h"
 #include "actions/MacroSteps.h"
-#include "platform/Clock.h"
+#include "testing/FakeClock.h"
 
 using namespace kestrune::actions;
 using kestrune::Action;

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "actions/ShortcutUsage.h"
-#include "platform/fake/MemorySettingsStore.h"
+#include "testing/MemorySettingsStore.h"
 
 using namespace kestrune::actions;
 using kestrune::platform::MemorySettingsStore;

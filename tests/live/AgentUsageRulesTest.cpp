@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "live/AgentUsageRules.h"
-#include "platform/Clock.h"
-#include "platform/fake/MemorySettingsStore.h"
+#include "testing/FakeClock.h"
+#include "testing/MemorySettingsStore.h"
 #include "tests/TestSupport.h"
 
 using namespace kestrune;

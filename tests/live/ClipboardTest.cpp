@@ -2,8 +2,8 @@
 
 #include "live/ClipboardSource.h"
 #include "model/TextRules.h"
-#include "platform/Clock.h"
-#include "platform/fake/MemorySettingsStore.h"
+#include "testing/FakeClock.h"
+#include "testing/MemorySettingsStore.h"
 
 using namespace kestrune;
 

@@ -2,7 +2,7 @@
 
 #include "live/LiveNeeds.h"
 #include "live/Permissions.h"
-#include "platform/fake/MemorySettingsStore.h"
+#include "testing/MemorySettingsStore.h"
 
 using namespace kestrune;
 using Permissions::Row;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "live/QuoteRules.h"
-#include "platform/fake/MemorySettingsStore.h"
+#include "testing/MemorySettingsStore.h"
 
 using namespace kestrune;
 

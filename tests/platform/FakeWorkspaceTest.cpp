@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/fake/FakeWorkspace.h"
+#include "testing/FakeWorkspace.h"
 
 using namespace kestrune::platform;
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "platform/SecureRandom.h"
-#include "platform/fake/MemorySecretStore.h"
+#include "testing/MemorySecretStore.h"
 #include "platform/linux/LibsecretStore.h"
 
 using namespace kestrune::platform;

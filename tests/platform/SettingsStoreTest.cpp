@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/fake/MemorySettingsStore.h"
+#include "testing/MemorySettingsStore.h"
 #include "platform/linux/JsonSettingsStore.h"
 
 using namespace kestrune::platform;

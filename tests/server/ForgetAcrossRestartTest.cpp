@@ -8,11 +8,11 @@
 
 #include <filesystem>
 
-#include "platform/fake/FakeWorkspace.h"
-#include "platform/fake/MemorySecretStore.h"
-#include "platform/fake/MemorySettingsStore.h"
+#include "testing/FakeWorkspace.h"
+#include "testing/MemorySecretStore.h"
+#include "testing/MemorySettingsStore.h"
 #include "server/Server.h"
-#include "server/StandIns.h"
+#include "testing/StandIns.h"
 
 namespace kestrune {
 namespace {

@@ -3,8 +3,8 @@
 #include <cerrno>
 
 #include "platform/SecureRandom.h"
-#include "platform/fake/MemorySecretStore.h"
-#include "platform/fake/MemorySettingsStore.h"
+#include "testing/MemorySecretStore.h"
+#include "testing/MemorySettingsStore.h"
 #include "server/PairedStore.h"
 
 using namespace kestrune;

@@ -4,7 +4,7 @@
 #include "live/AgentUsageRules.h"
 #include "live/SystemReaders.h"
 #include "platform/Clock.h"
-#include "platform/fake/MemorySettingsStore.h"
+#include "testing/MemorySettingsStore.h"
 #include "tools/devtool/DevTool.h"
 
 namespace kestrune::devtool {

@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/fake/FakeWorkspace.h"
-#include "platform/fake/MemorySettingsStore.h"
-#include "server/PressStandIn.h"
+#include "testing/FakeWorkspace.h"
+#include "testing/MemorySettingsStore.h"
+#include "testing/PressStandIn.h"
 #include "server/Server.h"
-#include "server/StandIns.h"
+#include "testing/StandIns.h"
 
 using namespace kestrune;
 

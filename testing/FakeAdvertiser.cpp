@@ -1,4 +1,4 @@
-#include "platform/fake/FakeAdvertiser.h"
+#include "testing/FakeAdvertiser.h"
 
 namespace kestrune::platform {
 

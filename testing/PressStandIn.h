@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "server/PressServices.h"
-#include "server/StandIns.h"
+#include "testing/StandIns.h"
 
 namespace kestrune::standin {
 

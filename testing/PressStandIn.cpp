@@ -1,4 +1,4 @@
-#include "server/PressStandIn.h"
+#include "testing/PressStandIn.h"
 
 namespace kestrune::standin {
 

@@ -1,6 +1,6 @@
-#include "server/StandIns.h"
+#include "testing/StandIns.h"
 
-#include "server/PressStandIn.h"
+#include "testing/PressStandIn.h"
 
 #include <algorithm>
 #include <chrono>

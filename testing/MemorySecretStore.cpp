@@ -1,4 +1,4 @@
-#include "platform/fake/MemorySecretStore.h"
+#include "testing/MemorySecretStore.h"
 
 namespace kestrune::platform {
 

@@ -8,7 +8,7 @@
 #include <set>
 
 #include "platform/SettingsStore.h"
-#include "platform/fake/MemorySecretStore.h"
+#include "testing/MemorySecretStore.h"
 #include "server/Neighbours.h"
 
 namespace kestrune::standin {

@@ -1,4 +1,4 @@
-#include "platform/fake/MemorySettingsStore.h"
+#include "testing/MemorySettingsStore.h"
 
 namespace kestrune::platform {
 
