@@ -89,7 +89,7 @@ KESTRUNE_SELFCHECK_GROUP(123, menuKeyChecks) {
       {"Safari", std::vector<std::string>{"File", ""}},
       {"Safari", std::nullopt},
   };
-  for (const auto& [value, path] : refused) expectThrows([&] { menuDeck(std::nullopt, value, path).validate(); });
+  for (const auto& entry : refused) expectThrows([&] { menuDeck(std::nullopt, entry.first, entry.second).validate(); });
 
   auto appJson = parseJson(R"({"type":"app","value":"Finder"})");
   check(appJson.has_value());

@@ -65,7 +65,7 @@ Action plainAction(std::string type, std::string value) {
 KESTRUNE_SELFCHECK_GROUP(162, systemActionChecks) {
   std::vector<std::string> valid = {
       "micmute", "keepawake", "sleep", "displaysleep", "screensaver", "darkmode", "output:BuiltInSpeakerDevice"};
-  for (const auto& name : folderNames()) valid.push_back("folder:" + name);
+  for (const auto& name : actions::folderNames()) valid.push_back("folder:" + name);
   for (const auto& value : valid) validateAction(systemAction(value));
 
   const std::vector<std::string> invalid = {"reboot",

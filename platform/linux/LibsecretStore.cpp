@@ -24,8 +24,6 @@ const SecretSchema* schema() {
   return &kSchema;
 }
 
-constexpr const char* kEnd = nullptr;
-
 // Logs the error (its message names the failure, never a secret) and frees it.
 bool failed(GError* error, const char* what) {
   if (error == nullptr) return false;
@@ -62,7 +60,7 @@ bool LibsecretStore::save(const std::string& service, const std::string& account
   GError* error = nullptr;
   gboolean stored =
       secret_password_store_binary_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), value, nullptr, &error,
-                                        "service", service.c_str(), "account", account.c_str(), kEnd);
+                                        "service", service.c_str(), "account", account.c_str(), nullptr);
   secret_value_unref(value);
   if (failed(error, "saving an item")) return false;
   return stored != FALSE;
@@ -72,7 +70,7 @@ std::optional<SecretBytes> LibsecretStore::find(const std::string& service, cons
   if (!storable({service, account})) return std::nullopt;
   GError* error = nullptr;
   SecretValue* value = secret_password_lookup_binary_sync(schema(), nullptr, &error, "service", service.c_str(),
-                                                          "account", account.c_str(), kEnd);
+                                                          "account", account.c_str(), nullptr);
   if (failed(error, "reading an item") || value == nullptr) return std::nullopt;
   gsize length = 0;
   const gchar* bytes = secret_value_get(value, &length);
@@ -86,7 +84,8 @@ bool LibsecretStore::remove(const std::string& service, const std::string& accou
   if (!storable({service, account})) return false;
   GError* error = nullptr;
   // False without an error only means there was nothing to delete.
-  secret_password_clear_sync(schema(), nullptr, &error, "service", service.c_str(), "account", account.c_str(), kEnd);
+  secret_password_clear_sync(schema(), nullptr, &error, "service", service.c_str(), "account", account.c_str(),
+                             nullptr);
   return !failed(error, "deleting an item");
 }
 
@@ -95,7 +94,7 @@ std::optional<std::vector<SecretItem>> LibsecretStore::list(const std::string& s
   GError* error = nullptr;
   GList* found =
       secret_password_search_sync(schema(), static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK),
-                                  nullptr, &error, "service", service.c_str(), kEnd);
+                                  nullptr, &error, "service", service.c_str(), nullptr);
   if (failed(error, "listing items")) return std::nullopt;
   std::vector<SecretItem> items;
   for (GList* node = found; node != nullptr; node = node->next) {
@@ -114,7 +113,7 @@ std::optional<std::vector<SecretItem>> LibsecretStore::list(const std::string& s
 bool LibsecretStore::removeAll(const std::string& service) {
   if (!storable({service})) return false;
   GError* error = nullptr;
-  secret_password_clear_sync(schema(), nullptr, &error, "service", service.c_str(), kEnd);
+  secret_password_clear_sync(schema(), nullptr, &error, "service", service.c_str(), nullptr);
   if (failed(error, "deleting items")) return false;
   auto left = list(service);
   if (!left) return false;
