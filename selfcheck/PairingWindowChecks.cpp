@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 
+#include "model/LineCodec.h"
 #include "platform/Clock.h"
 #include "platform/SecureRandom.h"
 #include "selfcheck/PairingCheckWindow.h"
@@ -12,7 +13,8 @@
 
 namespace kestrune::selfcheck {
 
-// Tries against the window the pairing-code checks opened, and the two tokens.
+// Tries against the window the pairing-code checks opened, the two tokens, and the two
+// lines of the pairing exchange arriving in one chunk.
 KESTRUNE_SELFCHECK_GROUP(188, pairingWindowChecks) {
   auto& shared = pairingCheckWindow();
   check(shared.window.has_value());
@@ -45,6 +47,21 @@ KESTRUNE_SELFCHECK_GROUP(188, pairingWindowChecks) {
   check(constantTimeEqual(k1, k1));
   check(!constantTimeEqual(k1, k2));
   check(!constantTimeEqual(std::span<const std::uint8_t>(k1), std::span<const std::uint8_t>(k1).first(31)));
+
+  Message hello("hello");
+  hello.deviceId = "d";
+  hello.name = "iPad";
+  hello.code = "c";
+  hello.token = "t";
+  Message paired("paired");
+  paired.token = "tt";
+  std::string buffer = encodeLine(hello) + encodeLine(paired);
+  auto messages = drainLines(buffer);
+  check(!messages.empty());
+  expectEqual(messages.front().code, std::optional<std::string>("c"));
+  expectEqual(messages.front().token, std::optional<std::string>("t"));
+  Message last = messages.empty() ? Message() : messages.back();
+  expectEqual(last.token, std::optional<std::string>("tt"));
 }
 
 }  // namespace kestrune::selfcheck

@@ -50,9 +50,24 @@ std::filesystem::path makeTempFolder(const std::string& prefix) {
   return dir;
 }
 
-void runSelfCheck() {
+namespace {
+
+std::vector<Group> inRunOrder() {
   auto list = groups();
   std::stable_sort(list.begin(), list.end(), [](const Group& a, const Group& b) { return a.number < b.number; });
+  return list;
+}
+
+}  // namespace
+
+std::vector<int> groupNumbers() {
+  std::vector<int> numbers;
+  for (const auto& g : inRunOrder()) numbers.push_back(g.number);
+  return numbers;
+}
+
+void runSelfCheck() {
+  const auto list = inRunOrder();
   for (const auto& g : list) {
     try {
       g.fn();

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace kestrune::selfcheck {
 
@@ -16,6 +17,9 @@ bool registerGroup(int number, const char* name, GroupFn fn);
 // Runs every registered group, then the clean-ups registered with atEnd. Returns only
 // when every check passed.
 void runSelfCheck();
+
+// The numbers of the registered groups, in run order.
+std::vector<int> groupNumbers();
 
 // Work to do after the last group (removing the run's temporary folders).
 void atEnd(std::function<void()> cleanup);

@@ -25,9 +25,4 @@ const std::filesystem::path& templatesFolder() {
   return folder;
 }
 
-// The end of the run: the templates folder is removed by the clean-up registered above.
-// Naming it here registers that clean-up even when no group used the folder, so a
-// folder left by a template save never outlives a successful run.
-KESTRUNE_SELFCHECK_GROUP(190, runEndCleanup) { (void)templatesFolder(); }
-
 }  // namespace kestrune::selfcheck

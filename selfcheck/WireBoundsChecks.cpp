@@ -1,6 +1,7 @@
 // Bounds on every value that crosses the link: in-range decks and snapshots pass
 // unchanged, faces come back onto the grid, extreme numbers are brought into range,
-// and a message that cannot be written reaches the other side as nothing.
+// and a message that cannot be written reaches the other side as nothing. The last
+// group of the run.
 #include <climits>
 #include <cmath>
 
@@ -11,6 +12,7 @@
 #include "model/ValueBounds.h"
 #include "selfcheck/IPadEditFixtures.h"
 #include "selfcheck/SelfCheck.h"
+#include "selfcheck/TemplatesFolder.h"
 #include "selfcheck/WireFixtures.h"
 
 namespace kestrune::selfcheck {
@@ -104,6 +106,10 @@ KESTRUNE_SELFCHECK_GROUP(190, wireBoundsChecks) {
   timerDeck.pages[0].modules[0].x = 0;
   timerDeck.pages[0].modules[0].y = INT64_MIN;
   expectThrows([&] { timerDeck.validate(); });
+
+  // The end of the run: naming the templates folder registers its removal even when no
+  // group used it, so a folder left by a template save never outlives a successful run.
+  (void)templatesFolder();
 }
 
 }  // namespace kestrune::selfcheck

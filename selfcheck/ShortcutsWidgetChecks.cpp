@@ -1,13 +1,17 @@
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "actions/ShortcutSuggestions.h"
 #include "selfcheck/IPadEditFixtures.h"
 #include "selfcheck/SelfCheck.h"
+#include "server/ShortcutPress.h"
 
 using namespace kestrune::selfcheck;
 using namespace kestrune::actions;
 using kestrune::MenuEntry;
+using kestrune::shortcutPressAllowed;
 
 namespace {
 
@@ -19,9 +23,10 @@ std::vector<std::string> lastTitles(const std::vector<MenuEntry>& entries) {
 
 }  // namespace
 
-// Which menu commands the shortcuts widget offers, in which order, and the bound on
-// recorded use counts.
-KESTRUNE_SELFCHECK_GROUP(124, shortcutSuggestionChecks) {
+// The shortcuts widget: which menu commands it offers, in which order, the bound on
+// recorded use counts, its size when the iPad adds one, and which of its presses may
+// reach a menu.
+KESTRUNE_SELFCHECK_GROUP(124, shortcutsWidgetChecks) {
   const std::vector<MenuEntry> sampleEntries = {
       {{"File", "New Tab"}, "⌘T"},      {{"Edit", "Copy"}, "⌘C"},   {{"View", "Reload"}, "⌘R"},
       {{"View", "Zoom"}, std::nullopt}, {{"Window", "Next"}, "⌃⇥"},
@@ -45,4 +50,21 @@ KESTRUNE_SELFCHECK_GROUP(124, shortcutSuggestionChecks) {
   auto merged = withShortcuts(4, 3);
   check(merged && kestrune::findModule("ipad-sc", merged->pages).has_value());
   check(!withShortcuts(1, 1).has_value());
+
+  // Which presses of the widget may reach a menu.
+  const std::set<std::vector<std::string>> newTabPaths = {{"File", "New Tab"}};
+  struct Case {
+    std::optional<std::string> offeredApp;
+    std::set<std::vector<std::string>> offeredPaths;
+    std::string front;
+    std::vector<std::string> path;
+    bool allowed;
+  } cases[] = {
+      {"Safari", newTabPaths, "Safari", {"File", "New Tab"}, true},
+      {"Safari", newTabPaths, "Terminal", {"File", "New Tab"}, false},
+      {"Safari", newTabPaths, "Safari", {"File", "Close"}, false},
+      {std::nullopt, {}, "Safari", {"File", "New Tab"}, false},
+  };
+  for (const auto& c : cases)
+    expectEqual(shortcutPressAllowed(c.offeredApp, c.offeredPaths, c.front, "Safari", c.path, false), c.allowed);
 }
