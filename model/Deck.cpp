@@ -1,5 +1,7 @@
 #include "model/Deck.h"
 
+#include "model/ModuleFields.h"
+
 namespace kestrune {
 namespace {
 
@@ -17,6 +19,16 @@ struct NestingGuard {
   NestingGuard(const NestingGuard&) = delete;
   NestingGuard& operator=(const NestingGuard&) = delete;
 };
+
+// Required fields are plain members, optional ones std::optional.
+template <class T>
+void readField(const Json& j, const char* key, T& out) {
+  out = required<T>(j, key);
+}
+template <class T>
+void readField(const Json& j, const char* key, std::optional<T>& out) {
+  out = optional<T>(j, key);
+}
 
 }  // namespace
 
@@ -51,49 +63,15 @@ bool operator==(const Action& a, const Action& b) {
 Module Module::fromJson(const Json& j) {
   requireObject(j);
   Module m;
-  m.id = required<std::string>(j, "id");
-  m.type = required<std::string>(j, "type");
-  m.x = required<std::int64_t>(j, "x");
-  m.y = required<std::int64_t>(j, "y");
-  m.w = required<std::int64_t>(j, "w");
-  m.h = required<std::int64_t>(j, "h");
-  m.title = optional<std::string>(j, "title");
-  m.hint = optional<std::string>(j, "hint");
-  m.state = optional<std::string>(j, "state");
-  m.page = optional<std::string>(j, "page");
-  m.icon = optional<std::string>(j, "icon");
-  m.agent = optional<std::string>(j, "agent");
+  forEachSharedModuleField([&](const char* key, auto& field) { readField(j, key, field); }, m);
   m.action = optional<Action>(j, "action");
-  m.display = optional<std::string>(j, "display");
-  m.every = optional<std::int64_t>(j, "every");
-  m.length = optional<std::int64_t>(j, "length");
-  m.zone = optional<std::string>(j, "zone");
-  m.seconds = optional<bool>(j, "seconds");
-  m.start = optional<std::string>(j, "start");
   return m;
 }
 
 Json Module::toJson() const {
   Json j = Json::object();
-  put(j, "id", id);
-  put(j, "type", type);
-  put(j, "x", x);
-  put(j, "y", y);
-  put(j, "w", w);
-  put(j, "h", h);
-  put(j, "title", title);
-  put(j, "hint", hint);
-  put(j, "state", state);
-  put(j, "page", page);
-  put(j, "icon", icon);
-  put(j, "agent", agent);
+  forEachSharedModuleField([&](const char* key, const auto& field) { put(j, key, field); }, *this);
   put(j, "action", action);
-  put(j, "display", display);
-  put(j, "every", every);
-  put(j, "length", length);
-  put(j, "zone", zone);
-  put(j, "seconds", seconds);
-  put(j, "start", start);
   return j;
 }
 

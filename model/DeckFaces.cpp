@@ -5,6 +5,7 @@
 
 #include "model/Deck.h"
 #include "model/Hotkey.h"
+#include "model/ModuleFields.h"
 #include "model/StarterDeck.h"
 #include "model/WireEquality.h"
 
@@ -114,35 +115,16 @@ ModuleFace ModuleFace::fromJson(const Json& j) {
 
 Json ModuleFace::toJson() const {
   Json j = Json::object();
-  put(j, "id", id);
-  put(j, "type", type);
-  put(j, "x", x);
-  put(j, "y", y);
-  put(j, "w", w);
-  put(j, "h", h);
-  put(j, "title", title);
-  put(j, "hint", hint);
-  put(j, "state", state);
-  put(j, "page", page);
+  forEachSharedModuleField([&](const char* key, const auto& field) { put(j, key, field); }, *this);
   put(j, "app", app);
-  put(j, "icon", icon);
-  put(j, "agent", agent);
   put(j, "menu", menu);
-  put(j, "display", display);
-  put(j, "every", every);
-  put(j, "length", length);
-  put(j, "zone", zone);
-  put(j, "seconds", seconds);
-  put(j, "start", start);
   return j;
 }
 
 bool operator==(const ModuleFace& a, const ModuleFace& b) {
-  return same(a.id, b.id) && same(a.type, b.type) && a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h &&
-         same(a.title, b.title) && same(a.hint, b.hint) && same(a.state, b.state) && same(a.page, b.page) &&
-         same(a.app, b.app) && same(a.icon, b.icon) && same(a.agent, b.agent) && same(a.menu, b.menu) &&
-         same(a.display, b.display) && same(a.every, b.every) && same(a.length, b.length) && same(a.zone, b.zone) &&
-         same(a.seconds, b.seconds) && same(a.start, b.start);
+  bool equal = same(a.app, b.app) && same(a.menu, b.menu);
+  forEachSharedModuleField([&](const char*, const auto& x, const auto& y) { equal = equal && same(x, y); }, a, b);
+  return equal;
 }
 
 PageFace PageFace::fromJson(const Json& j) {
@@ -245,36 +227,17 @@ std::string actionIcon(const Action& action) {
 
 ModuleFace face(const Module& module) {
   ModuleFace f;
-  f.id = module.id;
-  f.type = module.type;
-  f.x = module.x;
-  f.y = module.y;
-  f.w = module.w;
-  f.h = module.h;
-  f.title = module.title;
-  f.page = module.page;
-  f.agent = module.agent;
-  f.display = module.display;
-  f.every = module.every;
-  f.length = module.length;
-  f.zone = module.zone;
-  f.seconds = module.seconds;
-  f.start = module.start;
-  if (module.hint)
-    f.hint = module.hint;
-  else if (module.action)
-    f.hint = actionHint(*module.action);
-  if (module.state)
-    f.state = module.state;
-  else if (module.display)
-    f.state = "display:" + *module.display;
+  forEachSharedModuleField([](const char*, auto& to, const auto& from) { to = from; }, f, module);
+  // What the module leaves open is filled in from its action and type.
+  if (!module.hint && module.action) f.hint = actionHint(*module.action);
+  if (!module.state && module.display) f.state = "display:" + *module.display;
   f.app = module.action && module.action->type == "app";
-  if (module.icon)
-    f.icon = module.icon;
-  else if (module.type == "display")
-    f.icon = "display";
-  else if (module.action)
-    f.icon = actionIcon(*module.action);
+  if (!module.icon) {
+    if (module.type == "display")
+      f.icon = "display";
+    else if (module.action)
+      f.icon = actionIcon(*module.action);
+  }
   return f;
 }
 
