@@ -28,9 +28,13 @@ target_link_libraries(kestrune_live PUBLIC kestrune_actions kestrune_platform Qt
 kestrune_sources(SERVER_SOURCES server)
 add_library(kestrune_server STATIC ${SERVER_SOURCES} ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
 target_link_libraries(kestrune_server PUBLIC kestrune_live kestrune_actions kestrune_platform Qt6::Network Qt6::DBus)
-# Data files (the Claude Code connector) are found in the source tree when the program
-# runs from its build folder.
-target_compile_definitions(kestrune_server PRIVATE KESTRUNE_DATA_DIR="${CMAKE_SOURCE_DIR}/data")
+# Data files (the Claude Code connector) live in share/kestrune beside the program's
+# folder when installed; the build folder gets the same share/kestrune, a link to data/,
+# so a program run from there finds them the same way and no path is compiled in.
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/share)
+if(NOT EXISTS ${CMAKE_BINARY_DIR}/share/kestrune)
+  file(CREATE_LINK ${CMAKE_SOURCE_DIR}/data ${CMAKE_BINARY_DIR}/share/kestrune SYMBOLIC)
+endif()
 
 # The real services: the rules of actions/ and live/ over the platform interfaces. What
 # the program composes and hands to the server.
@@ -49,11 +53,15 @@ add_executable(kestrune ${APP_SOURCES})
 target_link_libraries(kestrune PRIVATE kestrune_selfcheck kestrune_services kestrune_server Qt6::Widgets)
 install(TARGETS kestrune RUNTIME DESTINATION bin)
 install(DIRECTORY data/ DESTINATION share/kestrune)
+install(FILES dist/kestrune.desktop DESTINATION share/applications)
+install(FILES dist/kestrune.svg DESTINATION share/icons/hicolor/scalable/apps)
 
 if(KESTRUNE_TESTS)
   enable_testing()
   find_package(GTest REQUIRED)
-  find_package(benchmark REQUIRED)
+  if(KESTRUNE_BENCH)
+    find_package(benchmark REQUIRED)
+  endif()
   include(GoogleTest)
 
   # Test doubles: fake platform backends and recording stand-ins. Linked by the tests and
@@ -82,8 +90,11 @@ if(KESTRUNE_TESTS)
       target_compile_definitions(test_${area} PRIVATE
         KESTRUNE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
         KESTRUNE_BINARY_DIR="${CMAKE_BINARY_DIR}")
-      gtest_discover_tests(test_${area} DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KESTRUNE_TEST_QUIET=1")
+      # Listed when ctest runs rather than after each link, so that a sanitizer build's
+      # listing runs with the sanitizer settings of the test run. The folder is the label
+      # (ctest -L server).
+      gtest_discover_tests(test_${area} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KESTRUNE_TEST_QUIET=1" LABELS ${area})
     endif()
   endforeach()
 
@@ -93,14 +104,17 @@ if(KESTRUNE_TESTS)
     get_filename_component(name ${script} NAME_WE)
     add_test(NAME cli.${name} COMMAND bash ${script})
     set_tests_properties(cli.${name} PROPERTIES ENVIRONMENT
-      "DEVTOOL=$<TARGET_FILE:kestrune-devtool>;KESTRUNE=$<TARGET_FILE:kestrune>;TESTHOST=${CMAKE_BINARY_DIR}/kestrune-testhost;SOURCE_DIR=${CMAKE_SOURCE_DIR};QT_QPA_PLATFORM=offscreen;KESTRUNE_TEST_QUIET=1")
+      "DEVTOOL=$<TARGET_FILE:kestrune-devtool>;KESTRUNE=$<TARGET_FILE:kestrune>;TESTHOST=${CMAKE_BINARY_DIR}/kestrune-testhost;SOURCE_DIR=${CMAKE_SOURCE_DIR};BUILD_DIR=${CMAKE_BINARY_DIR};QT_QPA_PLATFORM=offscreen;KESTRUNE_TEST_QUIET=1"
+      LABELS cli)
   endforeach()
 
   # Benchmarks: one program per file, run by `make bench`.
-  file(GLOB BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*.cpp)
-  foreach(src ${BENCH_SOURCES})
-    get_filename_component(name ${src} NAME_WE)
-    add_executable(bench_${name} ${src})
-    target_link_libraries(bench_${name} PRIVATE kestrune_testing benchmark::benchmark)
-  endforeach()
+  if(KESTRUNE_BENCH)
+    file(GLOB BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*.cpp)
+    foreach(src ${BENCH_SOURCES})
+      get_filename_component(name ${src} NAME_WE)
+      add_executable(bench_${name} ${src})
+      target_link_libraries(bench_${name} PRIVATE kestrune_testing benchmark::benchmark)
+    endforeach()
+  endif()
 endif()

@@ -14,10 +14,7 @@
 #include <unistd.h>
 
 #include "model/TextRules.h"
-
-#ifndef KESTRUNE_DATA_DIR
-#define KESTRUNE_DATA_DIR ""
-#endif
+#include "platform/ShippedData.h"
 
 namespace kestrune {
 namespace fs = std::filesystem;
@@ -28,34 +25,26 @@ namespace {
 constexpr std::size_t maxErrorBytes = 64 * 1024;
 constexpr auto stopGrace = std::chrono::seconds(2);
 
-fs::path currentExecutable() {
-  std::error_code ec;
-  auto p = fs::read_symlink("/proc/self/exe", ec);
-  return ec ? fs::path() : p;
-}
-
 void appendBounded(std::string& bytes, const char* data, std::size_t n) {
   bytes.append(data, n);
   if (bytes.size() > 2 * maxErrorBytes) bytes.erase(0, bytes.size() - maxErrorBytes);
 }
 
+std::optional<fs::path> connectorIn(const std::optional<fs::path>& data) {
+  std::error_code ec;
+  if (!data) return std::nullopt;
+  auto folder = *data / std::string(connectorFolderName);
+  if (!fs::is_directory(folder, ec)) return std::nullopt;
+  return folder;
+}
+
 }  // namespace
 
 std::optional<fs::path> connectorResourceFolder(const fs::path& executable) {
-  std::error_code ec;
-  if (!executable.empty()) {
-    auto installed = executable.parent_path() / ".." / "share" / "kestrune" / std::string(connectorFolderName);
-    if (fs::is_directory(installed, ec)) return installed.lexically_normal();
-  }
-  std::string source = KESTRUNE_DATA_DIR;
-  if (!source.empty()) {
-    auto built = fs::path(source) / std::string(connectorFolderName);
-    if (fs::is_directory(built, ec)) return built;
-  }
-  return std::nullopt;
+  return connectorIn(platform::shippedDataFolder(executable));
 }
 
-std::optional<fs::path> connectorResourceFolder() { return connectorResourceFolder(currentExecutable()); }
+std::optional<fs::path> connectorResourceFolder() { return connectorIn(platform::shippedDataFolder()); }
 
 fs::path connectorTarget(const fs::path& deckFile) { return deckFile.parent_path() / std::string(connectorFolderName); }
 

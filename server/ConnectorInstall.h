@@ -30,9 +30,8 @@ inline constexpr std::string_view connectorMissingMessage = "the connector is mi
 // The name of the shipped folder and of its copy next to deck.json.
 inline constexpr std::string_view connectorFolderName = "ClaudeConnector";
 
-// The shipped connector folder: <executable's folder>/../share/kestrune/ClaudeConnector
-// for an installed program, else the source tree's data/ClaudeConnector for a program
-// run from its build folder. Nothing when neither exists.
+// The shipped connector folder: ClaudeConnector in the program's shipped data folder
+// (platform/ShippedData.h). Nothing when it is missing.
 std::optional<std::filesystem::path> connectorResourceFolder();
 std::optional<std::filesystem::path> connectorResourceFolder(const std::filesystem::path& executable);
 

@@ -194,9 +194,14 @@ TEST(ConnectorCopy, FindsTheShippedFolder) {
   fs::create_directories(dir.path() / "share" / "kestrune" / "ClaudeConnector");
   EXPECT_EQ(connectorResourceFolder(dir.path() / "bin" / "kestrune"),
             dir.path() / "share" / "kestrune" / "ClaudeConnector");
-  // Run from a build folder: the source tree's copy.
-  auto source = fs::path(KESTRUNE_SOURCE_DIR) / "data" / "ClaudeConnector";
-  EXPECT_EQ(connectorResourceFolder(dir.path() / "elsewhere" / "kestrune"), source);
+  // A data folder without the connector, and a program with no data folder at all.
+  fs::create_directories(dir.path() / "bare" / "share" / "kestrune");
+  EXPECT_EQ(connectorResourceFolder(dir.path() / "bare" / "kestrune"), std::nullopt);
+  EXPECT_EQ(connectorResourceFolder(dir.path() / "elsewhere" / "kestrune"), std::nullopt);
+  // The build folder is laid out like an installed copy, its data linked from the source tree.
+  auto built = connectorResourceFolder(fs::path(KESTRUNE_BINARY_DIR) / "kestrune");
+  ASSERT_TRUE(built);
+  EXPECT_TRUE(fs::equivalent(*built, fs::path(KESTRUNE_SOURCE_DIR) / "data" / "ClaudeConnector"));
 }
 
 TEST(ConnectorCopy, ShippedPluginDescribesItselfAndWritesTheUsageFile) {
