@@ -1,9 +1,21 @@
 # The two set-up commands are `make run` and `make test`; each installs what is missing
 # first. `make bench` and `make fuzz` are for developers.
+#
+# `make test` builds with warnings as errors, runs every test and the self-check, then
+# runs the tests again in two sanitizer builds (scripts/run-sanitized-tests.sh) and each
+# fuzzer for a bounded time.
 BUILD ?= build
+ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 FUZZ_BUILD ?= build-fuzz
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 20
+export JOBS
+
+# ccache when it is there; Ninja for a new build folder (an existing one keeps its
+# generator).
+CCACHE := $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+generator = $(if $(wildcard $(1)/CMakeCache.txt),,-G Ninja)
 
 .PHONY: all deps build run test bench fuzz clean
 
@@ -13,7 +25,7 @@ deps:
 	@bash scripts/install-deps.sh
 
 build: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD) $(call generator,$(BUILD)) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRUNE_WERROR=ON $(CCACHE) >/dev/null
 	@cmake --build $(BUILD) -j$(JOBS)
 
 run: build
@@ -21,15 +33,17 @@ run: build
 
 test: build
 	@bash scripts/run-tests.sh $(BUILD)
+	@bash scripts/run-sanitized-tests.sh address $(ASAN_BUILD)
+	@bash scripts/run-sanitized-tests.sh thread $(TSAN_BUILD)
 	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$${FUZZ_SECONDS:-10}
 
 bench: build
 	@bash scripts/run-bench.sh $(BUILD)
 
 fuzz: deps
-	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DKESTRUNE_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(call generator,$(FUZZ_BUILD)) -DKESTRUNE_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CCACHE) >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j$(JOBS)
 	@bash scripts/run-fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 clean:
-	rm -rf $(BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)

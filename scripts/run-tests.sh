@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Runs every test of the build folder given, then the program's own self-check.
+# Runs every test of the build folder given, then the program's own self-check. Further
+# arguments go to ctest (a sanitizer build runs a chosen part: -R PATTERN).
 set -euo pipefail
 build=${1:-build}
+shift || true
 here=$(cd "$(dirname "$0")/.." && pwd)
 
 # Services that tests need are started by the scripts in scripts/services/, each of
@@ -16,8 +18,10 @@ done
 
 export QT_QPA_PLATFORM=offscreen
 export KESTRUNE_TEST_QUIET=1
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 300
+ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 300 "$@"
 
+# A chosen part of the tests (ctest arguments given) ends here.
+[ $# -eq 0 ] || exit 0
 echo "Running kestrune --self-check"
 out=$("$build"/kestrune --self-check)
 [ "$out" = "self-check ok" ] || { echo "self-check printed: $out"; exit 1; }

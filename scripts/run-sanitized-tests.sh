@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Builds the tests with sanitizers and runs them:
+#   address  every test under AddressSanitizer (leaks included) and UndefinedBehaviorSanitizer
+#   thread   the threaded parts (serial queues, background work, the macro runner, the
+#            server end to end through the test host) under ThreadSanitizer
+# Usage: run-sanitized-tests.sh address|thread [BUILD_FOLDER]
+# The sanitizer builds use clang, so the tree is also held to clang's warnings. Their
+# reports, from the test programs and from every program those start, are written to
+# files; any report fails the run.
+set -euo pipefail
+kind=${1:?address or thread}
+here=$(cd "$(dirname "$0")/.." && pwd)
+jobs=${JOBS:-$(nproc)}
+
+case "$kind" in
+  address)
+    build=${2:-build-asan}
+    sanitize=address,undefined
+    targets=()
+    filter=()
+    ;;
+  thread)
+    build=${2:-build-tsan}
+    sanitize=thread
+    targets=(test_actions test_server kestrune-testhost)
+    filter=(-L '^(actions|server)$')
+    ;;
+  *) echo "unknown sanitizer kind: $kind" >&2; exit 2 ;;
+esac
+
+config=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRUNE_SANITIZE="$sanitize" -DKESTRUNE_WERROR=ON -DCMAKE_UNITY_BUILD=ON)
+# The generator and the compilers are chosen once, when the folder is made.
+[ -e "$build/CMakeCache.txt" ] || config+=(-G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
+if command -v ccache >/dev/null; then config+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
+cmake -S "$here" -B "$build" "${config[@]}" >/dev/null
+cmake --build "$build" -j"$jobs" ${targets[@]+--target "${targets[@]}"}
+
+# Reports and the suppression lists live outside both trees, so a test that hides them
+# (the install test) still reaches them.
+work=$(mktemp -d /tmp/kestrune-sanitizers.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+cp "$here"/scripts/sanitizers/*.supp "$work/"
+supp=$work
+reports=$work/reports
+mkdir -p "$reports"
+export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:log_path=$reports/asan"
+export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$supp/ubsan.supp:log_path=$reports/ubsan"
+export TSAN_OPTIONS="suppressions=$supp/tsan.supp:second_deadlock_stack=1:history_size=4:log_path=$reports/tsan"
+
+echo "== tests under $sanitize ($build)"
+status=0
+bash "$here/scripts/run-tests.sh" "$build" ${filter[@]+"${filter[@]}"} || status=$?
+
+shopt -s nullglob
+found=("$reports"/*)
+if [ ${#found[@]} -gt 0 ]; then
+  echo "== sanitizer reports (${#found[@]}):"
+  for f in "${found[@]}"; do echo "-- $f"; cat "$f"; done
+  status=1
+fi
+exit $status
