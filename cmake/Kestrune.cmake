@@ -81,20 +81,38 @@ if(KESTRUNE_TESTS)
     target_link_libraries(kestrune-testhost PRIVATE kestrune_testing)
   endif()
 
-  # One GoogleTest program per source folder.
+  # One GoogleTest program per source folder. Test files each keep helpers of their own
+  # under the same names, so they are never batched into one unit; in the sanitizer
+  # builds (KESTRUNE_TEST_PCH) they share one precompiled header of the heavy headers.
+  option(KESTRUNE_TEST_PCH "Precompile the headers every test includes" OFF)
+  set(TEST_DEFINITIONS KESTRUNE_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KESTRUNE_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  set(TEST_LIBRARIES kestrune_testing kestrune_selfcheck GTest::gtest GTest::gtest_main GTest::gmock)
+  if(KESTRUNE_TEST_PCH)
+    # An executable like the tests (position-independent the same way), owning the header.
+    add_executable(kestrune_test_pch ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+    target_link_libraries(kestrune_test_pch PRIVATE ${TEST_LIBRARIES})
+    target_compile_definitions(kestrune_test_pch PRIVATE ${TEST_DEFINITIONS})
+    target_precompile_headers(kestrune_test_pch PRIVATE
+      <gtest/gtest.h> <gmock/gmock.h> <nlohmann/json.hpp>
+      <filesystem> <fstream> <functional> <map> <optional> <string> <vector>
+      <QCoreApplication> <QObject> <QString>)
+  endif()
   foreach(area model platform services server actions live app editor selfcheck testing)
     file(GLOB TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${area}/*.cpp)
     if(TEST_SOURCES)
       add_executable(test_${area} ${TEST_SOURCES})
-      target_link_libraries(test_${area} PRIVATE kestrune_testing kestrune_selfcheck GTest::gtest GTest::gtest_main GTest::gmock)
-      target_compile_definitions(test_${area} PRIVATE
-        KESTRUNE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-        KESTRUNE_BINARY_DIR="${CMAKE_BINARY_DIR}")
+      set_target_properties(test_${area} PROPERTIES UNITY_BUILD OFF)
+      target_link_libraries(test_${area} PRIVATE ${TEST_LIBRARIES})
+      target_compile_definitions(test_${area} PRIVATE ${TEST_DEFINITIONS})
+      if(KESTRUNE_TEST_PCH)
+        target_precompile_headers(test_${area} REUSE_FROM kestrune_test_pch)
+      endif()
       # Listed when ctest runs rather than after each link, so that a sanitizer build's
       # listing runs with the sanitizer settings of the test run. The folder is the label
-      # (ctest -L server).
+      # (ctest -L server). Each property holds one value: the discovery splits lists.
       gtest_discover_tests(test_${area} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KESTRUNE_TEST_QUIET=1" LABELS ${area})
+        PROPERTIES LABELS ${area} ENVIRONMENT QT_QPA_PLATFORM=offscreen
+                   ENVIRONMENT_MODIFICATION KESTRUNE_TEST_QUIET=set:1)
     endif()
   endforeach()
 

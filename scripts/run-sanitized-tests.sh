@@ -28,10 +28,14 @@ case "$kind" in
   *) echo "unknown sanitizer kind: $kind" >&2; exit 2 ;;
 esac
 
-config=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRUNE_SANITIZE="$sanitize" -DKESTRUNE_WERROR=ON -DCMAKE_UNITY_BUILD=ON)
+config=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRUNE_SANITIZE="$sanitize" -DKESTRUNE_WERROR=ON
+        -DCMAKE_UNITY_BUILD=ON -DKESTRUNE_TEST_PCH=ON)
 # The generator and the compilers are chosen once, when the folder is made.
 [ -e "$build/CMakeCache.txt" ] || config+=(-G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
-if command -v ccache >/dev/null; then config+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
+if command -v ccache >/dev/null; then
+  config+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+fi
 cmake -S "$here" -B "$build" "${config[@]}" >/dev/null
 cmake --build "$build" -j"$jobs" ${targets[@]+--target "${targets[@]}"}
 

@@ -195,9 +195,11 @@ TEST(ConnectorCopy, FindsTheShippedFolder) {
   EXPECT_EQ(connectorResourceFolder(dir.path() / "bin" / "kestrune"),
             dir.path() / "share" / "kestrune" / "ClaudeConnector");
   // A data folder without the connector, and a program with no data folder at all.
+  write(dir.path() / "bare" / "bin" / "kestrune", "");
   fs::create_directories(dir.path() / "bare" / "share" / "kestrune");
-  EXPECT_EQ(connectorResourceFolder(dir.path() / "bare" / "kestrune"), std::nullopt);
-  EXPECT_EQ(connectorResourceFolder(dir.path() / "elsewhere" / "kestrune"), std::nullopt);
+  EXPECT_EQ(connectorResourceFolder(dir.path() / "bare" / "bin" / "kestrune"), std::nullopt);
+  write(dir.path() / "lone" / "bin" / "kestrune", "");
+  EXPECT_EQ(connectorResourceFolder(dir.path() / "lone" / "bin" / "kestrune"), std::nullopt);
   // The build folder is laid out like an installed copy, its data linked from the source tree.
   auto built = connectorResourceFolder(fs::path(KESTRUNE_BINARY_DIR) / "kestrune");
   ASSERT_TRUE(built);
