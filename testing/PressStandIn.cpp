@@ -23,7 +23,6 @@ void Presses::seekPlayer(const std::string& player, double seconds) {
 void Presses::forgetTrackRead() { sink_("Live.forgetTrackRead", Json::array()); }
 void Presses::setOutputMute(bool mute) { sink_("setOutputMute", Json::array({mute})); }
 void Presses::setOutputVolume(double level) { sink_("setOutputVolume", Json::array({level})); }
-std::optional<FrontApp> Presses::frontApp() const { return front; }
 bool Presses::pressMenuItem(const std::string& app, const std::vector<std::string>& path) {
   std::lock_guard lock(mutex_);
   sink_("pressMenuItem", Json::array({app, path}));

@@ -1,5 +1,6 @@
 #pragma once
-// The recording stand-in of the desktop services that presses use.
+// The recording stand-in of the clipboard and reminder presses (the rest of the press
+// services are real: services/DesktopPresses.h).
 #include <map>
 #include <mutex>
 
@@ -20,12 +21,10 @@ class Presses : public PressService {
   void forgetTrackRead() override;
   void setOutputMute(bool mute) override;
   void setOutputVolume(double level) override;
-  std::optional<FrontApp> frontApp() const override;
   bool pressMenuItem(const std::string& app, const std::vector<std::string>& path) override;
   void recordShortcutUse(const std::string& key, const std::vector<std::string>& path) override;
 
   std::map<std::string, std::string> clips;  // clipboard history: id → text
-  std::optional<FrontApp> front;
 
  private:
   CallSink sink_;

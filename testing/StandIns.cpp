@@ -1,10 +1,7 @@
 #include "testing/StandIns.h"
 
-#include "testing/PressStandIn.h"
-
 #include <algorithm>
-#include <chrono>
-#include <thread>
+#include <set>
 
 namespace kestrune::standin {
 
@@ -87,22 +84,6 @@ std::vector<PermRow> Permissions::permRows(const std::vector<std::string>& rows)
   return out;
 }
 
-bool Macros::run(const std::string& keyId, const std::vector<Action>& steps) {
-  report(sink_, "MacroRunner.run", Json::array({keyId, encodeAs(steps)}));
-  return true;
-}
-
-void Actions::runAction(const Action& action) { report(sink_, "runAction", Json::array({action.toJson()})); }
-std::optional<std::string> Actions::runSystemAction(const std::string& value) {
-  std::lock_guard lock(mutex_);
-  report(sink_, "runSystemAction", Json::array({value}));
-  return systemError_;
-}
-void Actions::setSystemError(std::optional<std::string> error) {
-  std::lock_guard lock(mutex_);
-  systemError_ = std::move(error);
-}
-
 void Clipboard::poll(bool recording) { report(sink_, "Clipboard.poll", Json::array({recording})); }
 std::optional<bool> Clipboard::consent() const { return settings_.flag("clipboardHistoryConsent"); }
 bool Clipboard::askConsent() {
@@ -132,38 +113,6 @@ bool AgentUsageReader::askConsent() {
   return answerTurnOn;
 }
 void AgentUsageReader::refresh(bool dropCached) { report(sink_, "AgentUsage.refresh", Json::array({dropCached})); }
-
-actions::MenuRead Menus::readMenus(const std::string& name) {
-  report(sink_, "Menus.readMenus", Json::array({name}));
-  int delay = 0;
-  actions::MenuRead read;
-  {
-    std::lock_guard lock(mutex_);
-    if (auto it = delays_.find(name); it != delays_.end()) delay = it->second;
-    if (auto it = menus_.find(name); it != menus_.end()) read.entries = it->second;
-  }
-  if (delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-  return read;
-}
-bool Menus::appHasWindows(const platform::RunningApp& app) {
-  std::lock_guard lock(mutex_);
-  return app.localizedName && withWindows_.count(*app.localizedName);
-}
-void Menus::setMenu(const std::string& app, std::vector<MenuEntry> entries) {
-  std::lock_guard lock(mutex_);
-  menus_[app] = std::move(entries);
-}
-void Menus::setDelay(const std::string& app, int milliseconds) {
-  std::lock_guard lock(mutex_);
-  delays_[app] = milliseconds;
-}
-void Menus::setWindows(const std::string& app, bool hasWindows) {
-  std::lock_guard lock(mutex_);
-  if (hasWindows)
-    withWindows_.insert(app);
-  else
-    withWindows_.erase(app);
-}
 
 void Quotes::refresh(double now) { report(sink_, "Quotes.refresh"); }
 
@@ -284,28 +233,16 @@ Neighbours makeStandIns(const CallSink& sink, platform::SettingsStore& settings,
   auto shell = std::make_unique<Shell>(sink);
   auto clipboard = std::make_unique<Clipboard>(sink, settings);
   auto agents = std::make_unique<AgentUsageReader>(sink, settings);
-  auto menus = std::make_shared<Menus>(sink);
   if (handles)
-    *handles = {live.get(),  permissions.get(), quotes.get(), secrets.get(),
-                shell.get(), clipboard.get(),   agents.get(), menus.get()};
+    *handles = {live.get(), permissions.get(), quotes.get(), secrets.get(), shell.get(), clipboard.get(), agents.get()};
   n.live = std::move(live);
   n.permissions = std::move(permissions);
-  n.macros = std::make_unique<Macros>(sink);
-  auto actions = std::make_unique<Actions>(sink);
-  auto presses = std::make_unique<Presses>(sink);
-  if (handles) {
-    handles->actions = actions.get();
-    handles->presses = presses.get();
-  }
-  n.actions = std::move(actions);
-  n.presses = std::move(presses);
   n.clipboard = std::move(clipboard);
   n.quotes = std::move(quotes);
   n.agents = std::move(agents);
   n.secrets = std::move(secrets);
   n.advertiser = std::make_unique<Advertiser>(sink);
   n.shell = std::move(shell);
-  n.menus = std::move(menus);
   return n;
 }
 

@@ -5,15 +5,13 @@
 #include <functional>
 #include <map>
 #include <mutex>
-#include <set>
 
 #include "platform/SettingsStore.h"
-#include "testing/MemorySecretStore.h"
 #include "server/Neighbours.h"
+#include "testing/CallSink.h"
+#include "testing/MemorySecretStore.h"
 
 namespace kestrune::standin {
-
-using CallSink = std::function<void(const std::string& name, const Json& args)>;
 
 class Live : public LiveService {
  public:
@@ -50,29 +48,6 @@ class Permissions : public PermissionsService {
   std::map<std::string, PermState> states;
 
  private:
-  CallSink sink_;
-};
-
-class Macros : public MacroRunnerService {
- public:
-  explicit Macros(CallSink sink) : sink_(std::move(sink)) {}
-  bool run(const std::string& keyId, const std::vector<Action>& steps) override;
-
- private:
-  CallSink sink_;
-};
-
-class Actions : public ActionService {
- public:
-  explicit Actions(CallSink sink) : sink_(std::move(sink)) {}
-  void runAction(const Action& action) override;
-  std::optional<std::string> runSystemAction(const std::string& value) override;
-  // The error text every system action gives from now on (none: they succeed).
-  void setSystemError(std::optional<std::string> error);
-
- private:
-  std::mutex mutex_;  // system actions run on a worker thread
-  std::optional<std::string> systemError_;
   CallSink sink_;
 };
 
@@ -170,26 +145,6 @@ class Shell : public ShellService {
   std::function<void()> closeLatest_;
 };
 
-// Menus of running applications, set up by hand. Reads may be slowed down per
-// application, to let a later read finish first. Safe to call from any thread.
-class Menus : public MenuService {
- public:
-  explicit Menus(CallSink sink) : sink_(std::move(sink)) {}
-  actions::MenuRead readMenus(const std::string& name) override;
-  bool appHasWindows(const platform::RunningApp& app) override;
-
-  void setMenu(const std::string& app, std::vector<MenuEntry> entries);
-  void setDelay(const std::string& app, int milliseconds);
-  void setWindows(const std::string& app, bool hasWindows);
-
- private:
-  CallSink sink_;
-  mutable std::mutex mutex_;
-  std::map<std::string, std::vector<MenuEntry>> menus_;
-  std::map<std::string, int> delays_;
-  std::set<std::string> withWindows_;  // by shown name
-};
-
 // Pointers to the stand-ins inside a Neighbours set, for driving them.
 struct StandInHandles {
   Live* live = nullptr;
@@ -199,12 +154,10 @@ struct StandInHandles {
   Shell* shell = nullptr;
   Clipboard* clipboard = nullptr;
   AgentUsageReader* agents = nullptr;
-  Menus* menus = nullptr;
-  Actions* actions = nullptr;
-  class Presses* presses = nullptr;
 };
 
-// A full set of stand-ins reporting to sink.
+// A full set of stand-ins reporting to sink. The desktop services (actions, macros,
+// menus, presses) are the real ones over fakes: testing/FakeDesktop.h adds them.
 Neighbours makeStandIns(const CallSink& sink, platform::SettingsStore& settings, StandInHandles* handles = nullptr);
 
 }  // namespace kestrune::standin

@@ -1,6 +1,6 @@
-// kestrune-testhost: the real server with in-memory stand-ins for everything around it,
-// listening on 127.0.0.1 only, driven line by line on standard input. For the
-// project's own end-to-end tests and benchmarks.
+// kestrune-testhost: the real server and the real desktop services over fake desktop
+// backends, with in-memory stand-ins for the rest, listening on 127.0.0.1 only, driven
+// line by line on standard input. For the project's own end-to-end tests and benchmarks.
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
@@ -15,10 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "testing/FakeWorkspace.h"
-#include "testing/MemorySettingsStore.h"
-#include "testing/PressStandIn.h"
 #include "server/Server.h"
+#include "testing/FakeDesktop.h"
+#include "testing/MemorySettingsStore.h"
 #include "testing/StandIns.h"
 
 using namespace kestrune;
@@ -28,8 +27,9 @@ namespace {
 const char* kHelp =
     "usage: kestrune-testhost --data DIR\n"
     "\n"
-    "Runs the Kestrune server with in-memory stand-ins on 127.0.0.1 and a port the\n"
-    "system chooses. DIR is the application folder (deck.json lives there; the\n"
+    "Runs the Kestrune server and its desktop services over fake desktop backends, with\n"
+    "in-memory stand-ins for the rest, on 127.0.0.1 and a port the system chooses. DIR is the application folder "
+    "(deck.json lives there; the\n"
     "starter deck is written when it is missing). The deck is loaded at start.\n"
     "\n"
     "Standard output, one line each, flushed at once:\n"
@@ -37,7 +37,8 @@ const char* kHelp =
     "  rev N                  after a reload that loaded the deck (N is the revision)\n"
     "  deck-error TEXT        after a reload that failed (the previous deck stays)\n"
     "  code XXXX-XXXX-XXXX-XXXX   the code of a new pairing window\n"
-    "  call NAME ARGS         a call into a stand-in service, ARGS as a JSON list\n"
+    "  call NAME ARGS         a call into a stand-in or a fake desktop service, ARGS as a\n"
+    "                         JSON list\n"
     "  request JSON           a request that reached the request handlers\n"
     "  error TEXT             a command that failed\n"
     "\n"
@@ -60,7 +61,8 @@ const char* kHelp =
     "  front | front -        leave no application in front\n"
     "  own-front              bring this program itself (running already) to the front\n"
     "  menubar APP JSON       the menu commands APP's menus give: a JSON list of\n"
-    "                         {\"path\":[...],\"key\":\"...\"}\n"
+    "                         {\"path\":[...],\"key\":\"...\"}; pressing one prints\n"
+    "                         \"call MenuReader.press [APP,PATH]\"\n"
     "  menu-delay APP MS      make reading APP's menus take MS milliseconds\n"
     "  windows APP on|off     whether APP shows a window\n"
     "  wake                   the computer woke up\n"
@@ -76,7 +78,9 @@ const char* kHelp =
     "  live JSON              merge JSON (fields of a live snapshot, e.g. track, todos)\n"
     "                         into the stand-in snapshot; a change is broadcast\n"
     "  clip ID TEXT           the stand-in clipboard history holds TEXT under ID\n"
-    "  system-error [TEXT]    every system action fails with TEXT (none: they succeed)\n"
+    "  session refuse on|off  make the fake session refuse (or grant again) sleep,\n"
+    "                         display off, the screen saver and keep-awake\n"
+    "  keys on|off            whether keys can be posted (the macro runner asks)\n"
     "  quit                   exit\n";
 
 // Stand-ins report from worker threads too: one line at a time.
@@ -134,11 +138,14 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   platform::MemorySettingsStore settings;
   standin::StandInHandles handles;
-  auto sink = [](const std::string& name, const kestrune::Json& args) {
+  CallSink sink = [](const std::string& name, const kestrune::Json& args) {
     say("call " + name + " " + dumpCompact(args).value_or("[]"));
   };
-  platform::FakeWorkspace workspace;
-  Server server(standin::makeStandIns(sink, settings, &handles), data, settings, workspace);
+  platform::FakeDesktop desktop(sink);
+  auto& workspace = desktop.workspace;
+  auto neighbours = standin::makeStandIns(sink, settings, &handles);
+  platform::addDesktopServices(neighbours, desktop, settings);
+  Server server(std::move(neighbours), data, settings, workspace);
   server.onDeckChange = [&] {
     if (server.deckError())
       say("deck-error " + *server.deckError());
@@ -196,6 +203,7 @@ int main(int argc, char** argv) {
       handles.permissions->states["accessibility"] = line == "trust on" ? PermState::granted : PermState::denied;
     } else if (line.rfind("installed", 0) == 0) {
       workspace.installed = words(line.substr(9));
+      desktop.launcher.setInstalled({workspace.installed.begin(), workspace.installed.end()});
     } else if (line.rfind("apps", 0) == 0) {
       workspace.running.clear();
       for (const auto& name : words(line.substr(4))) workspace.running.push_back(runningApp(name));
@@ -204,14 +212,12 @@ int main(int argc, char** argv) {
         if (std::none_of(workspace.running.begin(), workspace.running.end(), same)) workspace.front.reset();
       }
     } else if (line == "front" || line == "front -") {
-      handles.presses->front.reset();
       workspace.activate(std::nullopt);
     } else if (line.rfind("front ", 0) == 0) {
       auto w = words(line.substr(6));
       if (w.empty() || w.size() > 2) return say("error front needs APP and maybe BUNDLE-ID");
       auto app = runningApp(w[0]);
       if (w.size() == 2) app.bundleId = w[1];
-      handles.presses->front = FrontApp{app.localizedName, app.bundleId};
       workspace.activate(app);
     } else if (line == "own-front") {
       auto self = runningApp("Kestrune");
@@ -235,17 +241,17 @@ int main(int argc, char** argv) {
         say("error menubar: bad entry");
         return;
       }
-      handles.menus->setMenu(rest.substr(0, space), std::move(entries));
+      desktop.menus.setEntries(rest.substr(0, space), entries);
     } else if (line.rfind("menu-delay ", 0) == 0) {
       auto w = words(line.substr(11));
       if (w.size() == 2)
-        handles.menus->setDelay(w[0], std::atoi(w[1].c_str()));
+        desktop.menus.setDelay(w[0], std::atoi(w[1].c_str()));
       else
         say("error menu-delay needs APP and MS");
     } else if (line.rfind("windows ", 0) == 0) {
       auto w = words(line.substr(8));
       if (w.size() == 2)
-        handles.menus->setWindows(w[0], w[1] == "on");
+        desktop.menus.setWindows(w[0], w[1] == "on");
       else
         say("error windows needs APP and on|off");
     } else if (line == "tick") {
@@ -307,12 +313,11 @@ int main(int argc, char** argv) {
       auto rest = line.substr(5);
       auto space = rest.find(' ');
       if (space == std::string::npos) return say("error clip needs an id and a text");
-      handles.presses->clips[rest.substr(0, space)] = rest.substr(space + 1);
-    } else if (line == "system-error" || line.rfind("system-error ", 0) == 0) {
-      if (line == "system-error")
-        handles.actions->setSystemError(std::nullopt);
-      else
-        handles.actions->setSystemError(line.substr(13));
+      desktop.otherPresses.clips[rest.substr(0, space)] = rest.substr(space + 1);
+    } else if (line == "session refuse on" || line == "session refuse off") {
+      desktop.session.setRefuse(line == "session refuse on");
+    } else if (line == "keys on" || line == "keys off") {
+      desktop.keys.posts = line == "keys on";
     } else if (!line.empty()) {
       say("error unknown command: " + line);
     }
