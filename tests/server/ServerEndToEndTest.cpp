@@ -210,6 +210,19 @@ TEST_F(ServerTest, FiveWrongTriesCloseTheWindow) {
 TEST_F(ServerTest, LinesAfterARefusalInTheSameWriteAreNotActedOn) {
   start();
   std::string code = host->code();
+TEST_F(ServerTest, StartRemovesTheTemporaryFilesOfACutShortSave) {
+  writeDeck(kDeck);
+  std::ofstream(dir / ".deck.json.k9Lm2Q") << "half a deck";
+  std::ofstream(dir / ".deck.json.prev.Xy7Zz1") << "half an undo copy";
+  std::ofstream(dir / "notes.deck.json.k9Lm2Q") << "someone else's";
+  fs::create_symlink(dir / "deck.json", dir / ".deck.json.prev.Ln0000");
+  start();
+  EXPECT_FALSE(fs::exists(dir / ".deck.json.k9Lm2Q"));
+  EXPECT_FALSE(fs::exists(dir / ".deck.json.prev.Xy7Zz1"));
+  EXPECT_TRUE(fs::exists(dir / "notes.deck.json.k9Lm2Q"));
+  EXPECT_TRUE(fs::is_symlink(dir / ".deck.json.prev.Ln0000"));
+}
+
   auto c = connect();
   Json wrong{{"type", "hello"}, {"deviceId", "x"}, {"code", "0000-0000-0000-0000"}};
   Json right{{"type", "hello"}, {"deviceId", "x"}, {"code", code}};

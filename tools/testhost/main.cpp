@@ -15,10 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "model/DeckStore.h"
+#include "server/Server.h"
 #include "testing/FakeWorkspace.h"
 #include "testing/MemorySettingsStore.h"
 #include "testing/PressStandIn.h"
-#include "server/Server.h"
 #include "testing/StandIns.h"
 
 using namespace kestrune;
@@ -30,7 +31,8 @@ const char* kHelp =
     "\n"
     "Runs the Kestrune server with in-memory stand-ins on 127.0.0.1 and a port the\n"
     "system chooses. DIR is the application folder (deck.json lives there; the\n"
-    "starter deck is written when it is missing). The deck is loaded at start.\n"
+    "starter deck is written when it is missing). At start the leftover temporary\n"
+    "files of cut-short saves are removed from DIR, then the deck is loaded.\n"
     "\n"
     "Standard output, one line each, flushed at once:\n"
     "  port N                 the server listens on 127.0.0.1:N\n"
@@ -134,6 +136,7 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   platform::MemorySettingsStore settings;
   standin::StandInHandles handles;
+  removeLeftoverTempFiles(data);
   auto sink = [](const std::string& name, const kestrune::Json& args) {
     say("call " + name + " " + dumpCompact(args).value_or("[]"));
   };
