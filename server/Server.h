@@ -135,6 +135,7 @@ class Server : public QObject {
   std::vector<std::string> neededRows() const;
   bool tokenAccepted(const std::string& deviceId, const std::string& token);
   double now() const { return clock_.now(); }
+  void offerClipboardHistory();
   double monotonic() const { return clock_.monotonic(); }
 
   Neighbours n_;

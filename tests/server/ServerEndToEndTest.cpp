@@ -457,6 +457,28 @@ TEST_F(ServerTest, PendingConnectionsAreLimited) {
 
 TEST_F(ServerTest, ForgetCutsOffEvenWhenTheStoreRefuses) {
   start();
+// Two reloads in one turn of the event loop queue two clipboard offers: the first asks and
+// sends the clipboard, the second finds the answer stored and does nothing.
+TEST_F(ServerTest, TwoReloadsInOneTurnOfferTheClipboardOnce) {
+  writeDeck(R"({"pages":[{"name":"P","modules":[{"id":"c","type":"clipboard","x":2,"y":0,"w":2,"h":2}]}]})");
+  start();
+  auto [c, token] = pair("ipad");
+  c->send(Json{{"type", "ping"}});
+  c->typesUntil("pong");
+  host->skipOutput();
+  host->command("reload\nreload");  // one write: both lines are read at once
+  ASSERT_TRUE(host->waitFor("rev 3"));
+  host->command("pair");
+  // "pair" is read after the queued offers have run: everything they sent is out.
+  ASSERT_TRUE(host->waitFor("call PairingPanel.show []"));
+  c->send(Json{{"type", "ping"}});
+  auto types = c->typesUntil("pong");
+  // One "clipboard" with each reload's sync, one after the user's answer.
+  EXPECT_EQ(std::count(types.begin(), types.end(), "clipboard"), 3) << ::testing::PrintToString(types);
+  EXPECT_EQ(std::count(types.begin(), types.end(), "deck"), 2);
+  EXPECT_EQ(std::count(host->lines.begin(), host->lines.end(), "call Clipboard.askConsent []"), 1);
+}
+
   auto [a, tokenA] = pair("a");
   auto [b, tokenB] = pair("b");
   auto waiting = connect();
