@@ -41,6 +41,7 @@ const char* kHelp =
     "  code XXXX-XXXX-XXXX-XXXX   the code of a new pairing window\n"
     "  call NAME ARGS         a call into a stand-in service, ARGS as a JSON list\n"
     "  request JSON           a request that reached the request handlers\n"
+    "  pending N              after \"pending\": the connections waiting for their hello\n"
     "  error TEXT             a command that failed\n"
     "\n"
     "Commands on standard input, one per line:\n"
@@ -65,6 +66,7 @@ const char* kHelp =
     "                         {\"path\":[...],\"key\":\"...\"}\n"
     "  menu-delay APP MS      make reading APP's menus take MS milliseconds\n"
     "  windows APP on|off     whether APP shows a window\n"
+    "  pending                print how many connections wait for their hello\n"
     "  wake                   the computer woke up\n"
     "  tick                   one tick of the live collector's 1 s timer\n"
     "  offers                 print what was offered to the iPads: \"offers JSON\" with\n"
@@ -134,9 +136,9 @@ int main(int argc, char** argv) {
   }
 
   QCoreApplication app(argc, argv);
+  removeLeftoverTempFiles(data);
   platform::MemorySettingsStore settings;
   standin::StandInHandles handles;
-  removeLeftoverTempFiles(data);
   auto sink = [](const std::string& name, const kestrune::Json& args) {
     say("call " + name + " " + dumpCompact(args).value_or("[]"));
   };
@@ -267,6 +269,8 @@ int main(int argc, char** argv) {
       if (o.shownDesktop) desktop = *o.shownDesktop;
       Json all{{"apps", o.offeredApps}, {"menus", menus}, {"shortcuts", shortcuts}, {"shownDesktop", desktop}};
       say("offers " + dumpCompact(all).value_or("{}"));
+    } else if (line == "pending") {
+      say("pending " + std::to_string(server.pendingCount()));
     } else if (line == "wake") {
       workspace.wake();
     } else if (line.rfind("clips", 0) == 0) {
