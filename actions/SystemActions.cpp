@@ -1,15 +1,10 @@
 #include "actions/SystemActions.h"
 
 #include "model/Hotkey.h"
+#include "model/TextCompare.h"
 
 namespace kestrune::actions {
-namespace {
-
-bool startsWith(const std::string& text, std::string_view prefix) {
-  return text.compare(0, prefix.size(), prefix) == 0;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 const std::vector<SystemChoice>& systemChoices() {
   static const std::vector<SystemChoice> list = {
@@ -62,18 +57,16 @@ std::optional<std::string> runSystemAction(const std::string& value, const Actio
     return "Couldn't start the screen saver.";
   }
   if (value == "darkmode") return toggleDarkMode(platform.appearance);
-  constexpr std::string_view folderPrefix = "folder:";
-  if (startsWith(value, folderPrefix)) {
-    auto location = platform.launcher.folderLocation(value.substr(folderPrefix.size()));
+  if (auto folder = textAfterPrefix(value, "folder:")) {
+    auto location = platform.launcher.folderLocation(std::string(*folder));
     if (!location) return "Couldn't find that folder.";
     std::optional<std::string> error;
     platform.onMain([&] { error = platform.launcher.openFolder(*location); });
     if (error) return "Couldn't open that folder.";
     return std::nullopt;
   }
-  constexpr std::string_view outputPrefix = "output:";
-  if (startsWith(value, outputPrefix)) {
-    if (platform.audio.setDefaultOutput(value.substr(outputPrefix.size()))) return std::nullopt;
+  if (auto device = textAfterPrefix(value, "output:")) {
+    if (platform.audio.setDefaultOutput(std::string(*device))) return std::nullopt;
     return "That audio device isn't connected.";
   }
   return "Unknown system action.";

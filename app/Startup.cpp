@@ -12,6 +12,7 @@ int runApplication(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const auto folder = platform::currentAppFolder();
   logLine("application folder " + folder.string());
+  removeLeftoverTempFiles(folder);
   // The first start writes the starter deck.
   DeckLoad deck = DeckStore(folder).loadDeck();
   if (deck.ok())

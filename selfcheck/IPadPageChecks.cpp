@@ -62,9 +62,9 @@ KESTRUNE_SELFCHECK_GROUP(160, iPadPageRenameChecks) {
   check(!merge(starterDeck(), replacedMedia("Nope")));
   check(!merge(starterDeck(), replacedMedia("Desk")));
 
-  for (const std::string name : {std::string(""), std::string("   "), std::string(25, 'x'),
-                                 std::string("A\x07"
-                                             "B")})
+  for (const std::string& name : {std::string(""), std::string("   "), std::string(25, 'x'),
+                                  std::string("A\x07"
+                                              "B")})
     check(!merge(starterDeck(), plusNewPage(name, {})));
   check(merge(starterDeck(), plusNewPage(std::string(24, 'x'), {})).has_value());
 

@@ -50,9 +50,7 @@ void Server::reload() {
       QMetaObject::invokeMethod(
           this,
           [self] {
-            if (!self) return;
-            if (!self->n_.clipboard->consent()) self->n_.clipboard->askConsent();
-            self->sendClipboard();
+            if (self) self->offerClipboardHistory();
           },
           Qt::QueuedConnection);
     }
@@ -62,6 +60,14 @@ void Server::reload() {
   auto targets = clients_;
   for (auto* c : targets) syncClient(*c);
   if (onDeckChange) onDeckChange();
+}
+
+// Asks for the clipboard history consent unless an answer was stored since the offer was
+// queued (another reload in the same turn asked already), then sends the clipboard.
+void Server::offerClipboardHistory() {
+  if (n_.clipboard->consent()) return;
+  n_.clipboard->askConsent();
+  sendClipboard();
 }
 
 // The one-time offer of the Claude Code usage connector: made when the deck shows Claude

@@ -54,7 +54,7 @@ struct Press {
 
   void refreshSoon() {
     QPointer<Server> self(&s);
-    QTimer::singleShot(kRefreshDelayMs, &s, [self] {
+    QTimer::singleShot(kRefreshDelayMs, Qt::PreciseTimer, &s, [self] {
       if (self) self->live().refresh();
     });
   }

@@ -1,6 +1,7 @@
 #include "server/Server.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "model/Log.h"
 
@@ -85,6 +86,7 @@ std::optional<std::string> Server::start(const QHostAddress& address, std::uint1
   quoteTimer_.setInterval(3600 * 1000);
   connect(&quoteTimer_, &QTimer::timeout, this, &Server::quoteTick);
   quoteTimer_.start();
+  clipTimer_.setTimerType(Qt::PreciseTimer);
   clipTimer_.setInterval(1000);
   connect(&clipTimer_, &QTimer::timeout, this, &Server::clipTick);
   clipTimer_.start();
@@ -93,15 +95,11 @@ std::optional<std::string> Server::start(const QHostAddress& address, std::uint1
 
 void Server::accept() {
   while (QTcpSocket* socket = listener_.nextPendingConnection()) {
-    if (pending_.size() >= kMaxPendingConnections) {
-      // Too many connections are still waiting for their hello: this one goes at once,
-      // so a flood of silent connections cannot pile up.
-      socket->abort();
-      socket->deleteLater();
-      continue;
-    }
-    auto* c = new Connection(socket, monotonic(), this);
-    pending_.insert(c);
+    const QHostAddress address = socket->peerAddress();
+    makeRoomFor(address);
+    const double acceptedAt = monotonic();
+    auto* c = new Connection(socket, acceptedAt, this);
+    pending_.push_back({c, address, acceptedAt});
     QPointer<Server> self(this);
     c->onMessage = [self](Connection& conn, const Message& m) {
       if (self) self->handleMessage(conn, m);
@@ -109,9 +107,14 @@ void Server::accept() {
     c->onCancelled = [self](Connection& conn) {
       if (self) self->connectionEnded(conn);
     };
-    QTimer::singleShot(kHelloDeadlineMs, c, [self, c] {
+    // Precise timers: a coarse one may fire up to 5 % early or late.
+    c->hello.setSingleShot(true);
+    c->hello.setTimerType(Qt::PreciseTimer);
+    connect(&c->hello, &QTimer::timeout, c, [self, c] {
       if (self) self->helloDeadline(*c);
     });
+    c->hello.start(kHelloDeadlineMs);
+    c->liveness.setTimerType(Qt::PreciseTimer);
     c->liveness.setInterval(kLivenessIntervalMs);
     connect(&c->liveness, &QTimer::timeout, c, [self, c] {
       if (self) self->livenessTick(*c);
@@ -121,8 +124,33 @@ void Server::accept() {
   }
 }
 
+void Server::makeRoomFor(const QHostAddress& address) {
+  auto sameAddress = [&](const Waiting& w) { return w.address.isEqual(address, QHostAddress::TolerantConversion); };
+  for (;;) {
+    auto oldest = pending_.end();
+    if (static_cast<std::size_t>(std::count_if(pending_.begin(), pending_.end(), sameAddress)) >= kMaxPendingPerAddress)
+      oldest = std::find_if(pending_.begin(), pending_.end(), sameAddress);
+    else if (pending_.size() >= kMaxPendingConnections)
+      oldest = pending_.begin();
+    if (oldest == pending_.end()) return;
+    Connection* gone = oldest->connection;
+    pending_.erase(oldest);
+    gone->cancel();
+  }
+}
+
 void Server::helloDeadline(Connection& c) {
-  if (!c.authorized) c.cancel();
+  if (c.authorized) return;
+  auto it = std::find_if(pending_.begin(), pending_.end(), [&](const Waiting& w) { return w.connection == &c; });
+  if (it == pending_.end()) return;
+  // The timer runs on a clock that stops during suspend; the deadline is on one that
+  // does not. Early by that measure (never by more than a clock tick), wait the rest.
+  const double left = kHelloDeadlineMs / 1000.0 - (monotonic() - it->acceptedAt);
+  if (left > 0) {
+    c.hello.start(std::max(1, static_cast<int>(std::ceil(left * 1000))));
+    return;
+  }
+  c.cancel();
 }
 
 void Server::livenessTick(Connection& c) {
@@ -134,7 +162,7 @@ void Server::livenessTick(Connection& c) {
 }
 
 void Server::connectionEnded(Connection& c) {
-  pending_.erase(&c);
+  std::erase_if(pending_, [&](const Waiting& w) { return w.connection == &c; });
   clients_.erase(std::remove(clients_.begin(), clients_.end(), &c), clients_.end());
   stopPermsWatch(c);
   if (c.authorized && clients_.empty()) n_.live->setTimer(false);
@@ -142,7 +170,8 @@ void Server::connectionEnded(Connection& c) {
 
 void Server::authorize(Connection& c) {
   c.authorized = true;
-  pending_.erase(&c);
+  c.hello.stop();
+  std::erase_if(pending_, [&](const Waiting& w) { return w.connection == &c; });
   if (clients_.empty()) n_.live->setTimer(true);
   clients_.push_back(&c);
   n_.live->refresh();
@@ -155,6 +184,12 @@ void Server::broadcast(const Message& message) {
   for (auto* c : targets) c->sendLine(message);
 }
 
-void Server::didWake() { n_.live->refresh(); }
+void Server::didWake() {
+  // Timers stood still during the suspend: connections whose hello deadline passed go now.
+  auto waiting = pending_;
+  for (const auto& w : waiting)
+    if (!w.connection->authorized && monotonic() - w.acceptedAt >= kHelloDeadlineMs / 1000.0) w.connection->cancel();
+  n_.live->refresh();
+}
 
 }  // namespace kestrune

@@ -32,9 +32,14 @@ class Server : public QObject {
   Q_OBJECT
 
  public:
-  // Connections that have not yet authorized, kept open at once; a further one is
-  // closed as soon as it is accepted. Authorized iPads are never limited.
+  // Connections that have not yet authorized, kept open at once, in all and from one
+  // address. A newcomer beyond either limit is taken in and the oldest waiting connection
+  // (of its address, when that limit is reached) is closed to make room: an iPad says
+  // hello within moments, so a flood of silent connections only ever pushes out its own.
+  // Authorized iPads are never limited.
   static constexpr std::size_t kMaxPendingConnections = 16;
+  static constexpr std::size_t kMaxPendingPerAddress = 4;
+  // Measured on the clock that counts through suspend.
   static constexpr int kHelloDeadlineMs = 10000;
   static constexpr int kLivenessIntervalMs = 3000;
   // Settings key of a "forget all paired iPads" that the secret store refused.
@@ -100,6 +105,7 @@ class Server : public QObject {
   const std::optional<std::string>& loadedData() const { return loadedData_; }
   const std::optional<PairWindow>& pairWindow() const { return pairWindow_; }
   std::size_t clientCount() const { return clients_.size(); }
+  std::size_t pendingCount() const { return pending_.size(); }
   LiveService& live() { return *n_.live; }
   MacroRunnerService& macros() { return *n_.macros; }
 
@@ -116,6 +122,7 @@ class Server : public QObject {
   friend struct LayoutHandlers;
   void accept();
   void authorize(Connection& connection);
+  void makeRoomFor(const QHostAddress& address);
   void helloDeadline(Connection& connection);
   void livenessTick(Connection& connection);
   void connectionEnded(Connection& connection);
@@ -128,6 +135,7 @@ class Server : public QObject {
   void handleApps(Connection& connection);
   void handleMenu(Connection& connection, const std::optional<std::string>& name);
   bool accessibilityTrusted() const;
+  void offerClipboardHistory();
   void connectorInstalled(bool done, const std::string& commands, const std::string& errorOutput);
   void offerConnectorIfNeeded();
   Message deckMessage() const;
@@ -150,7 +158,13 @@ class Server : public QObject {
   QTcpServer listener_;
   bool listening_ = false;
   std::vector<Connection*> clients_;
-  std::set<Connection*> pending_;
+  // Connections waiting for their hello, oldest first.
+  struct Waiting {
+    Connection* connection;
+    QHostAddress address;
+    double acceptedAt;  // platform::Clock::monotonic
+  };
+  std::vector<Waiting> pending_;
 
   Layout deck_;
   std::optional<std::string> deckError_;

@@ -117,7 +117,9 @@ TEST(WireCoding, LineReaderAgreesWithGeneralReader) {
     auto general = parseJson(t);
     auto fast = readJson(t);
     EXPECT_EQ(fast.has_value(), general.has_value()) << t;
-    if (fast && general) EXPECT_EQ(*fast, *general) << t;
+    if (fast && general) {
+      EXPECT_EQ(*fast, *general) << t;
+    }
   }
   EXPECT_FALSE(readJson(std::string("{}\0junk", 7)));
   std::string deep = std::string(600, '[') + std::string(600, ']');

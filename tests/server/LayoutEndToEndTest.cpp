@@ -193,7 +193,7 @@ TEST_F(LayoutTest, SavingAndDeletingUserTemplates) {
                 error("notice", "There is already a template called \u201C" + std::string(40, 'N') + "\u201D.")});
 
   // Deleting: built-in ids and ids of no file change nothing and answer nothing.
-  for (const char* other : {"desk", "user-00000000", "..\/deck"})
+  for (const char* other : {"desk", "user-00000000", "../deck"})
     EXPECT_TRUE(answersTo(*a, Json{{"type", "deleteTemplate"}, {"id", other}}).empty());
   EXPECT_TRUE(fs::exists(dir / "deck.json"));
   a->send(Json{{"type", "deleteTemplate"}, {"id", id}});

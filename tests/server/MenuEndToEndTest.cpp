@@ -240,9 +240,10 @@ TEST_F(MenuTest, ShortcutsFollowTheFrontApplication) {
     EXPECT_EQ(*m, s.expected);
     ASSERT_TRUE(other);
     EXPECT_EQ(*other, s.expected);
-    if (std::string(s.what) == "trust taken back")
+    if (std::string(s.what) == "trust taken back") {
       EXPECT_EQ(offers()["shortcuts"],
                 (Json{{"app", "Notes"}, {"paths", Json::array({Json::array({"File", "New Note"})})}}));
+    }
   }
   EXPECT_EQ(offers()["shownDesktop"], false);
 

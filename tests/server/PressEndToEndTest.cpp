@@ -106,7 +106,7 @@ TEST_F(PressTest, EachPressOrSetReachesTheComputerAsSpecified) {
       {"clipboard entry",
        with(msg("press", "cb"), "name", "c1"),
        {R"(ClipboardHistory.text ["c1"])", R"(Pasteboard.write ["copied text"])"}},
-      {"clipboard id of another form", with(msg("press", "cb"), "name", "..\/c1"), {}},
+      {"clipboard id of another form", with(msg("press", "cb"), "name", "../c1"), {}},
       {"clipboard set 1 clears nothing", with(msg("set", "cb"), "value", 1), {}},
       {"clipboard set 0 clears", with(msg("set", "cb"), "value", 0), {"ClipboardHistory.clear []"}},
       {"play/pause",

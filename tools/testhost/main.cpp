@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "model/DeckStore.h"
 #include "server/Server.h"
 #include "testing/FakeDesktop.h"
 #include "testing/MemorySettingsStore.h"
@@ -28,9 +29,10 @@ const char* kHelp =
     "usage: kestrune-testhost --data DIR\n"
     "\n"
     "Runs the Kestrune server and its desktop services over fake desktop backends, with\n"
-    "in-memory stand-ins for the rest, on 127.0.0.1 and a port the system chooses. DIR is the application folder "
-    "(deck.json lives there; the\n"
-    "starter deck is written when it is missing). The deck is loaded at start.\n"
+    "in-memory stand-ins for the rest, on 127.0.0.1 and a port the system chooses.\n"
+    "DIR is the application folder (deck.json lives there; the starter deck is\n"
+    "written when it is missing). At start the leftover temporary files of cut-short\n"
+    "saves are removed from DIR, then the deck is loaded.\n"
     "\n"
     "Standard output, one line each, flushed at once:\n"
     "  port N                 the server listens on 127.0.0.1:N\n"
@@ -40,6 +42,7 @@ const char* kHelp =
     "  call NAME ARGS         a call into a stand-in or a fake desktop service, ARGS as a\n"
     "                         JSON list\n"
     "  request JSON           a request that reached the request handlers\n"
+    "  pending N              after \"pending\": the connections waiting for their hello\n"
     "  error TEXT             a command that failed\n"
     "\n"
     "Commands on standard input, one per line:\n"
@@ -65,6 +68,7 @@ const char* kHelp =
     "                         \"call MenuReader.press [APP,PATH]\"\n"
     "  menu-delay APP MS      make reading APP's menus take MS milliseconds\n"
     "  windows APP on|off     whether APP shows a window\n"
+    "  pending                print how many connections wait for their hello\n"
     "  wake                   the computer woke up\n"
     "  tick                   one tick of the live collector's 1 s timer\n"
     "  offers                 print what was offered to the iPads: \"offers JSON\" with\n"
@@ -136,6 +140,7 @@ int main(int argc, char** argv) {
   }
 
   QCoreApplication app(argc, argv);
+  removeLeftoverTempFiles(data);
   platform::MemorySettingsStore settings;
   standin::StandInHandles handles;
   CallSink sink = [](const std::string& name, const kestrune::Json& args) {
@@ -270,6 +275,8 @@ int main(int argc, char** argv) {
       if (o.shownDesktop) desktop = *o.shownDesktop;
       Json all{{"apps", o.offeredApps}, {"menus", menus}, {"shortcuts", shortcuts}, {"shownDesktop", desktop}};
       say("offers " + dumpCompact(all).value_or("{}"));
+    } else if (line == "pending") {
+      say("pending " + std::to_string(server.pendingCount()));
     } else if (line == "wake") {
       workspace.wake();
     } else if (line.rfind("clips", 0) == 0) {
