@@ -9,7 +9,7 @@
 #include <QTimer>
 
 #include "server/Server.h"
-#include "testing/FakeWorkspace.h"
+#include "testing/FakeDesktop.h"
 #include "testing/MemorySettingsStore.h"
 #include "testing/StandIns.h"
 #include "tests/TestSupport.h"
@@ -22,8 +22,10 @@ TEST(ServerTimers, ConnectionTimersArePrecise) {
   QCoreApplication app(argc, nullptr);
   testing::TempFolder folder;
   platform::MemorySettingsStore settings;
-  platform::FakeWorkspace workspace;
-  Server server(standin::makeStandIns(nullptr, settings), folder.path(), settings, workspace);
+  platform::FakeDesktop desktop(nullptr);
+  auto neighbours = standin::makeStandIns(nullptr, settings);
+  platform::addDesktopServices(neighbours, desktop, settings);
+  Server server(std::move(neighbours), folder.path(), settings, desktop.workspace);
   server.reload();
   ASSERT_FALSE(server.start(QHostAddress::LocalHost, 0));
 
