@@ -2,18 +2,6 @@
 
 namespace kestrune::standin {
 
-void Presses::completeReminder(const std::string& id) { sink_("Reminders.complete", Json::array({id})); }
-std::optional<std::string> Presses::clipboardText(const std::string& id) const {
-  sink_("ClipboardHistory.text", Json::array({id}));
-  auto it = clips.find(id);
-  if (it == clips.end()) return std::nullopt;
-  return it->second;
-}
-void Presses::clearClipboardHistory() {
-  sink_("ClipboardHistory.clear", Json::array());
-  clips.clear();
-}
-void Presses::writeClipboard(const std::string& text) { sink_("Pasteboard.write", Json::array({text})); }
 void Presses::sendPlayerCommand(const std::string& command, const std::string& player) {
   sink_("sendPlayerCommand", Json::array({command, player}));
 }

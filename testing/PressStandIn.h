@@ -11,10 +11,6 @@ namespace kestrune::standin {
 class Presses : public PressService {
  public:
   explicit Presses(CallSink sink) : sink_(std::move(sink)) {}
-  void completeReminder(const std::string& id) override;
-  std::optional<std::string> clipboardText(const std::string& id) const override;
-  void clearClipboardHistory() override;
-  void writeClipboard(const std::string& text) override;
   void sendPlayerCommand(const std::string& command, const std::string& player) override;
   void seekPlayer(const std::string& player, double seconds) override;
   void forgetTrackRead() override;
@@ -24,7 +20,6 @@ class Presses : public PressService {
   bool pressMenuItem(const std::string& app, const std::vector<std::string>& path) override;
   void recordShortcutUse(const std::string& key, const std::vector<std::string>& path) override;
 
-  std::map<std::string, std::string> clips;  // clipboard history: id → text
   std::optional<FrontApp> front;
 
  private:

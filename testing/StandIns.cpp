@@ -1,5 +1,10 @@
 #include "testing/StandIns.h"
 
+#include "services/AgentUsageFeed.h"
+#include "services/ClipboardFeed.h"
+#include "services/QuoteFeed.h"
+#include "services/ReminderCompleter.h"
+#include "services/SystemPermissions.h"
 #include "testing/PressStandIn.h"
 
 #include <algorithm>
@@ -9,9 +14,7 @@
 namespace kestrune::standin {
 
 namespace {
-void report(const CallSink& sink, const std::string& name, Json args = Json::array()) {
-  if (sink) sink(name, args);
-}
+void report(const CallSink& sink, const std::string& name, Json args = Json::array()) { reportCall(sink, name, args); }
 }  // namespace
 
 Live::Live(CallSink sink) : sink_(std::move(sink)) {
@@ -50,43 +53,6 @@ void Live::setLocked(bool locked) {
   if (onChange) onChange(state_);
 }
 
-std::vector<std::string> Permissions::needed(const Layout& deck) const {
-  report(sink_, "Permissions.needed");
-  std::set<std::string> found;
-  std::vector<std::string> types;
-  for (const auto& page : deck.pages)
-    for (const auto& m : page.modules) types.push_back(m.type);
-  if (deck.favorites)
-    for (const auto& m : *deck.favorites) types.push_back(m.type);
-  for (const auto& type : types) {
-    if (type == "shortcuts" || type == "badge") found.insert("accessibility");
-    if (type == "calendar") found.insert("calendar");
-    if (type == "todo") found.insert("reminders");
-    if (type == "weather") found.insert("location");
-    if (type == "nowplaying") found.insert("music");
-  }
-  std::vector<std::string> out;
-  for (const char* row : {"accessibility", "calendar", "reminders", "location", "music", "spotify"})
-    if (found.count(row)) out.push_back(row);
-  return out;
-}
-
-PermState Permissions::state(const std::string& row) const {
-  report(sink_, "Permissions.state", Json::array({row}));
-  auto it = states.find(row);
-  return it == states.end() ? PermState::notAsked : it->second;
-}
-
-std::vector<PermRow> Permissions::permRows(const std::vector<std::string>& rows) const {
-  std::vector<PermRow> out;
-  for (const auto& row : rows) {
-    std::string title = row == "accessibility" ? "Keys" : row;
-    if (row != "accessibility" && !title.empty()) title[0] = static_cast<char>(std::toupper(title[0]));
-    out.push_back(PermRow{row, title, state(row) == PermState::granted});
-  }
-  return out;
-}
-
 bool Macros::run(const std::string& keyId, const std::vector<Action>& steps) {
   report(sink_, "MacroRunner.run", Json::array({keyId, encodeAs(steps)}));
   return true;
@@ -102,36 +68,6 @@ void Actions::setSystemError(std::optional<std::string> error) {
   std::lock_guard lock(mutex_);
   systemError_ = std::move(error);
 }
-
-void Clipboard::poll(bool recording) { report(sink_, "Clipboard.poll", Json::array({recording})); }
-std::optional<bool> Clipboard::consent() const { return settings_.flag("clipboardHistoryConsent"); }
-bool Clipboard::askConsent() {
-  report(sink_, "Clipboard.askConsent");
-  settings_.set("clipboardHistoryConsent", answerTurnOn);
-  return answerTurnOn;
-}
-void Clipboard::clearHistory() {
-  report(sink_, "Clipboard.clearHistory");
-  items.clear();
-}
-
-bool AgentUsageReader::parsesClaudeUsage(const std::string& bytes) const {
-  report(sink_, "AgentUsage.parseClaudeUsage");
-  auto j = parseJson(bytes);
-  return j && j->is_object() && (j->contains("five_hour") || j->contains("seven_day"));
-}
-bool AgentUsageReader::isInstalled(const std::string& agent, const std::string& home) const {
-  report(sink_, "AgentUsage.isInstalled", Json::array({agent}));
-  return agent == "claude" && claudeInstalled;
-}
-
-std::optional<bool> AgentUsageReader::consent() const { return settings_.flag("claudeUsageConsent"); }
-bool AgentUsageReader::askConsent() {
-  report(sink_, "AgentUsage.askConsent");
-  settings_.set("claudeUsageConsent", answerTurnOn);
-  return answerTurnOn;
-}
-void AgentUsageReader::refresh(bool dropCached) { report(sink_, "AgentUsage.refresh", Json::array({dropCached})); }
 
 actions::MenuRead Menus::readMenus(const std::string& name) {
   report(sink_, "Menus.readMenus", Json::array({name}));
@@ -164,8 +100,6 @@ void Menus::setWindows(const std::string& app, bool hasWindows) {
   else
     withWindows_.erase(app);
 }
-
-void Quotes::refresh(double now) { report(sink_, "Quotes.refresh"); }
 
 bool Secrets::save(const std::string& service, const std::string& account, const std::string& label,
                    const platform::SecretBytes& secret) {
@@ -275,33 +209,29 @@ void Shell::showMessage(const std::string& message, const std::string& info, boo
   report(sink_, "Shell.showMessage", Json::array({message, info, warning}));
 }
 
-Neighbours makeStandIns(const CallSink& sink, platform::SettingsStore& settings, StandInHandles* handles) {
+Neighbours makeStandIns(const CallSink& sink, platform::SettingsStore& settings, platform::FakeDesktop& desktop,
+                        StandInHandles* handles) {
   Neighbours n;
   auto live = std::make_unique<Live>(sink);
-  auto permissions = std::make_unique<Permissions>(sink);
-  auto quotes = std::make_unique<Quotes>(sink);
   auto secrets = std::make_unique<Secrets>(sink);
   auto shell = std::make_unique<Shell>(sink);
-  auto clipboard = std::make_unique<Clipboard>(sink, settings);
-  auto agents = std::make_unique<AgentUsageReader>(sink, settings);
   auto menus = std::make_shared<Menus>(sink);
-  if (handles)
-    *handles = {live.get(),  permissions.get(), quotes.get(), secrets.get(),
-                shell.get(), clipboard.get(),   agents.get(), menus.get()};
-  n.live = std::move(live);
-  n.permissions = std::move(permissions);
-  n.macros = std::make_unique<Macros>(sink);
   auto actions = std::make_unique<Actions>(sink);
   auto presses = std::make_unique<Presses>(sink);
-  if (handles) {
-    handles->actions = actions.get();
-    handles->presses = presses.get();
-  }
+  auto agents = std::make_unique<AgentUsageFeed>(desktop.agentPaths, settings, desktop.clock, desktop.http, *shell);
+  if (handles)
+    *handles = {live.get(), secrets.get(), shell.get(), agents.get(), menus.get(), actions.get(), presses.get()};
+  n.permissions = std::make_unique<SystemPermissions>(
+      settings, desktop.trust, desktop.calendar, desktop.location,
+      [&desktop](const std::string& player) { return desktop.installedPlayers.count(player) > 0; });
+  n.clipboard = std::make_unique<ClipboardFeed>(desktop.clipboard, desktop.clock, settings, *shell);
+  n.quotes = std::make_unique<QuoteFeed>(desktop.http, settings, platform::SystemClock::shared());
+  n.reminders = std::make_unique<ReminderCompleter>(desktop.calendar);
+  n.agents = std::move(agents);
+  n.live = std::move(live);
+  n.macros = std::make_unique<Macros>(sink);
   n.actions = std::move(actions);
   n.presses = std::move(presses);
-  n.clipboard = std::move(clipboard);
-  n.quotes = std::move(quotes);
-  n.agents = std::move(agents);
   n.secrets = std::move(secrets);
   n.advertiser = std::make_unique<Advertiser>(sink);
   n.shell = std::move(shell);

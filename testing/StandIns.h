@@ -1,19 +1,22 @@
 #pragma once
-// In-memory stand-ins for every service the server needs, each reporting every call it
-// receives as a name and its arguments as JSON. The test host and the tests run the
-// real server with them.
+// In-memory stand-ins for the services the server needs that have no real service yet,
+// each reporting every call it receives as a name and its arguments as JSON, and the
+// composition of the real services over the fake desktop. The test host and the tests
+// run the real server with them.
 #include <functional>
 #include <map>
 #include <mutex>
 #include <set>
 
 #include "platform/SettingsStore.h"
-#include "testing/MemorySecretStore.h"
 #include "server/Neighbours.h"
+#include "testing/CallSink.h"
+#include "testing/FakeDesktop.h"
+#include "testing/MemorySecretStore.h"
 
 namespace kestrune::standin {
 
-using CallSink = std::function<void(const std::string& name, const Json& args)>;
+using kestrune::CallSink;
 
 class Live : public LiveService {
  public:
@@ -41,18 +44,6 @@ class Live : public LiveService {
   bool timer_ = false;
 };
 
-class Permissions : public PermissionsService {
- public:
-  explicit Permissions(CallSink sink) : sink_(std::move(sink)) {}
-  std::vector<std::string> needed(const Layout& deck) const override;
-  PermState state(const std::string& row) const override;
-  std::vector<PermRow> permRows(const std::vector<std::string>& rows) const override;
-  std::map<std::string, PermState> states;
-
- private:
-  CallSink sink_;
-};
-
 class Macros : public MacroRunnerService {
  public:
   explicit Macros(CallSink sink) : sink_(std::move(sink)) {}
@@ -73,52 +64,6 @@ class Actions : public ActionService {
  private:
   std::mutex mutex_;  // system actions run on a worker thread
   std::optional<std::string> systemError_;
-  CallSink sink_;
-};
-
-class Clipboard : public ClipboardService {
- public:
-  Clipboard(CallSink sink, platform::SettingsStore& settings) : sink_(std::move(sink)), settings_(settings) {}
-  void poll(bool recording) override;
-  std::optional<bool> consent() const override;
-  bool askConsent() override;
-  void clearHistory() override;
-  std::optional<std::string> blocked() const override { return blockedText; }
-  std::vector<ClipItem> clipItems() const override { return items; }
-
-  std::vector<ClipItem> items;  // newest first
-  std::optional<std::string> blockedText;
-  bool answerTurnOn = false;  // the answer the question gets
-
- private:
-  CallSink sink_;
-  platform::SettingsStore& settings_;
-};
-
-class AgentUsageReader : public AgentUsageService {
- public:
-  AgentUsageReader(CallSink sink, platform::SettingsStore& settings) : sink_(std::move(sink)), settings_(settings) {}
-  bool parsesClaudeUsage(const std::string& bytes) const override;
-  bool isInstalled(const std::string& agent, const std::string& home) const override;
-  std::optional<bool> consent() const override;
-  bool askConsent() override;
-  void refresh(bool dropCached) override;
-  bool claudeInstalled = true;
-  bool answerTurnOn = false;
-
- private:
-  CallSink sink_;
-  platform::SettingsStore& settings_;
-};
-
-class Quotes : public QuoteService {
- public:
-  explicit Quotes(CallSink sink) : sink_(std::move(sink)) {}
-  void refresh(double now) override;
-  std::optional<StoredQuote> storedQuote() const override { return stored; }
-  std::optional<StoredQuote> stored;
-
- private:
   CallSink sink_;
 };
 
@@ -193,18 +138,17 @@ class Menus : public MenuService {
 // Pointers to the stand-ins inside a Neighbours set, for driving them.
 struct StandInHandles {
   Live* live = nullptr;
-  Permissions* permissions = nullptr;
-  Quotes* quotes = nullptr;
   Secrets* secrets = nullptr;
   Shell* shell = nullptr;
-  Clipboard* clipboard = nullptr;
-  AgentUsageReader* agents = nullptr;
+  AgentUsageService* agents = nullptr;
   Menus* menus = nullptr;
   Actions* actions = nullptr;
   class Presses* presses = nullptr;
 };
 
-// A full set of stand-ins reporting to sink.
-Neighbours makeStandIns(const CallSink& sink, platform::SettingsStore& settings, StandInHandles* handles = nullptr);
+// A full set: the real services over the fake desktop, stand-ins for the rest, all
+// reporting to sink. The desktop and the settings outlive the set.
+Neighbours makeStandIns(const CallSink& sink, platform::SettingsStore& settings, platform::FakeDesktop& desktop,
+                        StandInHandles* handles = nullptr);
 
 }  // namespace kestrune::standin

@@ -8,10 +8,10 @@
 
 #include <filesystem>
 
+#include "server/Server.h"
 #include "testing/FakeWorkspace.h"
 #include "testing/MemorySecretStore.h"
 #include "testing/MemorySettingsStore.h"
-#include "server/Server.h"
 #include "testing/StandIns.h"
 
 namespace kestrune {
@@ -59,8 +59,9 @@ TEST(ForgetAcrossRestart, RefusedForgetKeepsOldTokensOut) {
   ASSERT_TRUE(PairedStore(secrets, settings).savePairedToken("ipad", "iPad", token));
 
   platform::FakeWorkspace workspace;
+  platform::FakeDesktop desktop;
   auto makeServer = [&] {
-    auto n = standin::makeStandIns(nullptr, settings);
+    auto n = standin::makeStandIns(nullptr, settings, desktop);
     n.secrets = std::make_unique<SharedSecrets>(secrets);
     auto server = std::make_unique<Server>(std::move(n), folder, settings, workspace);
     server->reload();
