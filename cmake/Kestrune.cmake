@@ -41,18 +41,28 @@ target_link_libraries(kestrune_services PUBLIC kestrune_server kestrune_live kes
 # The self-check: an object library, so every group's registration is linked in.
 kestrune_sources(SELFCHECK_SOURCES selfcheck)
 add_library(kestrune_selfcheck OBJECT ${SELFCHECK_SOURCES})
-target_link_libraries(kestrune_selfcheck PUBLIC kestrune_server)
+target_link_libraries(kestrune_selfcheck PUBLIC kestrune_server kestrune_editor_core)
+
+# The deck editor: its edit operations and tables without Qt (editor/core), and its
+# widgets.
+kestrune_sources(EDITOR_CORE_SOURCES editor/core)
+add_library(kestrune_editor_core STATIC ${EDITOR_CORE_SOURCES} ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+target_link_libraries(kestrune_editor_core PUBLIC kestrune_model)
+kestrune_sources(EDITOR_SOURCES editor)
+add_library(kestrune_editor STATIC ${EDITOR_SOURCES} ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+target_link_libraries(kestrune_editor PUBLIC kestrune_editor_core kestrune_services Qt6::Widgets)
 
 # The program.
-kestrune_sources(APP_SOURCES app editor)
+kestrune_sources(APP_SOURCES app)
 add_executable(kestrune ${APP_SOURCES})
-target_link_libraries(kestrune PRIVATE kestrune_selfcheck kestrune_services kestrune_server Qt6::Widgets)
+target_link_libraries(kestrune PRIVATE kestrune_selfcheck kestrune_editor kestrune_services kestrune_server Qt6::Widgets)
 install(TARGETS kestrune RUNTIME DESTINATION bin)
 install(DIRECTORY data/ DESTINATION share/kestrune)
 
 if(KESTRUNE_TESTS)
   enable_testing()
   find_package(GTest REQUIRED)
+  find_package(Qt6 REQUIRED COMPONENTS Test)
   find_package(benchmark REQUIRED)
   include(GoogleTest)
 
@@ -78,7 +88,7 @@ if(KESTRUNE_TESTS)
     file(GLOB TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${area}/*.cpp)
     if(TEST_SOURCES)
       add_executable(test_${area} ${TEST_SOURCES})
-      target_link_libraries(test_${area} PRIVATE kestrune_testing kestrune_selfcheck GTest::gtest GTest::gtest_main GTest::gmock)
+      target_link_libraries(test_${area} PRIVATE kestrune_testing kestrune_editor kestrune_selfcheck Qt6::Test GTest::gtest GTest::gtest_main GTest::gmock)
       target_compile_definitions(test_${area} PRIVATE
         KESTRUNE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
         KESTRUNE_BINARY_DIR="${CMAKE_BINARY_DIR}")

@@ -172,9 +172,8 @@ void Press::press(const Message& m, const Module& module) {
 void Press::shortcuts(const Message& m) {
   if (!m.name || !m.path) return;
   if (!offered || offered->app != *m.name || !offered->paths.count(*m.path)) return;
-  auto front = device.frontApp();
-  bool finder = front && isFileManager(platform::RunningApp{
-                             front->localizedName, std::nullopt, front->bundleId, std::nullopt, {}});
+  auto front = s.workspace().frontApp();
+  bool finder = front && isFileManager(*front);
   std::optional<std::string> frontName = front ? front->localizedName : std::nullopt;
   if (!shortcutPressAllowed(offered->app, offered->paths, frontName, *m.name, *m.path, finder)) return;
 

@@ -1,17 +1,12 @@
 #pragma once
 // What presses and sets do on the computer beyond running a key's action: the player,
-// the sound output, and pressing a menu item of the front application. The program plugs in the desktop's services;
-// tests and the test host plug in a recording stand-in.
+// the sound output, and pressing a menu item of the front application. (The clipboard
+// history and the reminders have services of their own.)
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace kestrune {
-
-struct FrontApp {
-  std::optional<std::string> localizedName;
-  std::optional<std::string> bundleId;
-};
 
 class PressService {
  public:
@@ -23,7 +18,6 @@ class PressService {
   virtual void forgetTrackRead() = 0;
   virtual void setOutputMute(bool mute) = 0;
   virtual void setOutputVolume(double level) = 0;  // 0 to 1
-  virtual std::optional<FrontApp> frontApp() const = 0;
   // Presses a menu item of the running application of that name. May block: never
   // called on the main thread.
   virtual bool pressMenuItem(const std::string& app, const std::vector<std::string>& path) = 0;

@@ -33,6 +33,7 @@ void Server::saveForgetPending() {
 }
 
 Server::~Server() {
+  for (auto [event, id] : workspaceListeners_) event->unsubscribe(id);
   // Connections die with the server; their end handling must not reach back into it.
   for (auto* c : findChildren<Connection*>()) c->onCancelled = nullptr;
 }
@@ -63,12 +64,15 @@ std::optional<std::string> Server::start(const QHostAddress& address, std::uint1
   auto frontChanged = [self] {
     if (self) self->frontAppChanged();
   };
-  workspace_.onActivate = frontChanged;
-  workspace_.onLaunch = frontChanged;
-  workspace_.onTerminate = frontChanged;
-  workspace_.onWake = [self] {
-    if (self) self->didWake();
+  auto listen = [this](platform::Subscribers<>& event, platform::Subscribers<>::Listener listener) {
+    workspaceListeners_.emplace_back(&event, event.subscribe(std::move(listener)));
   };
+  listen(workspace_.activated, frontChanged);
+  listen(workspace_.launched, frontChanged);
+  listen(workspace_.terminated, frontChanged);
+  listen(workspace_.woke, [self] {
+    if (self) self->didWake();
+  });
   n_.live->start();
   n_.clipboard->onUpdate = [self] {
     if (self) self->sendClipboard();

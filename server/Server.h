@@ -141,6 +141,8 @@ class Server : public QObject {
   std::filesystem::path appFolder_;
   platform::SettingsStore& settings_;
   platform::Workspace& workspace_;
+  // The workspace's events this server listens to, left again when it goes.
+  std::vector<std::pair<platform::Subscribers<>*, platform::Subscribers<>::Id>> workspaceListeners_;
   platform::Clock& clock_;
   PairedStore paired_;
   DeckStore store_;

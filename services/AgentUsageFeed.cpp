@@ -1,7 +1,6 @@
 #include "services/AgentUsageFeed.h"
 
 #include <QCoreApplication>
-#include <QMetaObject>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,8 +13,9 @@
 #include "platform/Clock.h"
 #include "platform/HttpClient.h"
 #include "platform/SettingsStore.h"
+#include "services/MainThread.h"
 
-namespace kestrune {
+namespace kestrune::services {
 
 namespace {
 
@@ -35,20 +35,16 @@ std::optional<std::pair<int, std::string>> getOnMainThread(platform::HttpClient&
                                                            const std::shared_ptr<bool>& alive) {
   auto reply = std::make_shared<std::promise<std::optional<std::pair<int, std::string>>>>();
   auto answer = reply->get_future();
-  auto* app = QCoreApplication::instance();
-  if (!app) return std::nullopt;
-  QMetaObject::invokeMethod(
-      app,
-      [&http, request, reply, alive] {
-        if (!*alive) return reply->set_value(std::nullopt);
-        http.send(request, [reply](const platform::HttpReply& r) {
-          if (r.error)
-            reply->set_value(std::nullopt);
-          else
-            reply->set_value(std::make_pair(r.status, r.body));
-        });
-      },
-      Qt::QueuedConnection);
+  if (!QCoreApplication::instance()) return std::nullopt;
+  postToMain([&http, request, reply, alive] {
+    if (!*alive) return reply->set_value(std::nullopt);
+    http.send(request, [reply](const platform::HttpReply& r) {
+      if (r.error)
+        reply->set_value(std::nullopt);
+      else
+        reply->set_value(std::make_pair(r.status, r.body));
+    });
+  });
   auto limit = std::chrono::duration<double>(request.timeoutSeconds + 5);
   if (answer.wait_for(limit) != std::future_status::ready) return std::nullopt;
   return answer.get();
@@ -99,19 +95,13 @@ void AgentUsageFeed::refresh(bool dropCached) {
   std::weak_ptr<bool> alive = alive_;
   queue_.async([this, worker = worker_, alive, dropCached] {
     if (dropCached) worker->collector.clearClaudeCache();
-    auto list = worker->collector.collect();
-    auto* app = QCoreApplication::instance();
-    if (!app) return;
-    QMetaObject::invokeMethod(
-        app,
-        [this, alive, list = std::move(list)]() mutable {
-          auto live = alive.lock();
-          if (!live || !*live) return;
-          bool changed = board_.apply(std::move(list));
-          collected.notify(changed);
-        },
-        Qt::QueuedConnection);
+    postToMain([this, alive, list = worker->collector.collect()]() mutable {
+      auto live = alive.lock();
+      if (!live || !*live) return;
+      bool changed = board_.apply(std::move(list));
+      collected.notify(changed);
+    });
   });
 }
 
-}  // namespace kestrune
+}  // namespace kestrune::services

@@ -6,15 +6,12 @@
 
 #include "actions/SerialQueue.h"
 #include "live/AgentUsageRules.h"
+#include "platform/Clock.h"
+#include "platform/HttpClient.h"
+#include "platform/SettingsStore.h"
 #include "server/Neighbours.h"
 
-namespace kestrune {
-
-namespace platform {
-class Clock;
-class HttpClient;
-class SettingsStore;
-}  // namespace platform
+namespace kestrune::services {
 
 class AgentUsageFeed : public AgentUsageService {
  public:
@@ -43,4 +40,4 @@ class AgentUsageFeed : public AgentUsageService {
   actions::SerialQueue queue_{"kestrune.agents"};
 };
 
-}  // namespace kestrune
+}  // namespace kestrune::services

@@ -4,7 +4,7 @@
 #include "platform/Clipboard.h"
 #include "platform/SettingsStore.h"
 
-namespace kestrune {
+namespace kestrune::services {
 
 ClipboardFeed::ClipboardFeed(platform::Clipboard& clipboard, const platform::Clock& clock,
                              platform::SettingsStore& settings, ShellService& shell)
@@ -26,4 +26,4 @@ std::optional<std::string> ClipboardFeed::entryText(const std::string& id) const
 
 void ClipboardFeed::write(const std::string& text) { clipboard_.writeText(text); }
 
-}  // namespace kestrune
+}  // namespace kestrune::services

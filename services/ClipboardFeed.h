@@ -2,15 +2,12 @@
 // The clipboard history the iPad shows: the clipboard source's rules over the system
 // clipboard, the consent asked through the shell, copies written back.
 #include "live/ClipboardSource.h"
+#include "platform/Clipboard.h"
+#include "platform/Clock.h"
+#include "platform/SettingsStore.h"
 #include "server/Neighbours.h"
 
-namespace kestrune {
-
-namespace platform {
-class Clipboard;
-class Clock;
-class SettingsStore;
-}  // namespace platform
+namespace kestrune::services {
 
 class ClipboardFeed : public ClipboardService {
  public:
@@ -34,4 +31,4 @@ class ClipboardFeed : public ClipboardService {
   ClipboardSource source_;
 };
 
-}  // namespace kestrune
+}  // namespace kestrune::services

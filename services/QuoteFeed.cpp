@@ -3,7 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/HttpClient.h"
 
-namespace kestrune {
+namespace kestrune::services {
 
 QuoteFeed::QuoteFeed(platform::HttpClient& http, platform::SettingsStore& settings, const platform::Clock& clock)
     : http_(http), clock_(clock), source_(settings) {
@@ -39,4 +39,4 @@ std::optional<StoredQuote> QuoteFeed::storedQuote() const {
   return StoredQuote{stored->first.text, stored->first.author, stored->second};
 }
 
-}  // namespace kestrune
+}  // namespace kestrune::services

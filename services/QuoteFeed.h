@@ -3,15 +3,12 @@
 #include <memory>
 
 #include "live/QuoteRules.h"
+#include "platform/Clock.h"
+#include "platform/HttpClient.h"
+#include "platform/SettingsStore.h"
 #include "server/Neighbours.h"
 
-namespace kestrune {
-
-namespace platform {
-class Clock;
-class HttpClient;
-class SettingsStore;
-}  // namespace platform
+namespace kestrune::services {
 
 class QuoteFeed : public QuoteService {
  public:
@@ -31,4 +28,4 @@ class QuoteFeed : public QuoteService {
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
-}  // namespace kestrune
+}  // namespace kestrune::services

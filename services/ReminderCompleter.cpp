@@ -2,20 +2,22 @@
 
 #include "model/Log.h"
 #include "platform/CalendarStore.h"
-#include "server/Background.h"
+#include "services/MainThread.h"
 
-namespace kestrune {
+namespace kestrune::services {
 
 void ReminderCompleter::completeReminder(const std::string& id) {
   std::weak_ptr<bool> alive = alive_;
-  runInBackground<std::optional<std::string>>([&store = store_, id] { return store.completeTodo(id); },
-                                              [this, alive](std::optional<std::string> error) {
-                                                auto live = alive.lock();
-                                                if (!live || !*live) return;
-                                                // The store's text may quote the reminder: not logged.
-                                                if (error) logLine("a reminder could not be completed");
-                                                completed.notify();
-                                              });
+  runInPool([this, &store = store_, alive, id] {
+    auto error = store.completeTodo(id);
+    postToMain([this, alive, failed = error.has_value()] {
+      auto live = alive.lock();
+      if (!live || !*live) return;
+      // The store's text may quote the reminder: not logged.
+      if (failed) logLine("a reminder could not be completed");
+      completed.notify();
+    });
+  });
 }
 
-}  // namespace kestrune
+}  // namespace kestrune::services

@@ -3,13 +3,10 @@
 // (the store may block), and the subscribers hear of it on the main thread.
 #include <memory>
 
+#include "platform/CalendarStore.h"
 #include "server/Neighbours.h"
 
-namespace kestrune {
-
-namespace platform {
-class CalendarStore;
-}
+namespace kestrune::services {
 
 class ReminderCompleter : public ReminderService {
  public:
@@ -24,4 +21,4 @@ class ReminderCompleter : public ReminderService {
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
-}  // namespace kestrune
+}  // namespace kestrune::services

@@ -4,7 +4,7 @@
 #include "platform/CalendarStore.h"
 #include "platform/Location.h"
 
-namespace kestrune {
+namespace kestrune::services {
 
 namespace {
 
@@ -73,4 +73,4 @@ std::vector<PermRow> SystemPermissions::permRows(const std::vector<std::string>&
   return book_.permRows(rows, facts());
 }
 
-}  // namespace kestrune
+}  // namespace kestrune::services

@@ -4,16 +4,13 @@
 #include <functional>
 
 #include "live/Permissions.h"
+#include "platform/AccessibilityTrust.h"
+#include "platform/CalendarStore.h"
+#include "platform/Location.h"
+#include "platform/SettingsStore.h"
 #include "server/Neighbours.h"
 
-namespace kestrune {
-
-namespace platform {
-class AccessibilityTrust;
-class CalendarStore;
-class Location;
-class SettingsStore;
-}  // namespace platform
+namespace kestrune::services {
 
 class SystemPermissions : public PermissionsService {
  public:
@@ -41,4 +38,4 @@ class SystemPermissions : public PermissionsService {
   Permissions::Book book_;
 };
 
-}  // namespace kestrune
+}  // namespace kestrune::services

@@ -1,17 +1,16 @@
 #pragma once
-// Where test doubles report the calls they receive: a name and the arguments as JSON.
+// Where test doubles report the calls they receive: a name ("KeyPoster.postHotkey") and
+// the arguments as a JSON list. An empty sink hears nothing.
 #include <functional>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include "model/JsonCoding.h"
 
 namespace kestrune {
 
-using CallSink = std::function<void(const std::string& name, const nlohmann::json& args)>;
+using CallSink = std::function<void(const std::string& name, const Json& args)>;
 
-// Reports one call when there is a sink.
-inline void reportCall(const CallSink& sink, const std::string& name,
-                       const nlohmann::json& args = nlohmann::json::array()) {
+inline void reportCall(const CallSink& sink, const std::string& name, Json args = Json::array()) {
   if (sink) sink(name, args);
 }
 

@@ -1,20 +1,14 @@
 #include "testing/StandIns.h"
 
-#include "services/AgentUsageFeed.h"
-#include "services/ClipboardFeed.h"
-#include "services/QuoteFeed.h"
-#include "services/ReminderCompleter.h"
-#include "services/SystemPermissions.h"
-#include "testing/PressStandIn.h"
-
 #include <algorithm>
-#include <chrono>
-#include <thread>
+#include <set>
 
 namespace kestrune::standin {
 
 namespace {
-void report(const CallSink& sink, const std::string& name, Json args = Json::array()) { reportCall(sink, name, args); }
+void report(const CallSink& sink, const std::string& name, Json args = Json::array()) {
+  if (sink) sink(name, args);
+}
 }  // namespace
 
 Live::Live(CallSink sink) : sink_(std::move(sink)) {
@@ -51,54 +45,6 @@ void Live::setLocked(bool locked) {
   if (state_.locked == locked) return;
   state_.locked = locked;
   if (onChange) onChange(state_);
-}
-
-bool Macros::run(const std::string& keyId, const std::vector<Action>& steps) {
-  report(sink_, "MacroRunner.run", Json::array({keyId, encodeAs(steps)}));
-  return true;
-}
-
-void Actions::runAction(const Action& action) { report(sink_, "runAction", Json::array({action.toJson()})); }
-std::optional<std::string> Actions::runSystemAction(const std::string& value) {
-  std::lock_guard lock(mutex_);
-  report(sink_, "runSystemAction", Json::array({value}));
-  return systemError_;
-}
-void Actions::setSystemError(std::optional<std::string> error) {
-  std::lock_guard lock(mutex_);
-  systemError_ = std::move(error);
-}
-
-actions::MenuRead Menus::readMenus(const std::string& name) {
-  report(sink_, "Menus.readMenus", Json::array({name}));
-  int delay = 0;
-  actions::MenuRead read;
-  {
-    std::lock_guard lock(mutex_);
-    if (auto it = delays_.find(name); it != delays_.end()) delay = it->second;
-    if (auto it = menus_.find(name); it != menus_.end()) read.entries = it->second;
-  }
-  if (delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-  return read;
-}
-bool Menus::appHasWindows(const platform::RunningApp& app) {
-  std::lock_guard lock(mutex_);
-  return app.localizedName && withWindows_.count(*app.localizedName);
-}
-void Menus::setMenu(const std::string& app, std::vector<MenuEntry> entries) {
-  std::lock_guard lock(mutex_);
-  menus_[app] = std::move(entries);
-}
-void Menus::setDelay(const std::string& app, int milliseconds) {
-  std::lock_guard lock(mutex_);
-  delays_[app] = milliseconds;
-}
-void Menus::setWindows(const std::string& app, bool hasWindows) {
-  std::lock_guard lock(mutex_);
-  if (hasWindows)
-    withWindows_.insert(app);
-  else
-    withWindows_.erase(app);
 }
 
 bool Secrets::save(const std::string& service, const std::string& account, const std::string& label,
@@ -209,33 +155,16 @@ void Shell::showMessage(const std::string& message, const std::string& info, boo
   report(sink_, "Shell.showMessage", Json::array({message, info, warning}));
 }
 
-Neighbours makeStandIns(const CallSink& sink, platform::SettingsStore& settings, platform::FakeDesktop& desktop,
-                        StandInHandles* handles) {
+Neighbours makeStandIns(const CallSink& sink, platform::SettingsStore& settings, StandInHandles* handles) {
   Neighbours n;
   auto live = std::make_unique<Live>(sink);
   auto secrets = std::make_unique<Secrets>(sink);
   auto shell = std::make_unique<Shell>(sink);
-  auto menus = std::make_shared<Menus>(sink);
-  auto actions = std::make_unique<Actions>(sink);
-  auto presses = std::make_unique<Presses>(sink);
-  auto agents = std::make_unique<AgentUsageFeed>(desktop.agentPaths, settings, desktop.clock, desktop.http, *shell);
-  if (handles)
-    *handles = {live.get(), secrets.get(), shell.get(), agents.get(), menus.get(), actions.get(), presses.get()};
-  n.permissions = std::make_unique<SystemPermissions>(
-      settings, desktop.trust, desktop.calendar, desktop.location,
-      [&desktop](const std::string& player) { return desktop.installedPlayers.count(player) > 0; });
-  n.clipboard = std::make_unique<ClipboardFeed>(desktop.clipboard, desktop.clock, settings, *shell);
-  n.quotes = std::make_unique<QuoteFeed>(desktop.http, settings, platform::SystemClock::shared());
-  n.reminders = std::make_unique<ReminderCompleter>(desktop.calendar);
-  n.agents = std::move(agents);
+  if (handles) *handles = {live.get(), secrets.get(), shell.get()};
   n.live = std::move(live);
-  n.macros = std::make_unique<Macros>(sink);
-  n.actions = std::move(actions);
-  n.presses = std::move(presses);
   n.secrets = std::move(secrets);
   n.advertiser = std::make_unique<Advertiser>(sink);
   n.shell = std::move(shell);
-  n.menus = std::move(menus);
   return n;
 }
 

@@ -1,22 +1,17 @@
 #pragma once
-// In-memory stand-ins for the services the server needs that have no real service yet,
-// each reporting every call it receives as a name and its arguments as JSON, and the
-// composition of the real services over the fake desktop. The test host and the tests
-// run the real server with them.
+// In-memory stand-ins for every service the server needs, each reporting every call it
+// receives as a name and its arguments as JSON. The test host and the tests run the
+// real server with them.
 #include <functional>
 #include <map>
 #include <mutex>
-#include <set>
 
 #include "platform/SettingsStore.h"
 #include "server/Neighbours.h"
 #include "testing/CallSink.h"
-#include "testing/FakeDesktop.h"
 #include "testing/MemorySecretStore.h"
 
 namespace kestrune::standin {
-
-using kestrune::CallSink;
 
 class Live : public LiveService {
  public:
@@ -42,29 +37,6 @@ class Live : public LiveService {
   LiveState state_;
   std::optional<std::pair<std::string, std::string>> art_;
   bool timer_ = false;
-};
-
-class Macros : public MacroRunnerService {
- public:
-  explicit Macros(CallSink sink) : sink_(std::move(sink)) {}
-  bool run(const std::string& keyId, const std::vector<Action>& steps) override;
-
- private:
-  CallSink sink_;
-};
-
-class Actions : public ActionService {
- public:
-  explicit Actions(CallSink sink) : sink_(std::move(sink)) {}
-  void runAction(const Action& action) override;
-  std::optional<std::string> runSystemAction(const std::string& value) override;
-  // The error text every system action gives from now on (none: they succeed).
-  void setSystemError(std::optional<std::string> error);
-
- private:
-  std::mutex mutex_;  // system actions run on a worker thread
-  std::optional<std::string> systemError_;
-  CallSink sink_;
 };
 
 // The secret store in memory; `refuse` makes it fail every write, as a locked keyring
@@ -115,40 +87,16 @@ class Shell : public ShellService {
   std::function<void()> closeLatest_;
 };
 
-// Menus of running applications, set up by hand. Reads may be slowed down per
-// application, to let a later read finish first. Safe to call from any thread.
-class Menus : public MenuService {
- public:
-  explicit Menus(CallSink sink) : sink_(std::move(sink)) {}
-  actions::MenuRead readMenus(const std::string& name) override;
-  bool appHasWindows(const platform::RunningApp& app) override;
-
-  void setMenu(const std::string& app, std::vector<MenuEntry> entries);
-  void setDelay(const std::string& app, int milliseconds);
-  void setWindows(const std::string& app, bool hasWindows);
-
- private:
-  CallSink sink_;
-  mutable std::mutex mutex_;
-  std::map<std::string, std::vector<MenuEntry>> menus_;
-  std::map<std::string, int> delays_;
-  std::set<std::string> withWindows_;  // by shown name
-};
-
 // Pointers to the stand-ins inside a Neighbours set, for driving them.
 struct StandInHandles {
   Live* live = nullptr;
   Secrets* secrets = nullptr;
   Shell* shell = nullptr;
-  AgentUsageService* agents = nullptr;
-  Menus* menus = nullptr;
-  Actions* actions = nullptr;
-  class Presses* presses = nullptr;
 };
 
-// A full set: the real services over the fake desktop, stand-ins for the rest, all
-// reporting to sink. The desktop and the settings outlive the set.
-Neighbours makeStandIns(const CallSink& sink, platform::SettingsStore& settings, platform::FakeDesktop& desktop,
-                        StandInHandles* handles = nullptr);
+// A full set of stand-ins reporting to sink. The desktop services (actions, macros,
+// menus, presses, permissions, clipboard, quotes, agent usage, reminders) are the real
+// ones over fakes: testing/FakeDesktop.h adds them.
+Neighbours makeStandIns(const CallSink& sink, platform::SettingsStore& settings, StandInHandles* handles = nullptr);
 
 }  // namespace kestrune::standin

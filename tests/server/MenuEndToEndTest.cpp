@@ -111,8 +111,8 @@ TEST_F(MenuTest, AppsAndMenusAreListedAndOnlyNamedRepliesAreOffered) {
   // Only the running application's menus were read; only the named reply was offered,
   // and the running list added no application.
   auto o = offers();
-  EXPECT_EQ(std::count(host->lines.begin(), host->lines.end(), "call Menus.readMenus [\"Notes\"]"), 1);
-  EXPECT_EQ(std::count(host->lines.begin(), host->lines.end(), "call Menus.readMenus [\"Safari\"]"), 0);
+  EXPECT_EQ(std::count(host->lines.begin(), host->lines.end(), "call MenuReader.menuBar [\"Notes\"]"), 1);
+  EXPECT_EQ(std::count(host->lines.begin(), host->lines.end(), "call MenuReader.menuBar [\"Safari\"]"), 0);
   EXPECT_EQ(o["apps"], Json({"Notes", "Safari", "safari2"}));
   EXPECT_EQ(o["menus"], Json({{"Notes", "File", "New Note", "⌘N"}, {"Notes", "Format", "Plain", ""}}));
 }
@@ -183,7 +183,7 @@ TEST_F(MenuTest, OnlyOfferedItemsAreAcceptedInLayoutsAndPresses) {
     SCOPED_TRACE(p.press.dump());
     host->skipOutput();
     ipad->send(p.press);
-    EXPECT_EQ(host->waitFor("call pressMenuItem", 0.5).has_value(), p.reaches);
+    EXPECT_EQ(host->waitFor("call MenuReader.press", 0.5).has_value(), p.reaches);
   }
 }
 

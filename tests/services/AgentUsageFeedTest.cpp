@@ -14,6 +14,7 @@
 #include "tests/TestSupport.h"
 
 using namespace kestrune;
+using namespace kestrune::services;
 namespace fs = std::filesystem;
 
 namespace {

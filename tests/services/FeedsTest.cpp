@@ -12,6 +12,7 @@
 #include "testing/StandIns.h"
 
 using namespace kestrune;
+using namespace kestrune::services;
 
 TEST(ClipboardFeed, ConsentHistoryAndWritesBack) {
   std::vector<std::string> calls;

@@ -6,6 +6,7 @@
 #include "testing/MemorySettingsStore.h"
 
 using namespace kestrune;
+using namespace kestrune::services;
 using State = Permissions::State;
 
 namespace {
@@ -32,9 +33,8 @@ Layout deckOf(const std::vector<std::string>& types) {
 struct Fixture {
   platform::FakeDesktop desktop;
   platform::MemorySettingsStore settings;
-  SystemPermissions permissions{
-      settings, desktop.trust, desktop.calendar, desktop.location,
-      [this](const std::string& player) { return desktop.installedPlayers.count(player) > 0; }};
+  SystemPermissions permissions{settings, desktop.trust, desktop.calendar, desktop.location,
+                                [this](const std::string& player) { return desktop.players.isInstalled(player); }};
 };
 
 }  // namespace
@@ -44,7 +44,7 @@ TEST(SystemPermissions, RowsFollowTheDeckAndTheInstalledPlayers) {
   auto deck = deckOf({"mail", "calendar", "todo", "weather", "nowplaying"});
   EXPECT_EQ(f.permissions.needed(deck),
             (std::vector<std::string>{"accessibility", "calendar", "reminders", "location"}));
-  f.desktop.installedPlayers = {"Spotify"};
+  f.desktop.players.setInstalled({"Spotify"});
   EXPECT_EQ(f.permissions.needed(deck),
             (std::vector<std::string>{"accessibility", "calendar", "reminders", "location", "spotify"}));
   EXPECT_TRUE(f.permissions.needed(deckOf({"clock"})).empty());

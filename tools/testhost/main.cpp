@@ -1,7 +1,6 @@
-// kestrune-testhost: the real server and the real services over a fake desktop, with
-// in-memory stand-ins where no real service exists yet, listening on 127.0.0.1 only,
-// driven line by line on standard input. For the project's own end-to-end tests and
-// benchmarks.
+// kestrune-testhost: the real server and the real desktop services over fake desktop
+// backends, with in-memory stand-ins for the rest, listening on 127.0.0.1 only, driven
+// line by line on standard input. For the project's own end-to-end tests and benchmarks.
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
@@ -10,19 +9,20 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "live/Permissions.h"
 #include "live/QuoteRules.h"
 #include "platform/AppFolder.h"
 #include "server/Server.h"
 #include "testing/FakeDesktop.h"
-#include "testing/FakeWorkspace.h"
 #include "testing/MemorySettingsStore.h"
-#include "testing/PressStandIn.h"
 #include "testing/StandIns.h"
 
 using namespace kestrune;
@@ -32,21 +32,22 @@ namespace {
 const char* kHelp =
     "usage: kestrune-testhost --data DIR\n"
     "\n"
-    "Runs the Kestrune server on 127.0.0.1 and a port the system chooses, with the\n"
-    "real permissions, clipboard, quote, agent usage and reminder services over a fake\n"
-    "desktop, and in-memory stand-ins for the rest. DIR is the application folder\n"
-    "(deck.json lives there; the starter deck is written when it is missing); the\n"
-    "agents are looked for in $HOME. The deck is loaded at start.\n"
+    "Runs the Kestrune server and its desktop services (actions, macros, menus, presses,\n"
+    "permissions, clipboard, quotes, agent usage, reminders) over fake desktop backends, with\n"
+    "in-memory stand-ins for the rest, on 127.0.0.1 and a port the system chooses. DIR is the application folder "
+    "(deck.json lives there; the\n"
+    "starter deck is written when it is missing). The deck is loaded at start.\n"
     "\n"
     "Standard output, one line each, flushed at once:\n"
     "  port N                 the server listens on 127.0.0.1:N\n"
     "  rev N                  after a reload that loaded the deck (N is the revision)\n"
     "  deck-error TEXT        after a reload that failed (the previous deck stays)\n"
     "  code XXXX-XXXX-XXXX-XXXX   the code of a new pairing window\n"
-    "  call NAME ARGS         a call into a stand-in or a fake desktop service, ARGS as\n"
-    "                         a JSON list\n"
+    "  call NAME ARGS         a call into a stand-in or a fake desktop service, ARGS as a\n"
+    "                         JSON list\n"
     "  agents CHANGED JSON    a collection of the agents' usage finished (CHANGED:\n"
-    "                         true when its records differ from the last ones)\n"
+    "                         true when its records differ from the last ones); the\n"
+    "                         agents are looked for in $HOME\n"
     "  request JSON           a request that reached the request handlers\n"
     "  error TEXT             a command that failed\n"
     "\n"
@@ -59,7 +60,7 @@ const char* kHelp =
     "  store refuse on|off    make the stand-in secret store refuse saves and forgets\n"
     "  perm ROW STATE         set what the desktop says so that the row is in STATE\n"
     "                         (granted, notAsked, denied); calendar and reminders\n"
-    "                         share one store that is never notAsked\n"
+    "                         share one store, which is never notAsked\n"
     "  players NAME...        the installed players (Music, Spotify)\n"
     "  quote TEXT             answer the waiting quote request with TEXT by \"Someone\"\n"
     "                         (stored as today's quote and reported when valid)\n"
@@ -72,7 +73,8 @@ const char* kHelp =
     "  front | front -        leave no application in front\n"
     "  own-front              bring this program itself (running already) to the front\n"
     "  menubar APP JSON       the menu commands APP's menus give: a JSON list of\n"
-    "                         {\"path\":[...],\"key\":\"...\"}\n"
+    "                         {\"path\":[...],\"key\":\"...\"}; pressing one prints\n"
+    "                         \"call MenuReader.press [APP,PATH]\"\n"
     "  menu-delay APP MS      make reading APP's menus take MS milliseconds\n"
     "  windows APP on|off     whether APP shows a window\n"
     "  wake                   the computer woke up\n"
@@ -90,7 +92,9 @@ const char* kHelp =
     "  connect-claude         \"Connect Claude Code…\" from the deck settings\n"
     "  live JSON              merge JSON (fields of a live snapshot, e.g. track, todos)\n"
     "                         into the stand-in snapshot; a change is broadcast\n"
-    "  system-error [TEXT]    every system action fails with TEXT (none: they succeed)\n"
+    "  session refuse on|off  make the fake session refuse (or grant again) sleep,\n"
+    "                         display off, the screen saver and keep-awake\n"
+    "  keys on|off            whether keys can be posted (the macro runner asks)\n"
     "  quit                   exit\n";
 
 // Stand-ins report from worker threads too: one line at a time.
@@ -178,20 +182,23 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   platform::MemorySettingsStore settings;
   standin::StandInHandles handles;
-  auto sink = [](const std::string& name, const kestrune::Json& args) {
+  CallSink sink = [](const std::string& name, const kestrune::Json& args) {
     say("call " + name + " " + dumpCompact(args).value_or("[]"));
   };
   platform::FakeDesktop desktop(sink);
+  auto& workspace = desktop.workspace;
   const char* home = std::getenv("HOME");
   const std::filesystem::path appFolder(data);
   desktop.agentPaths =
       agentUsagePaths(home ? home : "/nonexistent", appFolder, appFolder.parent_path() / platform::legacyFolderName);
-  platform::FakeWorkspace workspace;
-  Server server(standin::makeStandIns(sink, settings, desktop, &handles), data, settings, workspace);
-  handles.agents->collected.subscribe([&handles](bool changed) {
+  auto neighbours = standin::makeStandIns(sink, settings, &handles);
+  platform::addDesktopServices(neighbours, desktop, settings);
+  AgentUsageService& agents = *neighbours.agents;
+  agents.collected.subscribe([&agents](bool changed) {
     say(std::string("agents ") + (changed ? "true " : "false ") +
-        dumpCompact(encodeAs(handles.agents->current())).value_or("[]"));
+        dumpCompact(encodeAs(agents.current())).value_or("[]"));
   });
+  Server server(std::move(neighbours), data, settings, workspace);
   server.onDeckChange = [&] {
     if (server.deckError())
       say("deck-error " + *server.deckError());
@@ -234,7 +241,7 @@ int main(int argc, char** argv) {
       if (auto error = setPermission(desktop, settings, w[0], w[1])) return say("error " + *error);
     } else if (line.rfind("players", 0) == 0) {
       auto names = words(line.substr(7));
-      desktop.installedPlayers = std::set<std::string>(names.begin(), names.end());
+      desktop.players.setInstalled(std::set<std::string>(names.begin(), names.end()));
     } else if (line.rfind("quote ", 0) == 0) {
       platform::HttpReply reply;
       reply.status = 200;
@@ -244,6 +251,7 @@ int main(int argc, char** argv) {
       desktop.trust.trusted = line == "trust on";
     } else if (line.rfind("installed", 0) == 0) {
       workspace.installed = words(line.substr(9));
+      desktop.launcher.setInstalled({workspace.installed.begin(), workspace.installed.end()});
     } else if (line.rfind("apps", 0) == 0) {
       workspace.running.clear();
       for (const auto& name : words(line.substr(4))) workspace.running.push_back(runningApp(name));
@@ -252,14 +260,12 @@ int main(int argc, char** argv) {
         if (std::none_of(workspace.running.begin(), workspace.running.end(), same)) workspace.front.reset();
       }
     } else if (line == "front" || line == "front -") {
-      handles.presses->front.reset();
       workspace.activate(std::nullopt);
     } else if (line.rfind("front ", 0) == 0) {
       auto w = words(line.substr(6));
       if (w.empty() || w.size() > 2) return say("error front needs APP and maybe BUNDLE-ID");
       auto app = runningApp(w[0]);
       if (w.size() == 2) app.bundleId = w[1];
-      handles.presses->front = FrontApp{app.localizedName, app.bundleId};
       workspace.activate(app);
     } else if (line == "own-front") {
       auto self = runningApp("Kestrune");
@@ -283,17 +289,17 @@ int main(int argc, char** argv) {
         say("error menubar: bad entry");
         return;
       }
-      handles.menus->setMenu(rest.substr(0, space), std::move(entries));
+      desktop.menus.setEntries(rest.substr(0, space), entries);
     } else if (line.rfind("menu-delay ", 0) == 0) {
       auto w = words(line.substr(11));
       if (w.size() == 2)
-        handles.menus->setDelay(w[0], std::atoi(w[1].c_str()));
+        desktop.menus.setDelay(w[0], std::atoi(w[1].c_str()));
       else
         say("error menu-delay needs APP and MS");
     } else if (line.rfind("windows ", 0) == 0) {
       auto w = words(line.substr(8));
       if (w.size() == 2)
-        handles.menus->setWindows(w[0], w[1] == "on");
+        desktop.menus.setWindows(w[0], w[1] == "on");
       else
         say("error windows needs APP and on|off");
     } else if (line == "tick") {
@@ -354,11 +360,10 @@ int main(int argc, char** argv) {
       } catch (const std::exception& e) {
         say(std::string("error ") + e.what());
       }
-    } else if (line == "system-error" || line.rfind("system-error ", 0) == 0) {
-      if (line == "system-error")
-        handles.actions->setSystemError(std::nullopt);
-      else
-        handles.actions->setSystemError(line.substr(13));
+    } else if (line == "session refuse on" || line == "session refuse off") {
+      desktop.session.setRefuse(line == "session refuse on");
+    } else if (line == "keys on" || line == "keys off") {
+      desktop.keys.posts = line == "keys on";
     } else if (!line.empty()) {
       say("error unknown command: " + line);
     }

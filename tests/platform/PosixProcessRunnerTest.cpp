@@ -8,15 +8,31 @@
 #include <thread>
 #include <vector>
 
-#include "actions/ProcessRunner.h"
-#include "model/Log.h"
+#include <sys/wait.h>
+#include <unistd.h>
 
-using kestrune::actions::launchTool;
-using kestrune::actions::LockCheck;
-using kestrune::actions::runProcess;
+#include "platform/linux/PosixProcessRunner.h"
+
+using kestrune::platform::PosixProcessRunner;
+using kestrune::platform::ProcessSpec;
 namespace fs = std::filesystem;
 
 namespace {
+
+using LockCheck = std::function<bool()>;
+
+// A waited-for run: the exit status, or nothing when it could not start or was stopped.
+std::optional<int> runProcess(const std::string& path, const std::vector<std::string>& arguments,
+                              const LockCheck& isLocked, double limit) {
+  ProcessSpec spec;
+  spec.program = path;
+  spec.arguments = arguments;
+  spec.shouldStop = isLocked;
+  spec.timeLimit = limit;
+  auto outcome = PosixProcessRunner().run(spec);
+  EXPECT_EQ(outcome.started && !outcome.status, outcome.stopped);
+  return outcome.status;
+}
 
 struct RunCase {
   const char* name;
@@ -109,26 +125,58 @@ TEST(ProcessRunner, StoppedChildLeavesNothingRunning) {
   fs::remove_all(dir);
 }
 
-// A tool started without waiting is still reaped when it ends: no zombie stays behind.
-TEST(ProcessRunner, LaunchedToolIsReapedAndAFailureLogged) {
+// A detached program runs on its own: this process is left with no child to reap, so
+// none stays behind as a zombie. A program that cannot start gives the reason.
+TEST(ProcessRunner, DetachedProgramLeavesNoChildAndAFailureIsReported) {
   auto dir = fs::temp_directory_path() / ("kestrune-launch-test-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   auto pidFile = dir / "pid";
-  launchTool("/bin/sh", {"-c", "echo $$ > \"$1.tmp\" && mv \"$1.tmp\" \"$1\"", "sh", pidFile.string()});
-  bool gone = false;
-  for (int i = 0; i < 500 && !gone; ++i) {
-    auto pids = readPids(pidFile);
-    gone = pids.size() == 1 && !fs::exists("/proc/" + std::to_string(pids[0]));
-    if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ProcessSpec spec;
+  spec.program = "/bin/sh";
+  spec.arguments = {"-c", "echo $$ > \"$1.tmp\" && mv \"$1.tmp\" \"$1\"", "sh", pidFile.string()};
+  EXPECT_EQ(PosixProcessRunner().launchDetached(spec), std::nullopt);
+  bool ran = false;
+  for (int i = 0; i < 500 && !ran; ++i) {
+    ran = readPids(pidFile).size() == 1;
+    if (!ran) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  EXPECT_TRUE(gone);
+  EXPECT_TRUE(ran);
+  siginfo_t info{};
+  EXPECT_EQ(::waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT), -1);
+  EXPECT_EQ(errno, ECHILD);
   fs::remove_all(dir);
 
-  std::vector<std::string> lines;
-  kestrune::setLogSink([&](std::string_view line) { lines.emplace_back(line); });
-  launchTool("/nonexistent/tool", {"x"});
-  kestrune::setLogSink(nullptr);
-  EXPECT_EQ(lines, std::vector<std::string>{"/nonexistent/tool failed: No such file or directory"});
+  spec.program = "/nonexistent/tool";
+  EXPECT_EQ(PosixProcessRunner().launchDetached(spec), "the program \"/nonexistent/tool\" was not found");
+}
+
+// Standard error's end is kept, the environment and working folder reach the child, and
+// a time limit of 0 means none.
+TEST(ProcessRunner, ErrorTailEnvironmentAndFolder) {
+  ProcessSpec spec;
+  spec.program = "sh";  // looked up in PATH
+  spec.arguments = {"-c", "printf '%s' \"$KESTRUNE_X\" >&2; pwd >&2; head -c 5000 /dev/zero | tr '\\0' y >&2"};
+  spec.environment = {{"KESTRUNE_X", "a b"}};
+  spec.workingFolder = "/";
+  spec.keepErrorBytes = 4096;
+  auto outcome = PosixProcessRunner().run(spec);
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.errorText, std::string(4096, 'y'));
+
+  spec.arguments = {"-c", "printf '%s|' \"$KESTRUNE_X\" >&2; pwd >&2"};
+  outcome = PosixProcessRunner().run(spec);
+  EXPECT_EQ(outcome.errorText, "a b|/\n");
+  EXPECT_FALSE(outcome.stopped);
+
+  spec.keepErrorBytes = 0;
+  outcome = PosixProcessRunner().run(spec);
+  EXPECT_EQ(outcome.errorText, "");
+  EXPECT_EQ(outcome.status, 0);
+
+  spec.workingFolder = "/nonexistent/folder";
+  outcome = PosixProcessRunner().run(spec);
+  EXPECT_FALSE(outcome.started);
+  EXPECT_FALSE(outcome.startError.empty());
 }
 
 }  // namespace
