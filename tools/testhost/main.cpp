@@ -342,9 +342,9 @@ int main(int argc, char** argv) {
       server.toggleClipboardHistory();
     } else if (line == "toggle quote") {
       server.toggleQuote();
-      auto on = settings.flag("fetchQuote");
+      auto on = settings.flag(fetchQuoteKey);
       say(std::string("fetchQuote ") + (on && *on ? "on" : "off") +
-          (settings.value("quoteText") ? " quote-stored" : " no-quote"));
+          (settings.value(quoteTextKey) ? " quote-stored" : " no-quote"));
     } else if (line == "toggle usage") {
       server.toggleClaudeUsage();
     } else if (line == "connect-claude") {
