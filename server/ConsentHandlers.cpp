@@ -3,6 +3,9 @@
 // connector.
 #include <QPointer>
 
+#include "live/AgentUsageRules.h"
+#include "live/ClipboardSource.h"
+#include "live/QuoteRules.h"
 #include "model/Log.h"
 #include "server/Background.h"
 #include "server/ConnectorInstall.h"
@@ -34,7 +37,7 @@ void Server::sendClipboard() {
 
 void Server::toggleClipboardHistory() {
   if (n_.clipboard->consent().value_or(false)) {
-    settings_.set("clipboardHistoryConsent", false);
+    settings_.set(clipboardHistoryConsentKey, false);
     n_.clipboard->clearHistory();
     if (n_.clipboard->onUpdate) n_.clipboard->onUpdate();
   } else {
@@ -44,11 +47,11 @@ void Server::toggleClipboardHistory() {
 }
 
 void Server::toggleQuote() {
-  auto stored = settings_.flag("fetchQuote");
+  auto stored = settings_.flag(fetchQuoteKey);
   bool nowOn = !stored.value_or(true);
-  settings_.set("fetchQuote", nowOn);
+  settings_.set(fetchQuoteKey, nowOn);
   if (!nowOn) {
-    for (const char* key : {"quoteText", "quoteAuthor", "quoteDay"}) settings_.remove(key);
+    for (const char* key : {quoteTextKey, quoteAuthorKey, quoteDayKey}) settings_.remove(key);
     return;
   }
   n_.quotes->refresh(now());
@@ -56,7 +59,7 @@ void Server::toggleQuote() {
 
 void Server::toggleClaudeUsage() {
   if (n_.agents->consent().value_or(false))
-    settings_.set("claudeUsageConsent", false);
+    settings_.set(claudeUsageConsentKey, false);
   else
     n_.agents->askConsent();
   n_.agents->refresh(true);

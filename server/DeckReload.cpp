@@ -1,9 +1,6 @@
 // Taking in deck.json: the one place where the server's deck changes.
 #include <algorithm>
 
-#include <cstdlib>
-
-#include "model/FileUtil.h"
 #include "server/Server.h"
 
 namespace kestrune {
@@ -36,7 +33,7 @@ void Server::reload() {
     if (panel.isVisible()) panel.setRows(needed);
     if (loadedOnce_) {
       auto ask = std::find_if(newlyNeeded.begin(), newlyNeeded.end(), [&](const std::string& row) {
-        return n_.permissions->state(row) == PermState::notAsked;
+        return n_.permissions->state(row) == Permissions::State::notAsked;
       });
       if (ask != newlyNeeded.end()) {
         panel.setRows(needed);
@@ -74,12 +71,7 @@ void Server::offerClipboardHistory() {
 // usage, no usable usage file is there and Claude is on this computer.
 void Server::offerConnectorIfNeeded() {
   if (!usesClaudeAgent(deck_.pages) || settings_.flag("connectorOffered").value_or(false)) return;
-  constexpr std::uintmax_t kUsageFileLimit = 1 << 20;
-  auto bytes = readFileLimited(appFolder_ / "claude-usage.json", kUsageFileLimit);
-  if (!bytes) bytes = readFileLimited(appFolder_.parent_path() / "Orbelin" / "claude-usage.json", kUsageFileLimit);
-  if (bytes && n_.agents->parsesClaudeUsage(*bytes)) return;
-  const char* home = std::getenv("HOME");
-  if (!n_.agents->isInstalled("claude", home ? home : "")) return;
+  if (n_.agents->hasClaudeUsageFile() || !n_.agents->isInstalled("claude")) return;
   settings_.set("connectorOffered", true);
   QPointer<Server> self(this);
   QMetaObject::invokeMethod(

@@ -9,7 +9,9 @@
 
 namespace kestrune {
 
-bool Server::accessibilityTrusted() const { return n_.permissions->state("accessibility") == PermState::granted; }
+bool Server::accessibilityTrusted() const {
+  return n_.permissions->state("accessibility") == Permissions::State::granted;
+}
 
 void Server::handleApps(Connection& c) {
   auto names = workspace_.installedAppNames();

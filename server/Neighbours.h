@@ -2,7 +2,8 @@
 // What the server needs of the services around it: the live-state collector, the
 // permissions, the macro and action runners, the clipboard and quote sources, the
 // secret store of the paired iPads, the service advertiser and the panels of the app shell.
-// The program plugs in the real services; tests and the test host plug in stand-ins.
+// The program plugs in the real services; tests and the test host plug in the same
+// services over fake desktop backends, and stand-ins where no real service exists yet.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -12,15 +13,15 @@
 #include <utility>
 #include <vector>
 
+#include "live/Permissions.h"
 #include "platform/SecretStore.h"
 #include "platform/ServiceAdvertiser.h"
+#include "platform/Subscribers.h"
 #include "server/Deps.h"
 #include "server/MenuService.h"
 #include "server/PressServices.h"
 
 namespace kestrune {
-
-enum class PermState { granted, notAsked, denied };
 
 // The live-state collector. Its callbacks are set by the server when it starts.
 class LiveService {
@@ -50,7 +51,7 @@ class PermissionsService {
   virtual ~PermissionsService() = default;
   // The ordered rows the deck's pages and favorites need.
   virtual std::vector<std::string> needed(const Layout& deck) const = 0;
-  virtual PermState state(const std::string& row) const = 0;
+  virtual Permissions::State state(const std::string& row) const = 0;
   // The rows as they travel in a "perms" message.
   virtual std::vector<PermRow> permRows(const std::vector<std::string>& rows) const = 0;
 };
@@ -85,15 +86,20 @@ class ClipboardService {
   virtual std::optional<std::string> blocked() const = 0;
   // The history, newest first, as the iPad shows it.
   virtual std::vector<ClipItem> clipItems() const = 0;
+  // The text of a history entry, by its id.
+  virtual std::optional<std::string> entryText(const std::string& id) const = 0;
+  // Replaces the clipboard's content with plain text.
+  virtual void write(const std::string& text) = 0;
 };
 
-// What the reload needs of the AI-agent usage source to decide on the connector offer.
+// The usage of the AI coding agents.
 class AgentUsageService {
  public:
   virtual ~AgentUsageService() = default;
-  // True when the bytes of a Claude usage file give a usage record.
-  virtual bool parsesClaudeUsage(const std::string& bytes) const = 0;
-  virtual bool isInstalled(const std::string& agent, const std::string& home) const = 0;
+  // True when the connector's usage file gives a Claude usage record.
+  virtual bool hasClaudeUsageFile() const = 0;
+  // Whether an agent ("claude", "codex") is present in the user's home folder.
+  virtual bool isInstalled(const std::string& agent) const = 0;
   // The stored answer to the Claude usage question; none when never answered.
   virtual std::optional<bool> consent() const = 0;
   // Asks the question and stores the answer; true for "Turn On".
@@ -101,6 +107,21 @@ class AgentUsageService {
   // Collects the usage anew on its own thread, first dropping the cached Claude reading
   // when dropCached is true.
   virtual void refresh(bool dropCached) = 0;
+  // The records of the last collection, Claude then Codex.
+  virtual const std::vector<AgentUsage>& current() const = 0;
+  // A collection finished (changed: its records differ from the previous ones). Main
+  // thread.
+  platform::Subscribers<bool> collected;
+};
+
+// The user's reminders.
+class ReminderService {
+ public:
+  virtual ~ReminderService() = default;
+  // Marks the reminder completed when it is not yet; returns at once.
+  virtual void completeReminder(const std::string& id) = 0;
+  // A completion was saved (or failed). Main thread.
+  platform::Subscribers<> completed;
 };
 
 struct StoredQuote {
@@ -160,6 +181,7 @@ struct Neighbours {
   std::unique_ptr<ClipboardService> clipboard;
   std::unique_ptr<QuoteService> quotes;
   std::unique_ptr<AgentUsageService> agents;
+  std::unique_ptr<ReminderService> reminders;
   std::unique_ptr<platform::SecretStore> secrets;  // holds the paired iPads' tokens
   std::unique_ptr<platform::ServiceAdvertiser> advertiser;
   std::unique_ptr<ShellService> shell;

@@ -60,7 +60,7 @@ std::vector<std::string> Server::neededRows() const { return n_.permissions->nee
 int Server::permsToAllow() {
   int count = 0;
   for (const auto& row : neededRows())
-    if (n_.permissions->state(row) != PermState::granted) ++count;
+    if (n_.permissions->state(row) != Permissions::State::granted) ++count;
   return count;
 }
 

@@ -49,6 +49,7 @@ struct Press {
   std::shared_ptr<ActionService> actions;
   MacroRunnerService& macros;
   ClipboardService& clipboard;
+  ReminderService& reminders;
   const std::optional<OfferedShortcuts>& offered;
   const Layout& deck;
 
@@ -119,7 +120,7 @@ void Press::press(const Message& m, const Module& module) {
   } else if (type == "todo") {
     if (!isPress) return;
     if (auto id = listedID(m.name, state.todos)) {
-      device.completeReminder(*id);
+      reminders.completeReminder(*id);
       refreshSoon();
     }
   } else if (dockBadgeNames().count(type)) {
@@ -133,9 +134,9 @@ void Press::press(const Message& m, const Module& module) {
     if (isPress) {
       // Only an id of the history's own form is looked up; anything else names nothing.
       if (m.name && isClipboardEntryId(*m.name))
-        if (auto text = device.clipboardText(*m.name)) device.writeClipboard(*text);
+        if (auto text = clipboard.entryText(*m.name)) clipboard.write(*text);
     } else if (m.value && *m.value == 0) {
-      device.clearClipboardHistory();
+      clipboard.clearHistory();
       if (clipboard.onUpdate) clipboard.onUpdate();
     }
     refreshSoon();
@@ -207,11 +208,18 @@ void Press::shortcuts(const Message& m) {
 }  // namespace
 
 void PressHandlers::handle(Server& s, Connection& c, const Message& m, const Module& module) {
-  if (!s.n_.presses) {
+  if (!s.n_.presses || !s.n_.reminders) {
     logLine("presses are not served: no desktop services");
     return;
   }
-  Press p{s,      *s.n_.live, *s.n_.presses, s.n_.actions, *s.n_.macros, *s.n_.clipboard, s.offers_.offeredShortcuts,
+  Press p{s,
+          *s.n_.live,
+          *s.n_.presses,
+          s.n_.actions,
+          *s.n_.macros,
+          *s.n_.clipboard,
+          *s.n_.reminders,
+          s.offers_.offeredShortcuts,
           s.deck_};
   if (module.type == "display" || module.type == "displays")
     p.display(c, m, module);

@@ -1,7 +1,7 @@
 #pragma once
-// What presses and sets do on the computer beyond running a key's action: completing a
-// reminder, copying a clipboard entry back, the player, the sound output, and pressing a
-// menu item of the front application.
+// What presses and sets do on the computer beyond running a key's action: the player,
+// the sound output, and pressing a menu item of the front application. (The clipboard
+// history and the reminders have services of their own.)
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,14 +11,6 @@ namespace kestrune {
 class PressService {
  public:
   virtual ~PressService() = default;
-  // Marks the reminder completed (when it is not yet) and fetches the reminders anew.
-  virtual void completeReminder(const std::string& id) = 0;
-  // The text of a clipboard history entry, by its id.
-  virtual std::optional<std::string> clipboardText(const std::string& id) const = 0;
-  // Empties the clipboard history; its id counter keeps counting.
-  virtual void clearClipboardHistory() = 0;
-  // Replaces the clipboard's content with plain text.
-  virtual void writeClipboard(const std::string& text) = 0;
   // "playpause", "previous" or "next" to "Music" or "Spotify"; returns at once.
   virtual void sendPlayerCommand(const std::string& command, const std::string& player) = 0;
   virtual void seekPlayer(const std::string& player, double seconds) = 0;

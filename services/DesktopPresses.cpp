@@ -13,13 +13,6 @@ DesktopPresses::DesktopPresses(PressPlatform platform) : p_(std::move(platform))
   if (!p_.runOnMain) p_.runOnMain = [](const std::function<void()>& job) { services::runOnMain(job); };
 }
 
-void DesktopPresses::completeReminder(const std::string& id) { p_.others.completeReminder(id); }
-std::optional<std::string> DesktopPresses::clipboardText(const std::string& id) const {
-  return p_.others.clipboardText(id);
-}
-void DesktopPresses::clearClipboardHistory() { p_.others.clearClipboardHistory(); }
-void DesktopPresses::writeClipboard(const std::string& text) { p_.others.writeClipboard(text); }
-
 void DesktopPresses::sendPlayerCommand(const std::string& command, const std::string& player) {
   p_.players.sendCommand(player, command);
 }

@@ -1,8 +1,7 @@
 #pragma once
 // The press services: player commands and seeks to the music players, the sound
 // output's mute and volume, a menu command of a running application pressed by the
-// menu rules, and the shortcut use counts in the settings. The clipboard history and
-// the reminders are served by `others` until their own services take them.
+// menu rules, and the shortcut use counts in the settings.
 #include <functional>
 
 #include "actions/ActionPlatform.h"
@@ -21,7 +20,6 @@ struct PressPlatform {
   platform::MenuReader& menus;
   platform::Workspace& workspace;
   platform::SettingsStore& settings;
-  PressService& others;
   // Lets the next refresh read the player at once (the live collector's).
   std::function<void()> forgetTrackRead;
   // How the workspace is reached from a worker; by default services::runOnMain.
@@ -31,10 +29,6 @@ struct PressPlatform {
 class DesktopPresses : public PressService {
  public:
   explicit DesktopPresses(PressPlatform platform);
-  void completeReminder(const std::string& id) override;
-  std::optional<std::string> clipboardText(const std::string& id) const override;
-  void clearClipboardHistory() override;
-  void writeClipboard(const std::string& text) override;
   void sendPlayerCommand(const std::string& command, const std::string& player) override;
   void seekPlayer(const std::string& player, double seconds) override;
   void forgetTrackRead() override;

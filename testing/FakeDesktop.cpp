@@ -2,10 +2,15 @@
 
 #include <unistd.h>
 
+#include "services/AgentUsageFeed.h"
+#include "services/ClipboardFeed.h"
 #include "services/DesktopActions.h"
 #include "services/DesktopMacros.h"
 #include "services/DesktopMenus.h"
 #include "services/DesktopPresses.h"
+#include "services/QuoteFeed.h"
+#include "services/ReminderCompleter.h"
+#include "services/SystemPermissions.h"
 
 namespace kestrune::platform {
 
@@ -19,7 +24,10 @@ FakeDesktop::FakeDesktop(const CallSink& sink)
       workspace(sink),
       menus(sink),
       processes(sink),
-      otherPresses(sink ? sink : CallSink([](const std::string&, const Json&) {})),
+      clipboard(sink),
+      http(sink),
+      calendar(sink),
+      location(sink),
       sink(sink) {}
 
 actions::ActionPlatform FakeDesktop::platform() {
@@ -50,10 +58,19 @@ void addDesktopServices(Neighbours& neighbours, FakeDesktop& desktop, SettingsSt
       .menus = desktop.menus,
       .workspace = desktop.workspace,
       .settings = settings,
-      .others = desktop.otherPresses,
       .forgetTrackRead = [sink = desktop.sink] { reportCall(sink, "Live.forgetTrackRead"); },
       .runOnMain = nullptr,
   });
+  auto& shell = *neighbours.shell;
+  neighbours.permissions = std::make_unique<services::SystemPermissions>(
+      settings, desktop.trust, desktop.calendar, desktop.location,
+      [&players = desktop.players](const std::string& player) { return players.isInstalled(player); });
+  neighbours.clipboard = std::make_unique<services::ClipboardFeed>(desktop.clipboard, desktop.clock, settings, shell);
+  // Quote days follow the real date, as the server's refreshes do.
+  neighbours.quotes = std::make_unique<services::QuoteFeed>(desktop.http, settings, SystemClock::shared());
+  neighbours.agents =
+      std::make_unique<services::AgentUsageFeed>(desktop.agentPaths, settings, desktop.clock, desktop.http, shell);
+  neighbours.reminders = std::make_unique<services::ReminderCompleter>(desktop.calendar);
 }
 
 }  // namespace kestrune::platform

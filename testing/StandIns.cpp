@@ -47,75 +47,6 @@ void Live::setLocked(bool locked) {
   if (onChange) onChange(state_);
 }
 
-std::vector<std::string> Permissions::needed(const Layout& deck) const {
-  report(sink_, "Permissions.needed");
-  std::set<std::string> found;
-  std::vector<std::string> types;
-  for (const auto& page : deck.pages)
-    for (const auto& m : page.modules) types.push_back(m.type);
-  if (deck.favorites)
-    for (const auto& m : *deck.favorites) types.push_back(m.type);
-  for (const auto& type : types) {
-    if (type == "shortcuts" || type == "badge") found.insert("accessibility");
-    if (type == "calendar") found.insert("calendar");
-    if (type == "todo") found.insert("reminders");
-    if (type == "weather") found.insert("location");
-    if (type == "nowplaying") found.insert("music");
-  }
-  std::vector<std::string> out;
-  for (const char* row : {"accessibility", "calendar", "reminders", "location", "music", "spotify"})
-    if (found.count(row)) out.push_back(row);
-  return out;
-}
-
-PermState Permissions::state(const std::string& row) const {
-  report(sink_, "Permissions.state", Json::array({row}));
-  auto it = states.find(row);
-  return it == states.end() ? PermState::notAsked : it->second;
-}
-
-std::vector<PermRow> Permissions::permRows(const std::vector<std::string>& rows) const {
-  std::vector<PermRow> out;
-  for (const auto& row : rows) {
-    std::string title = row == "accessibility" ? "Keys" : row;
-    if (row != "accessibility" && !title.empty()) title[0] = static_cast<char>(std::toupper(title[0]));
-    out.push_back(PermRow{row, title, state(row) == PermState::granted});
-  }
-  return out;
-}
-
-void Clipboard::poll(bool recording) { report(sink_, "Clipboard.poll", Json::array({recording})); }
-std::optional<bool> Clipboard::consent() const { return settings_.flag("clipboardHistoryConsent"); }
-bool Clipboard::askConsent() {
-  report(sink_, "Clipboard.askConsent");
-  settings_.set("clipboardHistoryConsent", answerTurnOn);
-  return answerTurnOn;
-}
-void Clipboard::clearHistory() {
-  report(sink_, "Clipboard.clearHistory");
-  items.clear();
-}
-
-bool AgentUsageReader::parsesClaudeUsage(const std::string& bytes) const {
-  report(sink_, "AgentUsage.parseClaudeUsage");
-  auto j = parseJson(bytes);
-  return j && j->is_object() && (j->contains("five_hour") || j->contains("seven_day"));
-}
-bool AgentUsageReader::isInstalled(const std::string& agent, const std::string& home) const {
-  report(sink_, "AgentUsage.isInstalled", Json::array({agent}));
-  return agent == "claude" && claudeInstalled;
-}
-
-std::optional<bool> AgentUsageReader::consent() const { return settings_.flag("claudeUsageConsent"); }
-bool AgentUsageReader::askConsent() {
-  report(sink_, "AgentUsage.askConsent");
-  settings_.set("claudeUsageConsent", answerTurnOn);
-  return answerTurnOn;
-}
-void AgentUsageReader::refresh(bool dropCached) { report(sink_, "AgentUsage.refresh", Json::array({dropCached})); }
-
-void Quotes::refresh(double now) { report(sink_, "Quotes.refresh"); }
-
 bool Secrets::save(const std::string& service, const std::string& account, const std::string& label,
                    const platform::SecretBytes& secret) {
   report(sink_, "SecretStore.save", Json::array({service, account, label}));
@@ -227,19 +158,10 @@ void Shell::showMessage(const std::string& message, const std::string& info, boo
 Neighbours makeStandIns(const CallSink& sink, platform::SettingsStore& settings, StandInHandles* handles) {
   Neighbours n;
   auto live = std::make_unique<Live>(sink);
-  auto permissions = std::make_unique<Permissions>(sink);
-  auto quotes = std::make_unique<Quotes>(sink);
   auto secrets = std::make_unique<Secrets>(sink);
   auto shell = std::make_unique<Shell>(sink);
-  auto clipboard = std::make_unique<Clipboard>(sink, settings);
-  auto agents = std::make_unique<AgentUsageReader>(sink, settings);
-  if (handles)
-    *handles = {live.get(), permissions.get(), quotes.get(), secrets.get(), shell.get(), clipboard.get(), agents.get()};
+  if (handles) *handles = {live.get(), secrets.get(), shell.get()};
   n.live = std::move(live);
-  n.permissions = std::move(permissions);
-  n.clipboard = std::move(clipboard);
-  n.quotes = std::move(quotes);
-  n.agents = std::move(agents);
   n.secrets = std::move(secrets);
   n.advertiser = std::make_unique<Advertiser>(sink);
   n.shell = std::move(shell);

@@ -39,64 +39,6 @@ class Live : public LiveService {
   bool timer_ = false;
 };
 
-class Permissions : public PermissionsService {
- public:
-  explicit Permissions(CallSink sink) : sink_(std::move(sink)) {}
-  std::vector<std::string> needed(const Layout& deck) const override;
-  PermState state(const std::string& row) const override;
-  std::vector<PermRow> permRows(const std::vector<std::string>& rows) const override;
-  std::map<std::string, PermState> states;
-
- private:
-  CallSink sink_;
-};
-
-class Clipboard : public ClipboardService {
- public:
-  Clipboard(CallSink sink, platform::SettingsStore& settings) : sink_(std::move(sink)), settings_(settings) {}
-  void poll(bool recording) override;
-  std::optional<bool> consent() const override;
-  bool askConsent() override;
-  void clearHistory() override;
-  std::optional<std::string> blocked() const override { return blockedText; }
-  std::vector<ClipItem> clipItems() const override { return items; }
-
-  std::vector<ClipItem> items;  // newest first
-  std::optional<std::string> blockedText;
-  bool answerTurnOn = false;  // the answer the question gets
-
- private:
-  CallSink sink_;
-  platform::SettingsStore& settings_;
-};
-
-class AgentUsageReader : public AgentUsageService {
- public:
-  AgentUsageReader(CallSink sink, platform::SettingsStore& settings) : sink_(std::move(sink)), settings_(settings) {}
-  bool parsesClaudeUsage(const std::string& bytes) const override;
-  bool isInstalled(const std::string& agent, const std::string& home) const override;
-  std::optional<bool> consent() const override;
-  bool askConsent() override;
-  void refresh(bool dropCached) override;
-  bool claudeInstalled = true;
-  bool answerTurnOn = false;
-
- private:
-  CallSink sink_;
-  platform::SettingsStore& settings_;
-};
-
-class Quotes : public QuoteService {
- public:
-  explicit Quotes(CallSink sink) : sink_(std::move(sink)) {}
-  void refresh(double now) override;
-  std::optional<StoredQuote> storedQuote() const override { return stored; }
-  std::optional<StoredQuote> stored;
-
- private:
-  CallSink sink_;
-};
-
 // The secret store in memory; `refuse` makes it fail every write, as a locked keyring
 // would. Secrets are never reported.
 class Secrets : public platform::SecretStore {
@@ -148,16 +90,13 @@ class Shell : public ShellService {
 // Pointers to the stand-ins inside a Neighbours set, for driving them.
 struct StandInHandles {
   Live* live = nullptr;
-  Permissions* permissions = nullptr;
-  Quotes* quotes = nullptr;
   Secrets* secrets = nullptr;
   Shell* shell = nullptr;
-  Clipboard* clipboard = nullptr;
-  AgentUsageReader* agents = nullptr;
 };
 
 // A full set of stand-ins reporting to sink. The desktop services (actions, macros,
-// menus, presses) are the real ones over fakes: testing/FakeDesktop.h adds them.
+// menus, presses, permissions, clipboard, quotes, agent usage, reminders) are the real
+// ones over fakes: testing/FakeDesktop.h adds them.
 Neighbours makeStandIns(const CallSink& sink, platform::SettingsStore& settings, StandInHandles* handles = nullptr);
 
 }  // namespace kestrune::standin

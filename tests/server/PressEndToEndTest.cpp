@@ -53,23 +53,27 @@ class PressTest : public ::testing::Test {
   }
   // Sends the messages, then a ping; once its pong is back every call the server made
   // for them has been printed. Gives those calls, without the routine ones.
-  std::vector<std::string> callsFor(Client& c, const std::vector<Json>& messages) {
+  // Calls made off the main thread may come after the pong: up to `wanted` calls are
+  // waited for a while longer.
+  std::vector<std::string> callsFor(Client& c, const std::vector<Json>& messages, std::size_t wanted = 0) {
     host->skipOutput();
     std::size_t from = host->lines.size();
     for (const auto& m : messages) c.send(m);
     c.send(Json{{"type", "ping"}, {"value", 99}});
     while (auto pong = c.nextOfType("pong"))
       if ((*pong)["value"] == 99) break;
-    host->skipOutput();
     std::vector<std::string> calls;
-    for (std::size_t i = from; i < host->lines.size(); ++i) {
-      const auto& line = host->lines[i];
-      if (line.rfind("call ", 0) != 0) continue;
-      if (line.rfind("call Live.refresh", 0) == 0 || line.rfind("call Clipboard.poll", 0) == 0 ||
-          line.rfind("call Quotes.", 0) == 0 || line.rfind("call Permissions.", 0) == 0)
-        continue;
-      calls.push_back(line.substr(5));
-    }
+    auto until = Clock::now() + std::chrono::seconds(3);
+    do {
+      host->skipOutput();
+      calls.clear();
+      for (std::size_t i = from; i < host->lines.size(); ++i) {
+        const auto& line = host->lines[i];
+        if (line.rfind("call ", 0) != 0) continue;
+        if (line.rfind("call Live.refresh", 0) == 0 || line.rfind("call HttpClient.", 0) == 0) continue;
+        calls.push_back(line.substr(5));
+      }
+    } while (calls.size() < wanted && Clock::now() < until);
     return calls;
   }
 
@@ -87,7 +91,10 @@ TEST_F(PressTest, EachPressOrSetReachesTheComputerAsSpecified) {
   auto c = pair("ipad");
   host->command(
       R"(live {"track":{"title":"Song","artist":"Band","position":10,"duration":200,"playing":true,"app":"Music"},"todos":[{"id":"r1","title":"Call"}],"todoCount":1})");
-  host->command("clip c1 copied text");
+  // The clipboard history holds one entry, c1.
+  host->command("answer yes");
+  host->command("toggle clipboard");
+  host->command("copy copied text");
   struct Case {
     const char* what;
     Json message;
@@ -101,14 +108,12 @@ TEST_F(PressTest, EachPressOrSetReachesTheComputerAsSpecified) {
         R"(AudioDevices.setMuted ["input",true])"}},
       {"Dock badge opens its app", msg("press", "mail"), {R"(Launcher.launchApp ["Mail"])"}},
       {"favorites are not searched", msg("press", "mic"), {}},
-      {"listed reminder", with(msg("press", "t"), "name", "r1"), {R"(Reminders.complete ["r1"])"}},
+      {"listed reminder", with(msg("press", "t"), "name", "r1"), {R"(CalendarStore.completeTodo ["r1"])"}},
       {"unlisted reminder", with(msg("press", "t"), "name", "r2"), {}},
-      {"clipboard entry",
-       with(msg("press", "cb"), "name", "c1"),
-       {R"(ClipboardHistory.text ["c1"])", R"(Pasteboard.write ["copied text"])"}},
+      {"clipboard entry", with(msg("press", "cb"), "name", "c1"), {R"(Clipboard.writeText ["copied text"])"}},
       {"clipboard id of another form", with(msg("press", "cb"), "name", "../c1"), {}},
       {"clipboard set 1 clears nothing", with(msg("set", "cb"), "value", 1), {}},
-      {"clipboard set 0 clears", with(msg("set", "cb"), "value", 0), {"ClipboardHistory.clear []"}},
+      {"clipboard set 0 clears", with(msg("set", "cb"), "value", 0), {}},
       {"play/pause",
        msg("press", "np"),
        {R"(MediaPlayers.sendCommand ["Music","playpause"])", "Live.forgetTrackRead []"}},
@@ -127,8 +132,31 @@ TEST_F(PressTest, EachPressOrSetReachesTheComputerAsSpecified) {
   };
   for (const auto& tc : cases) {
     SCOPED_TRACE(tc.what);
-    EXPECT_EQ(callsFor(*c, {tc.message}), tc.calls);
+    EXPECT_EQ(callsFor(*c, {tc.message}, tc.calls.size()), tc.calls);
   }
+}
+
+TEST_F(PressTest, ClipboardEntriesAreCopiedBackAndCleared) {
+  auto c = pair("ipad");
+  host->command("answer yes");
+  host->command("toggle clipboard");
+  host->command("clips first second");
+  auto clips = [&](std::size_t count) -> Json {
+    for (;;) {
+      auto m = c->nextOfType("clipboard");
+      if (!m) return Json();
+      if (m->contains("clips") && (*m)["clips"].size() == count) return (*m)["clips"];
+    }
+  };
+  auto listed = clips(2);
+  ASSERT_EQ(listed.size(), 2u);
+  EXPECT_EQ(listed[1]["preview"], "second");
+  EXPECT_EQ(callsFor(*c, {with(msg("press", "cb"), "name", listed[1]["id"])}, 1),
+            (std::vector<std::string>{R"(Clipboard.writeText ["second"])"}));
+  c->send(with(msg("set", "cb"), "value", 0));
+  EXPECT_EQ(clips(0), Json::array());
+  // Cleared: the id names nothing any more.
+  EXPECT_EQ(callsFor(*c, {with(msg("press", "cb"), "name", listed[1]["id"])}), std::vector<std::string>{});
 }
 
 TEST_F(PressTest, KeyPressRefreshesAfterItsAction) {

@@ -387,13 +387,16 @@ TEST_F(ServerTest, PermissionsWatch) {
   EXPECT_TRUE(host->waitFor("call PermsPanel.show [null]"));
 
   // A reload whose deck newly needs a row never asked opens the panel on it, and the
-  // watcher gets the new rows.
-  writeDeck(R"({"pages":[{"name":"P","modules":[{"id":"c","type":"calendar","x":0,"y":0,"w":2,"h":2}]}]})");
+  // watcher gets the new rows. (The calendar store is never "not asked": it is there or
+  // not; the location service asks.)
+  writeDeck(R"({"pages":[{"name":"P","modules":[{"id":"c","type":"calendar","x":0,"y":0,"w":2,"h":2},
+    {"id":"w","type":"weather","x":2,"y":0,"w":2,"h":2}]}]})");
   host->command("reload");
-  EXPECT_TRUE(host->waitFor("call PermsPanel.show [\"calendar\"]"));
+  EXPECT_TRUE(host->waitFor("call PermsPanel.show [\"location\"]"));
   perms = c->nextOfType("perms");
   ASSERT_TRUE(perms);
-  EXPECT_EQ((*perms)["perms"], (Json::array({Json{{"id", "calendar"}, {"title", "Calendar"}, {"ok", false}}})));
+  EXPECT_EQ((*perms)["perms"], (Json::array({Json{{"id", "calendar"}, {"title", "Calendar"}, {"ok", false}},
+                                             Json{{"id", "location"}, {"title", "Location"}, {"ok", false}}})));
 
   // A second watcher; each stop leaves the panel open while another iPad watches.
   auto other = reconnect("ipad", token);
@@ -420,7 +423,12 @@ TEST_F(ServerTest, PermissionsWatch) {
 TEST_F(ServerTest, OffersComeOnlyWithLaterReloadsAndOnce) {
   writeDeck(R"({"pages":[{"name":"P","modules":[{"id":"a","type":"ai","x":0,"y":0,"w":2,"h":2},
     {"id":"c","type":"clipboard","x":2,"y":0,"w":2,"h":2}]}]})");
+  // Claude Code is on this computer, and no usage file is there.
+  fs::create_directories(dir / "home" / ".claude");
+  std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+  setenv("HOME", (dir / "home").c_str(), 1);
   start();
+  setenv("HOME", oldHome.c_str(), 1);
   // The output of each step, up to a marker that follows everything queued by it.
   auto step = [&](const char* command, const char* rev) {
     std::vector<std::string> seen;
@@ -439,7 +447,7 @@ TEST_F(ServerTest, OffersComeOnlyWithLaterReloadsAndOnce) {
   auto has = [](const std::vector<std::string>& lines, const std::string& text) {
     return std::find(lines.begin(), lines.end(), text) != lines.end();
   };
-  const std::string ask = "call Clipboard.askConsent []";
+  const std::string ask = "call Shell.ask [\"Show your clipboard history on the iPad?\",\"Not Now\"]";
   const std::string connector = "call Shell.ask [\"Connect Claude Code to Kestrune?\",\"Not Now\"]";
   struct Step {
     const char* command;

@@ -9,13 +9,18 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "live/Permissions.h"
+#include "live/QuoteRules.h"
 #include "model/DeckStore.h"
+#include "platform/AppFolder.h"
 #include "server/Server.h"
 #include "testing/FakeDesktop.h"
 #include "testing/MemorySettingsStore.h"
@@ -28,11 +33,12 @@ namespace {
 const char* kHelp =
     "usage: kestrune-testhost --data DIR\n"
     "\n"
-    "Runs the Kestrune server and its desktop services over fake desktop backends, with\n"
-    "in-memory stand-ins for the rest, on 127.0.0.1 and a port the system chooses.\n"
-    "DIR is the application folder (deck.json lives there; the starter deck is\n"
-    "written when it is missing). At start the leftover temporary files of cut-short\n"
-    "saves are removed from DIR, then the deck is loaded.\n"
+    "Runs the Kestrune server and its desktop services (actions, macros, menus,\n"
+    "presses, permissions, clipboard, quotes, agent usage, reminders) over fake\n"
+    "desktop backends, with in-memory stand-ins for the rest, on 127.0.0.1 and a port\n"
+    "the system chooses. DIR is the application folder (deck.json lives there; the\n"
+    "starter deck is written when it is missing). At start the leftover temporary\n"
+    "files of cut-short saves are removed from DIR, then the deck is loaded.\n"
     "\n"
     "Standard output, one line each, flushed at once:\n"
     "  port N                 the server listens on 127.0.0.1:N\n"
@@ -41,6 +47,9 @@ const char* kHelp =
     "  code XXXX-XXXX-XXXX-XXXX   the code of a new pairing window\n"
     "  call NAME ARGS         a call into a stand-in or a fake desktop service, ARGS as a\n"
     "                         JSON list\n"
+    "  agents CHANGED JSON    a collection of the agents' usage finished (CHANGED:\n"
+    "                         true when its records differ from the last ones); the\n"
+    "                         agents are looked for in $HOME\n"
     "  request JSON           a request that reached the request handlers\n"
     "  pending N              after \"pending\": the connections waiting for their hello\n"
     "  error TEXT             a command that failed\n"
@@ -52,9 +61,12 @@ const char* kHelp =
     "  lock on | lock off     lock or unlock the (stand-in) screen\n"
     "  forget                 forget every paired iPad\n"
     "  store refuse on|off    make the stand-in secret store refuse saves and forgets\n"
-    "  perm ROW STATE         set a permission row's state (granted, notAsked, denied)\n"
-    "  quote TEXT             store TEXT as today's quote (also in the settings) and\n"
-    "                         report the change\n"
+    "  perm ROW STATE         set what the desktop says so that the row is in STATE\n"
+    "                         (granted, notAsked, denied); calendar and reminders\n"
+    "                         share one store, which is never notAsked\n"
+    "  players NAME...        the installed players (Music, Spotify)\n"
+    "  quote TEXT             answer the waiting quote request with TEXT by \"Someone\"\n"
+    "                         (stored as today's quote and reported when valid)\n"
     "  trust on|off           grant or take back the Accessibility trust\n"
     "  installed NAME...      the installed applications (names without blanks)\n"
     "  apps NAME...           the running applications (shown name = name; id = name\n"
@@ -74,14 +86,16 @@ const char* kHelp =
     "  offers                 print what was offered to the iPads: \"offers JSON\" with\n"
     "                         apps, menus ([app, titles..., key] lists), shortcuts\n"
     "                         ({app, paths} or null) and shownDesktop (or null)\n"
-    "  clips TEXT...          the clipboard history, newest first (ids c1, c2, ...)\n"
-    "  clip-blocked TEXT      the clipboard cannot be read, for the reason TEXT\n"
+    "  copy TEXT              copy TEXT to the clipboard, then one clipboard poll\n"
+    "  clips TEXT...          copy each TEXT, the last one first, with a poll after each:\n"
+    "                         the history then lists them newest first\n"
+    "  clip-blocked on|off    whether the clipboard refuses its content; \"on\" copies\n"
+    "                         once more and polls\n"
     "  answer yes|no          how every question (alert) is answered from now on\n"
     "  toggle clipboard|quote|usage   flip a feature switch of the deck settings\n"
     "  connect-claude         \"Connect Claude Code…\" from the deck settings\n"
     "  live JSON              merge JSON (fields of a live snapshot, e.g. track, todos)\n"
     "                         into the stand-in snapshot; a change is broadcast\n"
-    "  clip ID TEXT           the stand-in clipboard history holds TEXT under ID\n"
     "  session refuse on|off  make the fake session refuse (or grant again) sleep,\n"
     "                         display off, the screen saver and keep-awake\n"
     "  keys on|off            whether keys can be posted (the macro runner asks)\n"
@@ -118,6 +132,36 @@ platform::RunningApp runningApp(const std::string& name) {
   return app;
 }
 
+// Sets the fake desktop (and the stored answers) so that the row is in that state.
+std::optional<std::string> setPermission(platform::FakeDesktop& desktop, platform::SettingsStore& settings,
+                                         const std::string& row, const std::string& state) {
+  if (state != "granted" && state != "notAsked" && state != "denied") return "unknown state " + state;
+  const bool granted = state == "granted", denied = state == "denied";
+  if (row == "accessibility") {
+    desktop.trust.trusted = granted;
+    if (denied)
+      settings.set(Permissions::askedAccessibilityKey, true);
+    else
+      settings.remove(Permissions::askedAccessibilityKey);
+  } else if (row == "calendar" || row == "reminders") {
+    if (!granted && !denied) return "the calendar store is never notAsked";
+    desktop.calendar.setAccess(granted ? platform::CalendarAccess::granted : platform::CalendarAccess::denied);
+  } else if (row == "location") {
+    desktop.location.accessState = granted  ? platform::LocationAccess::granted
+                                   : denied ? platform::LocationAccess::denied
+                                            : platform::LocationAccess::notAsked;
+  } else if (auto player = Permissions::rowFromRaw(row); player && Permissions::playerApp(*player)) {
+    auto key = Permissions::automationKey(*player);
+    if (granted || denied)
+      settings.set(key, granted);
+    else
+      settings.remove(key);
+  } else {
+    return "unknown row " + row;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -148,8 +192,17 @@ int main(int argc, char** argv) {
   };
   platform::FakeDesktop desktop(sink);
   auto& workspace = desktop.workspace;
+  const char* home = std::getenv("HOME");
+  const std::filesystem::path appFolder(data);
+  desktop.agentPaths =
+      agentUsagePaths(home ? home : "/nonexistent", appFolder, appFolder.parent_path() / platform::legacyFolderName);
   auto neighbours = standin::makeStandIns(sink, settings, &handles);
   platform::addDesktopServices(neighbours, desktop, settings);
+  AgentUsageService& agents = *neighbours.agents;
+  agents.collected.subscribe([&agents](bool changed) {
+    say(std::string("agents ") + (changed ? "true " : "false ") +
+        dumpCompact(encodeAs(agents.current())).value_or("[]"));
+  });
   Server server(std::move(neighbours), data, settings, workspace);
   server.onDeckChange = [&] {
     if (server.deckError())
@@ -188,24 +241,19 @@ int main(int argc, char** argv) {
     } else if (line == "store refuse on" || line == "store refuse off") {
       handles.secrets->setRefuse(line == "store refuse on");
     } else if (line.rfind("perm ", 0) == 0) {
-      auto rest = line.substr(5);
-      auto space = rest.find(' ');
-      auto row = rest.substr(0, space);
-      auto state = space == std::string::npos ? "" : rest.substr(space + 1);
-      if (state == "granted")
-        handles.permissions->states[row] = PermState::granted;
-      else if (state == "denied")
-        handles.permissions->states[row] = PermState::denied;
-      else
-        handles.permissions->states[row] = PermState::notAsked;
+      auto w = words(line.substr(5));
+      if (w.size() != 2) return say("error perm needs ROW and STATE");
+      if (auto error = setPermission(desktop, settings, w[0], w[1])) return say("error " + *error);
+    } else if (line.rfind("players", 0) == 0) {
+      auto names = words(line.substr(7));
+      desktop.players.setInstalled(std::set<std::string>(names.begin(), names.end()));
     } else if (line.rfind("quote ", 0) == 0) {
-      handles.quotes->stored = StoredQuote{line.substr(6), "Someone", "2026-01-01"};
-      settings.set("quoteText", line.substr(6));
-      settings.set("quoteAuthor", "Someone");
-      settings.set("quoteDay", "2026-01-01");
-      server.quoteChanged();
+      platform::HttpReply reply;
+      reply.status = 200;
+      reply.body = dumpCompact(Json::array({Json{{"q", line.substr(6)}, {"a", "Someone"}}})).value_or("[]");
+      if (!desktop.http.answer(quoteURL(), reply)) say("error no quote request is waiting");
     } else if (line == "trust on" || line == "trust off") {
-      handles.permissions->states["accessibility"] = line == "trust on" ? PermState::granted : PermState::denied;
+      desktop.trust.trusted = line == "trust on";
     } else if (line.rfind("installed", 0) == 0) {
       workspace.installed = words(line.substr(9));
       desktop.launcher.setInstalled({workspace.installed.begin(), workspace.installed.end()});
@@ -279,28 +327,31 @@ int main(int argc, char** argv) {
       say("pending " + std::to_string(server.pendingCount()));
     } else if (line == "wake") {
       workspace.wake();
+    } else if (line.rfind("copy ", 0) == 0) {
+      desktop.clipboard.copy(line.substr(5));
+      server.clipTick();
     } else if (line.rfind("clips", 0) == 0) {
-      handles.clipboard->items.clear();
-      int id = 0;
-      for (const auto& text : words(line.substr(5)))
-        handles.clipboard->items.push_back(ClipItem{"c" + std::to_string(++id), text, 0});
-      handles.clipboard->blockedText.reset();
-      if (handles.clipboard->onUpdate) handles.clipboard->onUpdate();
-    } else if (line.rfind("clip-blocked ", 0) == 0) {
-      handles.clipboard->blockedText = line.substr(13);
-      if (handles.clipboard->onUpdate) handles.clipboard->onUpdate();
+      auto texts = words(line.substr(5));
+      for (auto it = texts.rbegin(); it != texts.rend(); ++it) {
+        desktop.clipboard.copy(*it);
+        server.clipTick();
+      }
+    } else if (line == "clip-blocked on" || line == "clip-blocked off") {
+      bool on = line == "clip-blocked on";
+      desktop.clipboard.setDenied(on);
+      if (on) {
+        desktop.clipboard.copy(std::nullopt);
+        server.clipTick();
+      }
     } else if (line == "answer yes" || line == "answer no") {
-      bool yes = line == "answer yes";
-      handles.shell->answerFirst = yes;
-      handles.clipboard->answerTurnOn = yes;
-      handles.agents->answerTurnOn = yes;
+      handles.shell->answerFirst = line == "answer yes";
     } else if (line == "toggle clipboard") {
       server.toggleClipboardHistory();
     } else if (line == "toggle quote") {
       server.toggleQuote();
-      auto on = settings.flag("fetchQuote");
+      auto on = settings.flag(fetchQuoteKey);
       say(std::string("fetchQuote ") + (on && *on ? "on" : "off") +
-          (settings.value("quoteText") ? " quote-stored" : " no-quote"));
+          (settings.value(quoteTextKey) ? " quote-stored" : " no-quote"));
     } else if (line == "toggle usage") {
       server.toggleClaudeUsage();
     } else if (line == "connect-claude") {
@@ -316,11 +367,6 @@ int main(int argc, char** argv) {
       } catch (const std::exception& e) {
         say(std::string("error ") + e.what());
       }
-    } else if (line.rfind("clip ", 0) == 0) {
-      auto rest = line.substr(5);
-      auto space = rest.find(' ');
-      if (space == std::string::npos) return say("error clip needs an id and a text");
-      desktop.otherPresses.clips[rest.substr(0, space)] = rest.substr(space + 1);
     } else if (line == "session refuse on" || line == "session refuse off") {
       desktop.session.setRefuse(line == "session refuse on");
     } else if (line == "keys on" || line == "keys off") {
