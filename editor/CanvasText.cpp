@@ -3,8 +3,12 @@
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QStaticText>
 #include <QTextLayout>
 #include <algorithm>
+#include <cmath>
+#include <map>
+#include <tuple>
 #include <vector>
 
 namespace kestrune::editor {
@@ -40,6 +44,26 @@ void drawWrapped(QPainter& painter, const QRectF& rect, const QString& text, con
   }
 }
 
+// Labels repeat on every redraw; each is shaped and elided once per text, font and
+// width. The store is emptied when it grows large (the clock face makes a new text each
+// minute).
+const QStaticText& singleLine(const QString& text, const QFont& font, qreal width, TextFit fit) {
+  using Key = std::tuple<QString, QString, qint64, int>;
+  static std::map<Key, QStaticText> lines;
+  const Key key{text, font.key(), static_cast<qint64>(std::llround(width * 64)), static_cast<int>(fit)};
+  auto found = lines.find(key);
+  if (found == lines.end()) {
+    if (lines.size() >= 1024) lines.clear();
+    const QString shown = fit == TextFit::Elide ? QFontMetricsF(font).elidedText(text, Qt::ElideRight, width) : text;
+    QStaticText line(shown);
+    line.setTextFormat(Qt::PlainText);
+    line.setPerformanceHint(QStaticText::AggressiveCaching);
+    line.prepare(QTransform(), font);
+    found = lines.emplace(key, std::move(line)).first;
+  }
+  return found->second;
+}
+
 }  // namespace
 
 QFont canvasFont(qreal pixelSize, QFont::Weight weight) {
@@ -63,14 +87,15 @@ void drawCanvasText(QPainter& painter, const QRectF& rect, const QString& text, 
   painter.save();
   painter.setFont(font);
   painter.setPen(color);
-  painter.setClipRect(rect, Qt::IntersectClip);
   if (fit == TextFit::Wrap) {
+    painter.setClipRect(rect, Qt::IntersectClip);
     drawWrapped(painter, rect, text, font);
-  } else if (fit == TextFit::Clip) {
-    painter.drawText(rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
   } else {
-    const QString shown = QFontMetricsF(font).elidedText(text, Qt::ElideRight, rect.width());
-    painter.drawText(rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, shown);
+    const QStaticText& line = singleLine(text, font, rect.width(), fit);
+    const QSizeF size = line.size();
+    if (size.width() > rect.width() + 0.5 || size.height() > rect.height() + 0.5)
+      painter.setClipRect(rect, Qt::IntersectClip);
+    painter.drawStaticText(rect.topLeft(), line);
   }
   painter.restore();
 }

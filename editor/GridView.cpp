@@ -14,6 +14,7 @@
 #include "editor/GridAccessible.h"
 #include "editor/ThemeColor.h"
 #include "editor/TilePainter.h"
+#include "editor/TileSurfaces.h"
 #include "editor/core/EditorTables.h"
 #include "model/Vocabulary.h"
 
@@ -72,12 +73,14 @@ void GridView::paintGrid(QPainter& p) const {
     for (const auto& m : page->modules) occupied.push_back({m.x, m.y, m.w, m.h});
   if (folderPage) occupied.push_back({0, 0, 1, 1});
 
-  const QColor empty = themeColor(Theme::emptyCell);
   for (int row = 0; row < gridRows; ++row)
     for (int column = 0; column < gridColumns; ++column) {
       const bool taken =
           std::any_of(occupied.begin(), occupied.end(), [&](const CellRect& r) { return covers(r, column, row); });
-      if (!taken) p.fillPath(roundedSlot(grid.cellRect(column, row).adjusted(3, 3, -3, -3), grid.slotRadius()), empty);
+      if (!taken) {
+        const QRectF slot = grid.cellRect(column, row).adjusted(3, 3, -3, -3);
+        drawTileSurface(p, TileSurface::EmptySlot, slot.topLeft(), slot.size(), grid.slotRadius());
+      }
     }
 
   if (folderPage) {
@@ -86,7 +89,7 @@ void GridView::paintGrid(QPainter& p) const {
     dashed.setDashPattern({4, 4});
     p.strokePath(roundedSlot(back, grid.slotRadius()), dashed);
     const qreal dx = back.width() * 0.3, dy = back.height() * 0.3;
-    drawGlyph(p, "back", themeColor(Theme::muted), back.adjusted(dx, dy, -dx, -dy), 2.2);
+    drawGlyphPicture(p, "back", themeColor(Theme::muted), back.adjusted(dx, dy, -dx, -dy), 2.2);
   }
 
   if (page)

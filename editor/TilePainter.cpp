@@ -1,6 +1,5 @@
 #include "editor/TilePainter.h"
 
-#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
@@ -10,6 +9,7 @@
 #include "editor/FacePainter.h"
 #include "editor/Glyphs.h"
 #include "editor/ThemeColor.h"
+#include "editor/TileSurfaces.h"
 #include "model/DeckFaces.h"
 
 namespace kestrune::editor {
@@ -38,23 +38,14 @@ std::string keyGlyph(const Module& m) {
 
 void drawKeyTile(QPainter& p, const Module& m, const QRectF& t, qreal r) {
   const auto icon = tileIcon(m);
-  QLinearGradient gradient(QPointF(t.center().x(), t.top()), QPointF(t.center().x(), t.bottom()));
-  gradient.setColorAt(0, themeColor(icon ? Theme::appKeyTop : Theme::keyTop));
-  gradient.setColorAt(1, themeColor(icon ? Theme::appKeyBottom : Theme::keyBottom));
-  p.fillPath(rounded(t, r), gradient);
-
-  QColor outline = themeColor(Theme::hairline);
-  outline.setAlphaF(0.6);
-  p.setPen(QPen(outline, 1));
-  p.setBrush(Qt::NoBrush);
-  p.drawPath(rounded(t.adjusted(0.5, 0.5, -0.5, -0.5), r));
+  drawTileSurface(p, icon ? TileSurface::AppKey : TileSurface::Key, t.topLeft(), t.size(), r);
 
   const qreal side = std::clamp<qreal>(std::min(t.width(), t.height()) * 0.36, 20, 34);
   const QRectF iconSquare(t.left() + 12, t.top() + 12, side, side);
   if (icon) {
     icon->paint(&p, iconSquare.adjusted(-2, -2, 2, 2).toAlignedRect());
   } else {
-    drawGlyph(p, keyGlyph(m), themeColor(Theme::text), iconSquare, 2.2);
+    drawGlyphPicture(p, keyGlyph(m), themeColor(Theme::text), iconSquare, 2.2);
   }
 
   const std::string& label = m.title ? *m.title : m.id;
@@ -66,9 +57,7 @@ void drawKeyTile(QPainter& p, const Module& m, const QRectF& t, qreal r) {
 }
 
 void drawWidgetTile(QPainter& p, const Module& m, const QRectF& t, qreal r) {
-  const QPainterPath path = rounded(t, r);
-  p.fillPath(path, themeColor(Theme::widget));
-  p.strokePath(path, QPen(themeColor(Theme::hairline), 1));
+  drawTileSurface(p, TileSurface::Widget, t.topLeft(), t.size(), r);
   // A face drawn for a larger tile (two discs in a one-cell tile) stays inside its own.
   p.save();
   p.setClipRect(t, Qt::IntersectClip);
