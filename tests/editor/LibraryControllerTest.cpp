@@ -54,6 +54,7 @@ class LibraryControllerTest : public ::testing::Test {
     library.outline()->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect);
   }
 
+  testing::WidgetApp app;
   LibraryController library;
   std::vector<LibraryInfo> added;
 };

@@ -65,6 +65,7 @@ class TilePixelTest : public ::testing::Test {
     page.modules = std::move(modules);
     view.page = page;
   }
+  testing::WidgetApp app;
   GridView view;
 };
 

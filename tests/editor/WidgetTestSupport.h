@@ -12,14 +12,22 @@
 
 namespace kestrune::testing {
 
+// The application stays until the process ends: destroying it during static clean-up,
+// after the platform plugin is gone, crashes in Qt's own input devices.
 inline QApplication& widgetApp() {
   static int argc = 1;
   static char name[] = "test_editor";
   static char* argv[] = {name, nullptr};
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  static QApplication app(argc, argv);
-  return app;
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
 }
+
+// A first member of a fixture whose other members are widgets: the application exists
+// before they are made.
+struct WidgetApp {
+  WidgetApp() { widgetApp(); }
+};
 
 // True when every channel of the pixel is within `tolerance` of the colour.
 inline bool near(QRgb pixel, const editor::Rgba& c, int tolerance = 2) {
