@@ -1,7 +1,6 @@
 #include "model/UserTemplates.h"
 
 #include <fcntl.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
@@ -13,6 +12,7 @@
 #include "model/DeckError.h"
 #include "model/FileUtil.h"
 #include "model/Log.h"
+#include "model/RandomId.h"
 #include "model/TextCompare.h"
 #include "model/TextOrder.h"
 #include "model/TextRules.h"
@@ -61,25 +61,7 @@ std::string templateFileBytes(const Json& j) {
   }
 }
 
-std::string randomId() {
-  unsigned char bytes[4];
-  std::size_t got = 0;
-  while (got < sizeof bytes) {
-    ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw DeckFileError(std::string("no random numbers: ") + std::strerror(errno));
-    }
-    got += static_cast<std::size_t>(n);
-  }
-  static const char* hex = "0123456789abcdef";
-  std::string id = "user-";
-  for (unsigned char b : bytes) {
-    id += hex[b >> 4];
-    id += hex[b & 15];
-  }
-  return id;
-}
+std::string randomId() { return randomHexId("user-"); }
 
 // Writes bytes as a new file under the name, never replacing one that exists: the data
 // goes to a temporary file first and is then linked in under its name, which fails

@@ -8,6 +8,7 @@ packages=(
   nlohmann-json3-dev libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
+  fonts-dejavu-core
   libqrencode-dev
   libavahi-client-dev avahi-daemon avahi-utils
   libsecret-1-dev gnome-keyring libsecret-tools
