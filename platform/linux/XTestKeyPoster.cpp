@@ -1,10 +1,13 @@
 #include "platform/linux/XTestKeyPoster.h"
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <set>
 #include <thread>
 #include <vector>
+
+#include <poll.h>
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -37,11 +40,24 @@ int onXError(Display* dpy, XErrorEvent* ev) {
   return previousHandler ? previousHandler(dpy, ev) : 0;
 }
 
+// A broken connection: Xlib's default handler ends the process. For this file's
+// displays the handler returns, and the display's exit handler marks it dead.
+XIOErrorHandler previousIOHandler = nullptr;
+
+int onXIOError(Display* dpy) {
+  {
+    std::lock_guard lock(handlerMutex);
+    if (ownDisplays.count(dpy)) return 0;
+  }
+  return previousIOHandler ? previousIOHandler(dpy) : 0;
+}
+
 void registerDisplay(Display* dpy) {
   std::lock_guard lock(handlerMutex);
   static bool installed = false;
   if (!installed) {
     previousHandler = XSetErrorHandler(onXError);
+    previousIOHandler = XSetIOErrorHandler(onXIOError);
     installed = true;
   }
   ownDisplays.insert(dpy);
@@ -57,6 +73,8 @@ void unregisterDisplay(Display* dpy) {
 struct XTestKeyPoster::Impl {
   std::mutex mutex;
   Display* dpy = nullptr;
+  // Set when the connection to the X server broke; nothing is posted after that.
+  std::atomic<bool> dead{false};
 
   // The key code that gives `keysym` without any modifier, else a spare key code that
   // was given the keysym for now (`borrowed` set); 0 when there is neither.
@@ -82,6 +100,7 @@ struct XTestKeyPoster::Impl {
     KeySym syms[2] = {keysym, keysym};
     XChangeKeyboardMapping(dpy, spare, 2, syms, 1);
     XSync(dpy, False);
+    drain();
     borrowed = true;
     return spare;
   }
@@ -90,13 +109,32 @@ struct XTestKeyPoster::Impl {
     KeySym none[1] = {NoSymbol};
     XChangeKeyboardMapping(dpy, code, 1, none, 1);
     XSync(dpy, False);
+    drain();
+  }
+
+  // Reads what the server sent: the keyboard map's change notices keep Xlib's copy of
+  // the map current (a lent key code must not look lent any more), and the end of the
+  // connection shows here, before Xlib is asked for anything that needs the server.
+  void drain() {
+    while (!dead && XPending(dpy) > 0) {
+      XEvent ev;
+      XNextEvent(dpy, &ev);
+      if (ev.type == MappingNotify) XRefreshKeyboardMapping(&ev.xmapping);
+    }
+  }
+
+  bool alive() {
+    if (dead) return false;
+    pollfd p{ConnectionNumber(dpy), POLLIN, 0};
+    if (::poll(&p, 1, 0) > 0) drain();
+    return !dead;
   }
 
   // Presses the modifiers, then the key; releases them in reverse order. Everything
   // pressed is released, whatever fails on the way.
   bool post(KeySym keysym, EventFlags flags) {
     std::lock_guard lock(mutex);
-    if (!dpy) return false;
+    if (!dpy || !alive()) return false;
     struct Press {
       KeyCode code;
       bool borrowed;
@@ -135,7 +173,7 @@ struct XTestKeyPoster::Impl {
     XSync(dpy, False);
     for (const auto& p : pressed)
       if (p.borrowed) giveBack(p.code);
-    return ok;
+    return ok && !dead;
   }
 };
 
@@ -149,17 +187,21 @@ XTestKeyPoster::XTestKeyPoster(const std::string& displayName) : d(std::make_uni
     return;
   }
   registerDisplay(dpy);
+  // Xlib would end the process when the server goes; the poster stops posting instead.
+  XSetIOErrorExitHandler(
+      dpy, [](Display*, void* impl) { static_cast<Impl*>(impl)->dead = true; }, d.get());
   d->dpy = dpy;
 }
 
 XTestKeyPoster::~XTestKeyPoster() {
   if (d->dpy) {
+    // After an I/O error the connection is gone; Xlib must not be asked to close it.
+    if (!d->dead) XCloseDisplay(d->dpy);
     unregisterDisplay(d->dpy);
-    XCloseDisplay(d->dpy);
   }
 }
 
-bool XTestKeyPoster::canPost() const { return d->dpy != nullptr; }
+bool XTestKeyPoster::canPost() const { return d->dpy != nullptr && !d->dead; }
 
 bool XTestKeyPoster::postHotkey(std::uint16_t keyCode, EventFlags flags) {
   auto keysym = keysymForKeyCode(keyCode);

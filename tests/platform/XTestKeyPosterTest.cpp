@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include <poll.h>
@@ -213,5 +214,17 @@ TEST(XTestKeyPoster, WithoutADisplayNothingIsPosted) {
   XTestKeyPoster poster;
   EXPECT_FALSE(poster.canPost());
   EXPECT_FALSE(poster.postHotkey(keyCodes().at("4"), flagCommand | flagShift));
+  EXPECT_FALSE(poster.postMediaKey(16));
+}
+
+TEST(XTestKeyPoster, StopsPostingWhenTheServerGoesAway) {
+  auto xvfb = std::make_unique<kestrune::test::XvfbServer>();
+  if (xvfb->display.empty()) GTEST_SKIP() << "Xvfb is not available";
+  XTestKeyPoster poster(xvfb->display);
+  ASSERT_TRUE(poster.canPost());
+  ASSERT_TRUE(poster.postHotkey(keyCodes().at("a"), 0));
+  xvfb.reset();
+  EXPECT_FALSE(poster.postHotkey(keyCodes().at("a"), flagCommand));
+  EXPECT_FALSE(poster.canPost());
   EXPECT_FALSE(poster.postMediaKey(16));
 }
