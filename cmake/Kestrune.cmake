@@ -15,6 +15,12 @@ target_link_libraries(kestrune_platform PUBLIC kestrune_model Qt6::Core
 # The workspace: front and running applications from X11, wake from logind over D-Bus.
 pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
 target_link_libraries(kestrune_platform PUBLIC Qt6::DBus PRIVATE PkgConfig::X11)
+# Keys through XTest, display power through DPMS (Xext), the desktop's appearance
+# setting through GSettings (GIO).
+pkg_check_modules(XTST REQUIRED IMPORTED_TARGET xtst)
+pkg_check_modules(XEXT REQUIRED IMPORTED_TARGET xext)
+pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-2.0)
+target_link_libraries(kestrune_platform PRIVATE PkgConfig::XTST PkgConfig::XEXT PkgConfig::GIO)
 
 # Key actions and live data.
 kestrune_sources(ACTIONS_SOURCES actions)
@@ -96,6 +102,16 @@ if(KESTRUNE_TESTS)
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KESTRUNE_TEST_QUIET=1")
     endif()
   endforeach()
+
+  # The platform tests watch the keys that reach the X server through XInput 2.
+  pkg_check_modules(XI REQUIRED IMPORTED_TARGET xi)
+  target_link_libraries(test_platform PRIVATE PkgConfig::XI PkgConfig::X11)
+  # A Qt application with menus that the menu tests read and press.
+  add_executable(test_platform_qtmenuapp ${CMAKE_SOURCE_DIR}/tests/platform/apps/QtMenuApp.cpp)
+  target_link_libraries(test_platform_qtmenuapp PRIVATE Qt6::Widgets)
+  add_dependencies(test_platform test_platform_qtmenuapp)
+  target_compile_definitions(test_platform PRIVATE
+    KESTRUNE_QT_MENU_APP="$<TARGET_FILE:test_platform_qtmenuapp>")
 
   # Shell-level tests: each script gets the built programs in its environment.
   file(GLOB CLI_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/cli/*.sh)
