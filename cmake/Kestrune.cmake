@@ -15,6 +15,12 @@ target_link_libraries(kestrune_platform PUBLIC kestrune_model Qt6::Core
 # The workspace: front and running applications from X11, wake from logind over D-Bus.
 pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
 target_link_libraries(kestrune_platform PUBLIC Qt6::DBus PRIVATE PkgConfig::X11)
+# Sound devices through the PulseAudio client library and its threaded main loop.
+pkg_check_modules(LIBPULSE REQUIRED IMPORTED_TARGET libpulse)
+target_link_libraries(kestrune_platform PRIVATE PkgConfig::LIBPULSE)
+# Music players over MPRIS: the player names and command words are the now-playing rules
+# of live/ (a static library cycle, which CMake links in repeated order).
+target_link_libraries(kestrune_platform PRIVATE kestrune_live)
 
 # Key actions and live data.
 kestrune_sources(ACTIONS_SOURCES actions)
