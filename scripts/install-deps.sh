@@ -13,7 +13,8 @@ packages=(
   libsecret-1-dev gnome-keyring libsecret-tools
   dbus dbus-x11
   libx11-dev libxtst-dev x11-utils xvfb xauth
-  libpulse-dev
+  libpulse-dev pulseaudio pulseaudio-utils
+  python3 python3-dbus python3-dbusmock
   clang libclang-rt-14-dev
   procps
 )

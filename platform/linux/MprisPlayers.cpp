@@ -25,6 +25,10 @@ namespace kestrune::platform {
 namespace {
 
 const QString playerPrefix = QStringLiteral("org.mpris.MediaPlayer2.");
+// playerctld re-publishes whichever player was active last: not a player of its own.
+const QString proxyName = QStringLiteral("org.mpris.MediaPlayer2.playerctld");
+
+bool isPlayerBus(const QString& name) { return name.startsWith(playerPrefix) && name != proxyName; }
 const QString objectPath = QStringLiteral("/org/mpris/MediaPlayer2");
 const QString playerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
 const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
@@ -183,7 +187,7 @@ MprisPlayers::MprisPlayers(const QDBusConnection& bus, QObject* parent) : QObjec
   const QDBusMessage names = bus_.call(list, QDBus::Block, callTimeout);
   if (names.type() != QDBusMessage::ReplyMessage || names.arguments().isEmpty()) return;
   for (const auto& name : names.arguments().at(0).toStringList()) {
-    if (!name.startsWith(playerPrefix)) continue;
+    if (!isPlayerBus(name)) continue;
     auto ask = QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
                                               "GetNameOwner");
     ask << name;
@@ -205,7 +209,7 @@ void MprisPlayers::addPlayer(const QString& busName, const QString& owner) {
 }
 
 void MprisPlayers::nameOwnerChanged(const QString& name, const QString&, const QString& newOwner) {
-  if (!name.startsWith(playerPrefix)) return;
+  if (!isPlayerBus(name)) return;
   if (newOwner.isEmpty()) {
     std::lock_guard lock(m_);
     std::erase_if(players_, [&](const Player& p) { return p.busName == name; });

@@ -286,6 +286,7 @@ struct PulseAudioDevices::Connection {
   // Starts an operation with the loop locked and waits a bounded time for its answer;
   // an answer that comes too late is cancelled and counts as failure.
   bool write(const std::function<pa_operation*(pa_context*, pa_context_success_cb_t, void*)>& start) {
+    if (!loop) return false;
     Waiter waiter;
     pa_threaded_mainloop_lock(loop);
     pa_operation* op = nullptr;

@@ -84,6 +84,8 @@ TEST_F(MprisPlayersTest, ReadsEachPlayerUnderItsName) {
          .position = 5000000,
          .artUrl = "https://i.scdn.co/image/ab67616d0000b273"});
   start({.suffix = "vlc.instance4242", .status = "Playing", .artists = {"Artist A", "Artist B"}});
+  // A proxy that repeats the last active player is no player of its own.
+  start({.suffix = "playerctld", .status = "Playing", .title = "Proxied"});
   MprisPlayers mpris(connection());
 
   EXPECT_EQ(mpris.runningPlayers(), (std::vector<std::string>{"Music", "Spotify"}));
