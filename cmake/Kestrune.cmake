@@ -21,6 +21,12 @@ pkg_check_modules(XTST REQUIRED IMPORTED_TARGET xtst)
 pkg_check_modules(XEXT REQUIRED IMPORTED_TARGET xext)
 pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-2.0)
 target_link_libraries(kestrune_platform PRIVATE PkgConfig::XTST PkgConfig::XEXT PkgConfig::GIO)
+# Sound devices through the PulseAudio client library and its threaded main loop.
+pkg_check_modules(LIBPULSE REQUIRED IMPORTED_TARGET libpulse)
+target_link_libraries(kestrune_platform PRIVATE PkgConfig::LIBPULSE)
+# Music players over MPRIS: the player names and command words are the now-playing rules
+# of live/ (a static library cycle, which CMake links in repeated order).
+target_link_libraries(kestrune_platform PRIVATE kestrune_live)
 
 # Key actions and live data.
 kestrune_sources(ACTIONS_SOURCES actions)

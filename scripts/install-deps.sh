@@ -15,8 +15,8 @@ packages=(
   dbus dbus-x11
   libx11-dev libxtst-dev x11-utils xvfb xauth
   libxext-dev libxi-dev libglib2.0-dev gsettings-desktop-schemas xdg-utils
-  at-spi2-core python3-dbusmock python3-dbus python3-gi gir1.2-gtk-3.0
-  libpulse-dev
+  at-spi2-core python3 python3-dbusmock python3-dbus python3-gi gir1.2-gtk-3.0
+  libpulse-dev pulseaudio pulseaudio-utils
   clang libclang-rt-14-dev
   procps
 )
