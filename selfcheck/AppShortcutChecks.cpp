@@ -7,24 +7,10 @@
 #include "model/LineCodec.h"
 #include "selfcheck/EditFixtures.h"
 #include "selfcheck/SelfCheck.h"
+#include "selfcheck/WireFixtures.h"
 #include "server/ShortcutPress.h"
 
 namespace kestrune::selfcheck {
-
-namespace {
-
-Screen connectedScreen(const std::string& id) {
-  Screen s;
-  s.id = id;
-  s.name = id;
-  s.on = true;
-  s.connected = true;
-  s.w = 1920;
-  s.h = 1080;
-  return s;
-}
-
-}  // namespace
 
 KESTRUNE_SELFCHECK_GROUP(180, appShortcutChecks) {
   // 1–4. Broken hidden-shortcuts tables.
@@ -54,7 +40,7 @@ KESTRUNE_SELFCHECK_GROUP(180, appShortcutChecks) {
 
   // 8. Displays on a wire line.
   LiveState displays;
-  displays.displays = std::vector<Screen>{connectedScreen("LG"), connectedScreen("DP")};
+  displays.displays = std::vector<Screen>{sampleScreen("LG", true, true, false), sampleScreen("DP", true, true, false)};
   Message live("live");
   live.live = displays;
   std::string line = encodeLine(live);

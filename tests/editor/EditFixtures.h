@@ -1,9 +1,12 @@
 #pragma once
-// Small decks for the editor's edit tests.
+// Small decks for the editor's edit tests, and how a table row's outcome is read.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
 #include "model/Deck.h"
+#include "model/DeckError.h"
 
 namespace kestrune::editor::testing {
 
@@ -36,6 +39,21 @@ std::vector<Module> keysWhere(Skip skip) {
     for (int x = 0; x < 8; ++x)
       if (!skip(x, y)) keys.push_back(keyAt("k" + std::to_string(x) + std::to_string(y), x, y));
   return keys;
+}
+
+// What the edit made of the deck, as `describe` tells it, or the text of its refusal. The
+// deck it was given comes out unchanged either way.
+template <class Edit, class Describe>
+std::string outcomeOf(const Layout& deck, const Edit& edit, const Describe& describe) {
+  const Json before = deck.toJson();
+  std::string outcome;
+  try {
+    outcome = describe(edit(deck));
+  } catch (const DeckError& e) {
+    outcome = e.what();
+  }
+  EXPECT_EQ(deck.toJson(), before);
+  return outcome;
 }
 
 }  // namespace kestrune::editor::testing

@@ -162,21 +162,16 @@ class GridEditTest : public ::testing::TestWithParam<GridEditCase> {};
 
 TEST_P(GridEditTest, MovesResizesOrRefuses) {
   const auto& c = GetParam();
-  const Layout deck = moveDeck();
-  const Json before = deck.toJson();
-  std::string outcome;
-  try {
-    Layout result = c.edit(deck);
+  auto describe = [&](const Layout& result) {
+    std::string out;
     for (const auto& id : c.watch) {
-      if (!outcome.empty()) outcome += "; ";
+      if (!out.empty()) out += "; ";
       auto m = findModule(id, result.pages);
-      outcome += m ? id + "@" + placeOf(*m) : id + " gone";
+      out += m ? id + "@" + placeOf(*m) : id + " gone";
     }
-  } catch (const DeckError& e) {
-    outcome = e.what();
-  }
-  EXPECT_EQ(outcome, c.expected);
-  EXPECT_EQ(deck.toJson(), before);
+    return out;
+  };
+  EXPECT_EQ(outcomeOf(moveDeck(), c.edit, describe), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -58,21 +58,14 @@ class ModuleSettingTest : public ::testing::TestWithParam<SettingCase> {};
 
 TEST_P(ModuleSettingTest, SetsOrRefuses) {
   const auto& c = GetParam();
-  const Layout deck = settingsDeck();
-  const Json before = deck.toJson();
-  std::string outcome;
-  try {
-    Layout result = c.edit(deck);
+  auto describe = [&](const Layout& result) -> std::string {
     auto m = findModule(c.id, result.pages);
-    ASSERT_TRUE(m);
+    if (!m) return "missing";
     Json j = m->toJson();
     for (const char* cell : {"id", "type", "x", "y", "w", "h"}) j.erase(cell);
-    outcome = j.dump();
-  } catch (const DeckError& e) {
-    outcome = e.what();
-  }
-  EXPECT_EQ(outcome, c.expected);
-  EXPECT_EQ(deck.toJson(), before);
+    return j.dump();
+  };
+  EXPECT_EQ(outcomeOf(settingsDeck(), c.edit, describe), c.expected);
 }
 
 const std::vector<std::pair<std::optional<std::string>, std::string>> zones{{std::nullopt, "None"},

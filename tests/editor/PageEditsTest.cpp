@@ -62,19 +62,7 @@ struct PageCase {
 
 class PageEditTest : public ::testing::TestWithParam<PageCase> {};
 
-TEST_P(PageEditTest, EditsOrRefuses) {
-  const auto& c = GetParam();
-  const Layout deck = sample();
-  const Json before = deck.toJson();
-  std::string outcome;
-  try {
-    outcome = summary(c.edit(deck));
-  } catch (const DeckError& e) {
-    outcome = e.what();
-  }
-  EXPECT_EQ(outcome, c.expected);
-  EXPECT_EQ(deck.toJson(), before);
-}
+TEST_P(PageEditTest, EditsOrRefuses) { EXPECT_EQ(outcomeOf(sample(), GetParam().edit, summary), GetParam().expected); }
 
 const std::string unchanged = "A[Safari,Notes] toB>B toC>C; B; C[Mail]; D toB2>B; fav fav; ";
 
