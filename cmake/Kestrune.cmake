@@ -15,6 +15,13 @@ target_link_libraries(kestrune_platform PUBLIC kestrune_model Qt6::Core
 # The workspace: front and running applications from X11, wake from logind over D-Bus.
 pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
 target_link_libraries(kestrune_platform PUBLIC Qt6::DBus PRIVATE PkgConfig::X11)
+# The data sources: HTTPS over Qt Network (with the version in its User-Agent), the
+# clipboard through Qt Gui, the position through Qt Positioning (GeoClue2), calendars
+# and task lists through Evolution Data Server.
+find_package(Qt6 REQUIRED COMPONENTS Positioning)
+pkg_check_modules(LIBECAL REQUIRED IMPORTED_TARGET libecal-2.0 libedataserver-1.2)
+target_link_libraries(kestrune_platform PUBLIC Qt6::Network Qt6::Gui Qt6::Positioning PRIVATE PkgConfig::LIBECAL)
+target_compile_definitions(kestrune_platform PRIVATE KESTRUNE_VERSION="${PROJECT_VERSION}")
 
 # Key actions and live data.
 kestrune_sources(ACTIONS_SOURCES actions)
@@ -96,6 +103,9 @@ if(KESTRUNE_TESTS)
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KESTRUNE_TEST_QUIET=1")
     endif()
   endforeach()
+
+  # The calendar store's test writes into Evolution Data Server as another program would.
+  target_link_libraries(test_platform PRIVATE PkgConfig::LIBECAL)
 
   # Shell-level tests: each script gets the built programs in its environment.
   file(GLOB CLI_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/cli/*.sh)

@@ -14,6 +14,11 @@ packages=(
   dbus dbus-x11
   libx11-dev libxtst-dev x11-utils xvfb xauth
   libpulse-dev
+  openssl python3
+  libecal2.0-dev libedataserver1.2-dev evolution-data-server
+  qt6-positioning-dev libqt6positioning6-plugins
+  python3-dbusmock python3-dbus python3-gi
+  xclip xsel
   clang libclang-rt-14-dev
   procps
 )
