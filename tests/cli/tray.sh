@@ -16,7 +16,7 @@ if [ "$stage" = outer ]; then
   for tool in unshare ip Xvfb dbus-run-session gdbus gnome-keyring-daemon python3; do
     command -v "$tool" >/dev/null || why="$tool is missing"
   done
-  python3 -c 'import dbusmock' 2>/dev/null || why="python3-dbusmock is missing"
+  /usr/bin/python3 -c 'import dbusmock' 2>/dev/null || why="python3-dbusmock is missing"
   [ -z "$why" ] && ! unshare --net true 2>/dev/null && why="no network namespaces"
   if [ -n "$why" ]; then echo "skipped: $why"; exit 0; fi
   dir=$(mktemp -d /tmp/kestrune-tray.XXXXXX)
@@ -61,9 +61,20 @@ trap 'kill $watcher 2>/dev/null' EXIT
 pid=$!
 menu_has() { bash "$tray_check" menu >"$dir/menu" 2>/dev/null && grep -Fq "$1" "$dir/menu"; }
 poll 150 menu_has "0 iPads connected" || fail "the tray menu never showed"
-for item in "Edit Deck…" "Pair an iPad…" "Permissions…" "Settings…" "Quit Kestrune"; do
-  grep -Fq "'$item'" "$dir/menu" || fail "the menu lacks $item"
-done
+# Item for item, in order (the starter deck needs permissions this desktop has not given).
+labels=$(grep -o "'label': <'[^']*'>\|'type': <'separator'>" "$dir/menu" | sed "s/'label': <'//; s/'>\$//; s/'type': <'separator/---/")
+expected="0 iPads connected
+---
+Edit Deck…
+Pair an iPad…
+---
+Permissions (N to allow)…
+Settings…
+Quit Kestrune"
+[ "$(echo "$labels" | sed -E 's/Permissions \([0-9]+ to allow\)…/Permissions (N to allow)…/')" = "$expected" ] ||
+  fail "the menu items are: $labels"
+grep -q "'label': <'Settings…'>, 'shortcut': <\[\['Control', ','\]\]>" "$dir/menu" || fail "Settings… lacks Ctrl+,"
+grep -q "'label': <'Quit Kestrune'>, 'shortcut': <\[\['Control', 'Q'\]\]>" "$dir/menu" || fail "Quit lacks Ctrl+Q"
 ! grep -Fq "deck.json error" "$dir/menu" || fail "a deck error item without an error"
 kill -TERM "$pid"; wait "$pid" || fail "SIGTERM did not end it with 0"
 
