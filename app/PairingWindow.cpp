@@ -20,6 +20,9 @@ QLabel* plainLabel(const QString& text, QWidget* parent) {
   label->setAlignment(Qt::AlignHCenter);
   return label;
 }
+// A wrapping label of fixed width gets the height its text needs: the window's fixed
+// size follows the size hints, which do not ask for it.
+void fitHeight(QLabel* label) { label->setFixedHeight(label->heightForWidth(label->width())); }
 }  // namespace
 
 PairingWindow::PairingWindow(const PairWindow& window, std::function<void()> onClose, std::function<void()> onRenew,
@@ -65,7 +68,7 @@ PairingWindow::PairingWindow(const PairWindow& window, std::function<void()> onC
 
   status_ = plainLabel(QString(), this);
   status_->setWordWrap(true);
-  status_->setMaximumWidth(300);
+  status_->setFixedWidth(300);
   status_->setForegroundRole(QPalette::PlaceholderText);
   layout->addWidget(status_, 0, Qt::AlignHCenter);
 
@@ -81,13 +84,15 @@ PairingWindow::PairingWindow(const PairWindow& window, std::function<void()> onC
   small.setPixelSize(11);
   footer->setFont(small);
   footer->setWordWrap(true);
-  footer->setMaximumWidth(300);
+  footer->setFixedWidth(300);
   footer->setForegroundRole(QPalette::PlaceholderText);
+  fitHeight(footer);
   layout->addWidget(footer, 0, Qt::AlignHCenter);
 
   timer_.setInterval(1000);
   connect(&timer_, &QTimer::timeout, this, &PairingWindow::tick);
-  resize(340, 470);
+  // 340 wide; as tall as the texts need (about 470), growing when "Get a New Code" shows.
+  layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 PairingWindow::~PairingWindow() { timer_.stop(); }
@@ -95,6 +100,7 @@ PairingWindow::~PairingWindow() { timer_.stop(); }
 void PairingWindow::tick() {
   const int s = secondsLeft(expires_, clock_.monotonic());
   status_->setText(QString::fromStdString(countdownText(s)));
+  fitHeight(status_);
   if (s > 0) return;
   timer_.stop();
   renew_->show();
@@ -113,6 +119,7 @@ void PairingWindow::show() {
 void PairingWindow::showPaired(const std::string& name) {
   timer_.stop();
   status_->setText(QString::fromStdString(pairedText(name)));
+  fitHeight(status_);
   QPalette palette = status_->palette();
   palette.setColor(QPalette::WindowText, QColor(0x28, 0xA7, 0x45));
   status_->setPalette(palette);

@@ -21,6 +21,19 @@ QFont sized(QFont font, int pixels, bool semibold) {
   return font;
 }
 
+// Takes every item out of the layout, nested layouts included; their widgets are hidden
+// at once and deleted once control returns to the event loop.
+void clearLayout(QLayout* layout) {
+  while (auto* item = layout->takeAt(0)) {
+    if (auto* w = item->widget()) {
+      w->hide();
+      w->deleteLater();
+    }
+    if (auto* inner = item->layout()) clearLayout(inner);
+    delete item;
+  }
+}
+
 }  // namespace
 
 std::string PermsWindow::description(const std::string& row) {
@@ -98,22 +111,7 @@ std::vector<std::string> PermsWindow::askableRows() const {
 void PermsWindow::rebuild() {
   states_.clear();
   for (const auto& row : rows_) states_[row] = stateOf_(row);
-  while (auto* item = list_->takeAt(0)) {
-    if (auto* w = item->widget()) w->deleteLater();
-    if (auto* l = item->layout()) {
-      while (auto* inner = l->takeAt(0)) {
-        if (auto* w = inner->widget()) w->deleteLater();
-        if (auto* ll = inner->layout()) {
-          while (auto* deep = ll->takeAt(0)) {
-            if (auto* w = deep->widget()) w->deleteLater();
-            delete deep;
-          }
-        }
-        delete inner;
-      }
-    }
-    delete item;
-  }
+  clearLayout(list_);
   buttons_.clear();
   if (rows_.empty()) list_->addWidget(plain("Nothing to allow for this deck."));
   for (std::size_t i = 0; i < rows_.size(); ++i) {
@@ -147,6 +145,7 @@ void PermsWindow::rebuild() {
     text->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(text);
     line->addLayout(column);
+    line->addStretch();
     // A refused permission is changed in the desktop's own settings; there is no page
     // of them to open on this desktop, so a refused row has no button.
     auto* button = new QPushButton("Allow");
@@ -154,7 +153,7 @@ void PermsWindow::rebuild() {
     button->setVisible(state == Permissions::State::notAsked);
     button->setEnabled(!chaining_);
     connect(button, &QPushButton::clicked, this, [this, i] { rowTapped(i); });
-    line->addWidget(button, 0, Qt::AlignTop);
+    line->addWidget(button, 0, Qt::AlignTop | Qt::AlignRight);
     buttons_.push_back(button);
     list_->addLayout(line);
   }
