@@ -60,7 +60,7 @@ target_link_libraries(kestrune_services PUBLIC kestrune_server kestrune_live kes
 # The self-check: an object library, so every group's registration is linked in.
 kestrune_sources(SELFCHECK_SOURCES selfcheck)
 add_library(kestrune_selfcheck OBJECT ${SELFCHECK_SOURCES})
-target_link_libraries(kestrune_selfcheck PUBLIC kestrune_server kestrune_editor)
+target_link_libraries(kestrune_selfcheck PUBLIC kestrune_server kestrune_editor kestrune_app)
 
 # The deck editor: its edit operations and tables without Qt (editor/core), and its
 # widgets.
@@ -71,10 +71,16 @@ kestrune_sources(EDITOR_SOURCES editor)
 add_library(kestrune_editor STATIC ${EDITOR_SOURCES} ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
 target_link_libraries(kestrune_editor PUBLIC kestrune_editor_core kestrune_services Qt6::Widgets)
 
-# The program.
+# The program: its shell (start-up, tray, panels, Settings) is a library the app tests
+# link too; main.cpp alone makes the executable.
 kestrune_sources(APP_SOURCES app)
-add_executable(kestrune ${APP_SOURCES})
-target_link_libraries(kestrune PRIVATE kestrune_selfcheck kestrune_editor kestrune_services kestrune_server Qt6::Widgets)
+list(REMOVE_ITEM APP_SOURCES ${CMAKE_SOURCE_DIR}/app/main.cpp)
+pkg_check_modules(QRENCODE REQUIRED IMPORTED_TARGET libqrencode)
+add_library(kestrune_app STATIC ${APP_SOURCES})
+target_link_libraries(kestrune_app PUBLIC kestrune_editor kestrune_services kestrune_server Qt6::Widgets Qt6::DBus
+  PRIVATE PkgConfig::QRENCODE)
+add_executable(kestrune ${CMAKE_SOURCE_DIR}/app/main.cpp)
+target_link_libraries(kestrune PRIVATE kestrune_selfcheck kestrune_app)
 install(TARGETS kestrune RUNTIME DESTINATION bin)
 install(DIRECTORY data/ DESTINATION share/kestrune)
 
@@ -107,7 +113,7 @@ if(KESTRUNE_TESTS)
     file(GLOB TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${area}/*.cpp)
     if(TEST_SOURCES)
       add_executable(test_${area} ${TEST_SOURCES})
-      target_link_libraries(test_${area} PRIVATE kestrune_testing kestrune_editor kestrune_selfcheck Qt6::Test GTest::gtest GTest::gtest_main GTest::gmock)
+      target_link_libraries(test_${area} PRIVATE kestrune_testing kestrune_app kestrune_editor kestrune_selfcheck Qt6::Test GTest::gtest GTest::gtest_main GTest::gmock)
       target_compile_definitions(test_${area} PRIVATE
         KESTRUNE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
         KESTRUNE_BINARY_DIR="${CMAKE_BINARY_DIR}")

@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
   fonts-dejavu-core
-  libqrencode-dev
+  libqrencode-dev zbar-tools iproute2 util-linux
   libavahi-client-dev avahi-daemon avahi-utils
   libsecret-1-dev gnome-keyring libsecret-tools
   dbus dbus-x11
