@@ -102,17 +102,21 @@ void ConsentHandler::connectorInstalled(bool done, const std::string& commands, 
 }
 
 void ConsentHandler::offerAfterReload() {
-  if (hasClipboardWidget(s_.deck().pages) && !s_.services().clipboard->consent()) {
-    QPointer<QObject> alive(&s_.guard());
-    ConsentHandler* handler = this;
-    QMetaObject::invokeMethod(
-        &s_.guard(),
-        [alive, handler] {
-          if (alive) handler->offerClipboardHistory();
-        },
-        Qt::QueuedConnection);
-  }
+  if (hasClipboardWidget(s_.deck().pages) && !s_.services().clipboard->consent())
+    later(&ConsentHandler::offerClipboardHistory);
   offerConnectorIfNeeded();
+}
+
+// Questions are modal: they are asked from the event loop, never inside a reload.
+void ConsentHandler::later(void (ConsentHandler::*step)()) {
+  QPointer<QObject> alive(&s_.guard());
+  ConsentHandler* handler = this;
+  QMetaObject::invokeMethod(
+      &s_.guard(),
+      [alive, handler, step] {
+        if (alive) (handler->*step)();
+      },
+      Qt::QueuedConnection);
 }
 
 // Asks for the clipboard history consent unless an answer was stored since the offer was
@@ -132,14 +136,7 @@ void ConsentHandler::offerConnectorIfNeeded() {
   if (!usesClaudeAgent(s_.deck().pages) || settings.flag("connectorOffered").value_or(false)) return;
   if (agents.hasClaudeUsageFile() || !agents.isInstalled("claude")) return;
   settings.set("connectorOffered", true);
-  QPointer<QObject> alive(&s_.guard());
-  ConsentHandler* handler = this;
-  QMetaObject::invokeMethod(
-      &s_.guard(),
-      [alive, handler] {
-        if (alive) handler->connectClaudeCode();
-      },
-      Qt::QueuedConnection);
+  later(&ConsentHandler::connectClaudeCode);
 }
 
 }  // namespace kestrune

@@ -26,6 +26,8 @@ class ConsentHandler {
   void offerAfterReload();
 
  private:
+  // Runs a step of this handler from the event loop, if the server is still there.
+  void later(void (ConsentHandler::*step)());
   void offerClipboardHistory();
   void offerConnectorIfNeeded();
   void connectorInstalled(bool done, const std::string& commands, const std::string& errorOutput);
