@@ -1,7 +1,7 @@
 #pragma once
 // What the server needs of the services around it: the live-state collector, the
 // permissions, the macro and action runners, the clipboard and quote sources, the
-// secret store of the paired iPads, the service advertiser and the panels of the app shell.
+// secret store of the paired iPads, the service advertiser and the app shell.
 // The program plugs in the real services; tests and the test host plug in the same
 // services over fake desktop backends, and stand-ins where no real service exists yet.
 #include <cstdint>
@@ -20,16 +20,21 @@
 #include "server/Deps.h"
 #include "server/MenuService.h"
 #include "server/PressServices.h"
+#include "server/ShellService.h"
 
 namespace kestrune {
 
-// The live-state collector. Its callbacks are set by the server when it starts.
+// The live-state collector. Its events reach every listener (the server, the tray, the
+// editor), on the main thread.
 class LiveService {
  public:
   virtual ~LiveService() = default;
-  std::function<void(const LiveState&)> onChange;
-  std::function<void()> onTick;
-  std::function<void(const std::string& key, const std::string& base64)> onArt;
+  // The snapshot changed.
+  platform::Subscribers<const LiveState&> changed;
+  // The refresh timer fired (only while it runs).
+  platform::Subscribers<> ticked;
+  // New artwork of the current track: its key and the image as Base64.
+  platform::Subscribers<const std::string&, const std::string&> artChanged;
 
   virtual const LiveState& state() const = 0;
   // The artwork of the current track: its key and the image as Base64.
@@ -60,9 +65,8 @@ class MacroRunnerService {
  public:
   virtual ~MacroRunnerService() = default;
   std::function<bool()> isLocked;
-  std::function<void(const std::string& keyId, std::int64_t step, std::int64_t total,
-                     const std::optional<std::string>& error)>
-      onProgress;
+  // A macro reached a step (keyId, step, total), or stopped on an error. Main thread.
+  platform::Subscribers<const std::string&, std::int64_t, std::int64_t, const std::optional<std::string>&> progressed;
   virtual bool run(const std::string& keyId, const std::vector<Action>& steps) = 0;
 };
 
@@ -76,7 +80,8 @@ class ActionService {
 class ClipboardService {
  public:
   virtual ~ClipboardService() = default;
-  std::function<void()> onUpdate;
+  // The history or its readability changed. Main thread.
+  platform::Subscribers<> updated;
   virtual void poll(bool recording) = 0;
   virtual std::optional<bool> consent() const = 0;
   virtual bool askConsent() = 0;
@@ -131,46 +136,10 @@ struct StoredQuote {
 class QuoteService {
  public:
   virtual ~QuoteService() = default;
-  std::function<void()> onUpdate;
+  // The stored quote changed. Main thread.
+  platform::Subscribers<> updated;
   virtual void refresh(double now) = 0;
   virtual std::optional<StoredQuote> storedQuote() const = 0;
-};
-
-class PairingPanelView {
- public:
-  virtual ~PairingPanelView() = default;
-  virtual void show() = 0;
-  virtual void showPaired(const std::string& name) = 0;
-  // Closes the window; the panel then calls its close callback once.
-  virtual void close() = 0;
-};
-
-class PermsPanelView {
- public:
-  virtual ~PermsPanelView() = default;
-  std::function<void()> onChange;
-  std::function<void()> onClose;
-  virtual void setRows(const std::vector<std::string>& rows) = 0;
-  virtual void show(const std::optional<std::string>& focus) = 0;
-  virtual void close() = 0;
-  virtual bool isVisible() const = 0;
-};
-
-// The app shell's side: panels and alerts.
-class ShellService {
- public:
-  virtual ~ShellService() = default;
-  virtual std::unique_ptr<PairingPanelView> makePairingPanel(const PairWindow& window, std::function<void()> onClose,
-                                                             std::function<void()> onRenew) = 0;
-  virtual std::unique_ptr<PermsPanelView> makePermsPanel(
-      std::function<void(const std::string& row, std::function<void()> done)> ask) = 0;
-  virtual void showAlert(const std::string& text) = 0;
-  // Brings the program to the front and asks; true only for the first button.
-  virtual bool ask(const std::string& message, const std::string& info, const std::string& firstButton,
-                   const std::string& secondButton) = 0;
-  // An alert with a message and an informative text, as a warning or not. Returns once
-  // dismissed.
-  virtual void showMessage(const std::string& message, const std::string& info, bool warning) = 0;
 };
 
 struct Neighbours {

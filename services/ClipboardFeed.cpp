@@ -9,9 +9,7 @@ namespace kestrune::services {
 ClipboardFeed::ClipboardFeed(platform::Clipboard& clipboard, const platform::Clock& clock,
                              platform::SettingsStore& settings, ShellService& shell)
     : clipboard_(clipboard), settings_(settings), shell_(shell), source_(clipboard, clock) {
-  source_.onUpdate = [this] {
-    if (onUpdate) onUpdate();
-  };
+  source_.onUpdate = [this] { updated.notify(); };
 }
 
 std::optional<bool> ClipboardFeed::consent() const { return clipboardHistoryConsent(settings_); }

@@ -25,7 +25,7 @@ DesktopMacros::DesktopMacros(std::shared_ptr<DesktopActions> actions) : actions_
   runner_->isLocked = [this, alive = alive_] { return *alive && isLocked && isLocked(); };
   runner_->onProgress = [this, alive = alive_](const std::string& id, int step, int total,
                                                const std::optional<std::string>& error) {
-    if (*alive && onProgress) onProgress(id, step, total, error);
+    if (*alive) progressed.notify(id, step, total, error);
   };
 }
 

@@ -7,9 +7,7 @@ namespace kestrune::services {
 
 QuoteFeed::QuoteFeed(platform::HttpClient& http, platform::SettingsStore& settings, const platform::Clock& clock)
     : http_(http), clock_(clock), source_(settings) {
-  source_.onUpdate = [this] {
-    if (onUpdate) onUpdate();
-  };
+  source_.onUpdate = [this] { updated.notify(); };
 }
 
 QuoteFeed::~QuoteFeed() { *alive_ = false; }

@@ -38,13 +38,13 @@ void Live::update(const std::function<void(LiveState&)>& change) {
   change(next);
   if (next == state_) return;
   state_ = std::move(next);
-  if (onChange) onChange(state_);
+  changed.notify(state_);
 }
 
 void Live::setLocked(bool locked) {
   if (state_.locked == locked) return;
   state_.locked = locked;
-  if (onChange) onChange(state_);
+  changed.notify(state_);
 }
 
 bool Secrets::save(const std::string& service, const std::string& account, const std::string& label,
@@ -74,75 +74,55 @@ void Advertiser::start(const std::string& name, std::uint16_t port) {
 }
 void Advertiser::stop() { report(sink_, "Advertiser.stop"); }
 
-namespace {
+void Shell::pairingOpened(const PairWindow&) {
+  pairingOpen_ = true;
+  report(sink_, "PairingPanel.show");
+}
 
-class PairingPanel : public PairingPanelView {
- public:
-  PairingPanel(CallSink sink, std::function<void()> onClose) : sink_(std::move(sink)), onClose_(std::move(onClose)) {}
-  ~PairingPanel() override { *alive_ = false; }
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-  void show() override { report(sink_, "PairingPanel.show"); }
-  void showPaired(const std::string& name) override { report(sink_, "PairingPanel.showPaired", Json::array({name})); }
-  void close() override {
-    report(sink_, "PairingPanel.close");
-    if (auto cb = std::move(onClose_)) {
-      onClose_ = nullptr;
-      cb();
-    }
-  }
+void Shell::pairingSucceeded(const std::string& name) { report(sink_, "PairingPanel.showPaired", Json::array({name})); }
 
- private:
-  CallSink sink_;
-  std::function<void()> onClose_;
-};
-
-class PermsPanel : public PermsPanelView {
- public:
-  explicit PermsPanel(CallSink sink) : sink_(std::move(sink)) {}
-  void setRows(const std::vector<std::string>& rows) override {
-    report(sink_, "PermsPanel.setRows", Json::array({rows}));
-    if (rows == rows_) return;
-    rows_ = rows;
-    if (onChange) onChange();
-  }
-  void show(const std::optional<std::string>& focus) override {
-    report(sink_, "PermsPanel.show", Json::array({focus ? Json(*focus) : Json()}));
-    visible_ = true;
-  }
-  void close() override {
-    report(sink_, "PermsPanel.close");
-    if (!visible_) return;
-    visible_ = false;
-    if (onClose) onClose();
-  }
-  bool isVisible() const override { return visible_; }
-
- private:
-  CallSink sink_;
-  std::vector<std::string> rows_;
-  bool visible_ = false;
-};
-
-}  // namespace
-
-std::unique_ptr<PairingPanelView> Shell::makePairingPanel(const PairWindow& window, std::function<void()> onClose,
-                                                          std::function<void()> onRenew) {
-  auto panel = std::make_unique<PairingPanel>(sink_, std::move(onClose));
-  std::weak_ptr<bool> alive = panel->alive_;
-  PairingPanel* raw = panel.get();
-  closeLatest_ = [alive, raw] {
-    if (auto a = alive.lock(); a && *a) raw->close();
-  };
-  return panel;
+void Shell::pairingEnded() {
+  if (!pairingOpen_) return;
+  pairingOpen_ = false;
+  report(sink_, "PairingPanel.close");
 }
 
 void Shell::closePairingPanel() {
-  if (closeLatest_) closeLatest_();
+  if (!pairingOpen_) return;
+  pairingEnded();
+  if (replies().pairingClosed) replies().pairingClosed();
 }
 
-std::unique_ptr<PermsPanelView> Shell::makePermsPanel(
-    std::function<void(const std::string&, std::function<void()>)> ask) {
-  return std::make_unique<PermsPanel>(sink_);
+void Shell::setPermsRows(const std::vector<std::string>& rows) {
+  report(sink_, "PermsPanel.setRows", Json::array({rows}));
+  if (rows == permsRows_) return;
+  permsRows_ = rows;
+  if (replies().permissionsChanged) replies().permissionsChanged();
+}
+
+void Shell::showPerms(const std::optional<std::string>& focus) {
+  report(sink_, "PermsPanel.show", Json::array({focus ? Json(*focus) : Json()}));
+  permsVisible_ = true;
+}
+
+void Shell::closePerms() {
+  report(sink_, "PermsPanel.close");
+  permsVisible_ = false;
+}
+
+void Shell::permissionsWatched(const std::vector<std::string>& rows) {
+  setPermsRows(rows);
+  showPerms(std::nullopt);
+}
+
+// Nobody opens the list by hand here: it closes with the last watcher.
+void Shell::permissionsUnwatched() { closePerms(); }
+
+void Shell::permissionsNeeded(const std::vector<std::string>& rows, const std::optional<std::string>& neverAsked) {
+  if (permsVisible_) setPermsRows(rows);
+  if (!neverAsked) return;
+  setPermsRows(rows);
+  showPerms(*neverAsked);
 }
 
 void Shell::showAlert(const std::string& text) { report(sink_, "Shell.showAlert", Json::array({text})); }

@@ -204,13 +204,13 @@ int main(int argc, char** argv) {
         dumpCompact(encodeAs(agents.current())).value_or("[]"));
   });
   Server server(std::move(neighbours), data, settings, workspace);
-  server.onDeckChange = [&] {
+  server.deckChanged.subscribe([&] {
     if (server.deckError())
       say("deck-error " + *server.deckError());
     else
       say("rev " + std::to_string(server.rev()));
-  };
-  server.onRequest = [](const Message& m) { say("request " + dumpCompact(m.toJson()).value_or("{}")); };
+  });
+  server.requested.subscribe([](const Message& m) { say("request " + dumpCompact(m.toJson()).value_or("{}")); });
 
   server.reload();
   if (auto error = server.start(QHostAddress::LocalHost, 0)) {
@@ -308,7 +308,7 @@ int main(int argc, char** argv) {
       else
         say("error windows needs APP and on|off");
     } else if (line == "tick") {
-      if (handles.live->onTick) handles.live->onTick();
+      handles.live->ticked.notify();
     } else if (line == "offers") {
       const auto& o = server.menuOffers();
       Json menus = Json::array();

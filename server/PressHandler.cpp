@@ -1,6 +1,5 @@
-// Presses and sets from the iPad: a key runs its action, a widget does its own work on
-// the computer, a display switch gets its notice. Most are followed by a fresh live
-// snapshot a moment later.
+#include "server/PressHandler.h"
+
 #include <QPointer>
 #include <QThreadPool>
 
@@ -13,7 +12,6 @@
 #include "live/SystemReaders.h"
 #include "model/Log.h"
 #include "model/Vocabulary.h"
-#include "server/Server.h"
 
 namespace kestrune {
 
@@ -41,9 +39,9 @@ bool isClipboardEntryId(const std::string& id) {
 
 namespace {
 
-// The work behind each press, with the server's internals at hand.
+// The work behind each press, with the services at hand.
 struct Press {
-  Server& s;
+  ServerContext& s;
   LiveService& live;
   PressService& device;
   std::shared_ptr<ActionService> actions;
@@ -54,10 +52,8 @@ struct Press {
   const Layout& deck;
 
   void refreshSoon() {
-    QPointer<Server> self(&s);
-    QTimer::singleShot(kRefreshDelayMs, Qt::PreciseTimer, &s, [self] {
-      if (self) self->live().refresh();
-    });
+    LiveService* service = &live;
+    QTimer::singleShot(kRefreshDelayMs, Qt::PreciseTimer, &s.guard(), [service] { service->refresh(); });
   }
 
   void runKeyAction(const Action& action, const std::string& id, const std::optional<std::string>& title);
@@ -76,17 +72,19 @@ void Press::display(Connection& c, const Message& m, const Module& module) {
 void Press::runKeyAction(const Action& action, const std::string& id, const std::optional<std::string>& title) {
   if (action.type == "system" && action.value != "micmute") {
     // System actions may wait for child processes: never on the main thread.
-    QPointer<Server> self(&s);
+    QPointer<QObject> alive(&s.guard());
+    ServerContext* server = &s;
+    LiveService* service = &live;
     std::shared_ptr<ActionService> actions = this->actions;
     std::string value = action.value;
-    QThreadPool::globalInstance()->start([self, actions, value] {
+    QThreadPool::globalInstance()->start([alive, server, service, actions, value] {
       auto error = actions->runSystemAction(value);
       QMetaObject::invokeMethod(
           QCoreApplication::instance(),
-          [self, error] {
-            if (!self) return;
-            if (error) self->broadcast(notice(*error));
-            self->live().refresh();
+          [alive, server, service, error] {
+            if (!alive) return;
+            if (error) server->broadcast(notice(*error));
+            service->refresh();
           },
           Qt::QueuedConnection);
     });
@@ -100,7 +98,7 @@ void Press::runKeyAction(const Action& action, const std::string& id, const std:
     s.broadcast(notice(kEmptyMacroNotice));
     return;
   }
-  s.macroNames[id] = title.value_or("Macro");
+  s.nameMacro(id, title.value_or("Macro"));
   macros.run(id, *action.steps);
 }
 
@@ -137,7 +135,7 @@ void Press::press(const Message& m, const Module& module) {
         if (auto text = clipboard.entryText(*m.name)) clipboard.write(*text);
     } else if (m.value && *m.value == 0) {
       clipboard.clearHistory();
-      if (clipboard.onUpdate) clipboard.onUpdate();
+      clipboard.updated.notify();
     }
     refreshSoon();
   } else if (type == "nowplaying") {
@@ -193,13 +191,13 @@ void Press::shortcuts(const Message& m) {
   std::string app = *m.name;
   std::vector<std::string> path = *m.path;
   PressService* service = &device;
-  QPointer<Server> self(&s);
-  QThreadPool::globalInstance()->start([self, service, app, path, key] {
+  QPointer<QObject> alive(&s.guard());
+  QThreadPool::globalInstance()->start([alive, service, app, path, key] {
     if (!service->pressMenuItem(app, path)) return;
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
-        [self, service, key, path] {
-          if (self) service->recordShortcutUse(key, path);
+        [alive, service, key, path] {
+          if (alive) service->recordShortcutUse(key, path);
         },
         Qt::QueuedConnection);
   });
@@ -207,20 +205,14 @@ void Press::shortcuts(const Message& m) {
 
 }  // namespace
 
-void PressHandlers::handle(Server& s, Connection& c, const Message& m, const Module& module) {
-  if (!s.n_.presses || !s.n_.reminders) {
+void PressHandler::handle(Connection& c, const Message& m, const Module& module) {
+  auto& n = s_.services();
+  if (!n.presses || !n.reminders) {
     logLine("presses are not served: no desktop services");
     return;
   }
-  Press p{s,
-          *s.n_.live,
-          *s.n_.presses,
-          s.n_.actions,
-          *s.n_.macros,
-          *s.n_.clipboard,
-          *s.n_.reminders,
-          s.offers_.offeredShortcuts,
-          s.deck_};
+  Press p{s_,       *n.live, *n.presses, n.actions, *n.macros, *n.clipboard, *n.reminders, s_.offers().offeredShortcuts,
+          s_.deck()};
   if (module.type == "display" || module.type == "displays")
     p.display(c, m, module);
   else
