@@ -10,7 +10,7 @@
 #include <functional>
 
 #include "platform/Clock.h"
-#include "server/Neighbours.h"
+#include "server/PanelShell.h"
 #include "server/PairingCodes.h"
 
 namespace kestrune::app {

@@ -11,7 +11,7 @@
 #include <map>
 
 #include "live/Permissions.h"
-#include "server/Neighbours.h"
+#include "server/PanelShell.h"
 
 namespace kestrune::app {
 

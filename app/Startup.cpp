@@ -56,14 +56,14 @@ int runApplication(int argc, char** argv) {
   // The desktop shell reads permission states from the server's permissions, which the
   // neighbours own; they exist before any window can ask.
   PermissionsService* permissions = nullptr;
-  std::unique_ptr<ShellService> shell;
+  std::unique_ptr<PanelShell> shell;
   if (headless)
     shell = std::make_unique<TerminalShell>();
   else
     shell = std::make_unique<DesktopShell>([&permissions](const std::string& row) {
       return permissions ? permissions->state(row) : Permissions::State::notAsked;
     });
-  ShellService& shellRef = *shell;
+  PanelShell& shellRef = *shell;
   auto neighbours = makeDesktopServices(desktop, settings, std::move(shell));
   permissions = neighbours.permissions.get();
   Server server(std::move(neighbours), folder, settings, *desktop.workspace);
@@ -104,10 +104,7 @@ int runApplication(int argc, char** argv) {
               server.startPairing();
               break;
             case StatusCommand::permissions: {
-              server.permsByUser = true;
-              auto& panel = server.permsPanel();
-              panel.setRows(permissions->needed(server.deck()));
-              panel.show(std::nullopt);
+              shellRef.showPermissions(permissions->needed(server.deck()));
               break;
             }
             case StatusCommand::settings:

@@ -6,20 +6,23 @@
 #include <cstdio>
 
 #include "server/Neighbours.h"
+#include "server/PanelShell.h"
 
 namespace kestrune::app {
 
-class TerminalShell : public ShellService {
+class TerminalShell : public PanelShell {
  public:
   explicit TerminalShell(std::FILE* out = stdout) : out_(out) {}
-  std::unique_ptr<PairingPanelView> makePairingPanel(const PairWindow& window, std::function<void()> onClose,
-                                                     std::function<void()> onRenew) override;
-  std::unique_ptr<PermsPanelView> makePermsPanel(
-      std::function<void(const std::string&, std::function<void()>)> ask) override;
   void showAlert(const std::string& text) override;
   bool ask(const std::string& message, const std::string& info, const std::string& firstButton,
            const std::string& secondButton) override;
   void showMessage(const std::string& message, const std::string& info, bool warning) override;
+
+ protected:
+  std::unique_ptr<PairingPanelView> makePairingPanel(const PairWindow& window, std::function<void()> onClose,
+                                                     std::function<void()> onRenew) override;
+  std::unique_ptr<PermsPanelView> makePermsPanel(
+      std::function<void(const std::string&, std::function<void()>)> ask) override;
 
  private:
   std::FILE* out_;

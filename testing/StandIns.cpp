@@ -74,55 +74,54 @@ void Advertiser::start(const std::string& name, std::uint16_t port) {
 }
 void Advertiser::stop() { report(sink_, "Advertiser.stop"); }
 
-void Shell::pairingOpened(const PairWindow&) {
-  pairingOpen_ = true;
-  report(sink_, "PairingPanel.show");
+namespace {
+
+class ReportedPairingPanel : public PairingPanelView {
+ public:
+  ReportedPairingPanel(CallSink sink, std::function<void()> onClose)
+      : sink_(std::move(sink)), onClose_(std::move(onClose)) {}
+  void show() override { report(sink_, "PairingPanel.show"); }
+  void showPaired(const std::string& name) override { report(sink_, "PairingPanel.showPaired", Json::array({name})); }
+  void close() override {
+    report(sink_, "PairingPanel.close");
+    if (onClose_) onClose_();
+  }
+
+ private:
+  CallSink sink_;
+  std::function<void()> onClose_;
+};
+
+class ReportedPermsPanel : public PermsPanelView {
+ public:
+  explicit ReportedPermsPanel(CallSink sink) : sink_(std::move(sink)) {}
+  void setRows(const std::vector<std::string>& rows) override {
+    report(sink_, "PermsPanel.setRows", Json::array({rows}));
+  }
+  void show(const std::optional<std::string>& focus) override {
+    report(sink_, "PermsPanel.show", Json::array({focus ? Json(*focus) : Json()}));
+    visible_ = true;
+  }
+  void close() override {
+    report(sink_, "PermsPanel.close");
+    visible_ = false;
+  }
+  bool isVisible() const override { return visible_; }
+
+ private:
+  CallSink sink_;
+  bool visible_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<PairingPanelView> Shell::makePairingPanel(const PairWindow&, std::function<void()> onClose,
+                                                          std::function<void()>) {
+  return std::make_unique<ReportedPairingPanel>(sink_, std::move(onClose));
 }
 
-void Shell::pairingSucceeded(const std::string& name) { report(sink_, "PairingPanel.showPaired", Json::array({name})); }
-
-void Shell::pairingEnded() {
-  if (!pairingOpen_) return;
-  pairingOpen_ = false;
-  report(sink_, "PairingPanel.close");
-}
-
-void Shell::closePairingPanel() {
-  if (!pairingOpen_) return;
-  pairingEnded();
-  if (replies().pairingClosed) replies().pairingClosed();
-}
-
-void Shell::setPermsRows(const std::vector<std::string>& rows) {
-  report(sink_, "PermsPanel.setRows", Json::array({rows}));
-  if (rows == permsRows_) return;
-  permsRows_ = rows;
-  if (replies().permissionsChanged) replies().permissionsChanged();
-}
-
-void Shell::showPerms(const std::optional<std::string>& focus) {
-  report(sink_, "PermsPanel.show", Json::array({focus ? Json(*focus) : Json()}));
-  permsVisible_ = true;
-}
-
-void Shell::closePerms() {
-  report(sink_, "PermsPanel.close");
-  permsVisible_ = false;
-}
-
-void Shell::permissionsWatched(const std::vector<std::string>& rows) {
-  setPermsRows(rows);
-  showPerms(std::nullopt);
-}
-
-// Nobody opens the list by hand here: it closes with the last watcher.
-void Shell::permissionsUnwatched() { closePerms(); }
-
-void Shell::permissionsNeeded(const std::vector<std::string>& rows, const std::optional<std::string>& neverAsked) {
-  if (permsVisible_) setPermsRows(rows);
-  if (!neverAsked) return;
-  setPermsRows(rows);
-  showPerms(*neverAsked);
+std::unique_ptr<PermsPanelView> Shell::makePermsPanel(std::function<void(const std::string&, std::function<void()>)>) {
+  return std::make_unique<ReportedPermsPanel>(sink_);
 }
 
 void Shell::showAlert(const std::string& text) { report(sink_, "Shell.showAlert", Json::array({text})); }

@@ -8,6 +8,7 @@
 
 #include "platform/SettingsStore.h"
 #include "server/Neighbours.h"
+#include "server/PanelShell.h"
 #include "testing/CallSink.h"
 #include "testing/MemorySecretStore.h"
 
@@ -67,35 +68,27 @@ class Advertiser : public platform::ServiceAdvertiser {
   CallSink sink_;
 };
 
-// The shell's decisions as the program makes them, with each window reported instead
-// of shown: a pairing window opens and closes with the server's reports, the
-// permissions list shows while an iPad watches it and opens on a row never asked.
-class Shell : public ShellService {
+// The program's shell with each window reported instead of shown; the decisions about
+// the windows are the program's own.
+class Shell : public PanelShell {
  public:
   explicit Shell(CallSink sink) : sink_(std::move(sink)) {}
-  void pairingOpened(const PairWindow& window) override;
-  void pairingSucceeded(const std::string& name) override;
-  void pairingEnded() override;
-  void permissionsWatched(const std::vector<std::string>& rows) override;
-  void permissionsUnwatched() override;
-  void permissionsNeeded(const std::vector<std::string>& rows, const std::optional<std::string>& neverAsked) override;
   void showAlert(const std::string& text) override;
   bool ask(const std::string& message, const std::string& info, const std::string& firstButton,
            const std::string& secondButton) override;
   void showMessage(const std::string& message, const std::string& info, bool warning) override;
   bool answerFirst = false;  // the answer every question gets
   // Closes the open pairing window as the user would.
-  void closePairingPanel();
+  void closePairingPanel() { closePairing(); }
+
+ protected:
+  std::unique_ptr<PairingPanelView> makePairingPanel(const PairWindow& window, std::function<void()> onClose,
+                                                     std::function<void()> onRenew) override;
+  std::unique_ptr<PermsPanelView> makePermsPanel(
+      std::function<void(const std::string&, std::function<void()>)> ask) override;
 
  private:
-  void setPermsRows(const std::vector<std::string>& rows);
-  void showPerms(const std::optional<std::string>& focus);
-  void closePerms();
-
   CallSink sink_;
-  bool pairingOpen_ = false;
-  std::vector<std::string> permsRows_;
-  bool permsVisible_ = false;
 };
 
 // Pointers to the stand-ins inside a Neighbours set, for driving them.
