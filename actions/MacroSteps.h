@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "actions/ProcessRunner.h"
 #include "model/Deck.h"
 #include "platform/Clock.h"
 
 namespace kestrune::actions {
+
+// Answers true while the Mac is locked or asleep. An empty function means "never ask".
+using LockCheck = std::function<bool()>;
 
 // Runs one step (type and value only); nothing on success, else the reason it failed.
 using StepRunner = std::function<std::optional<std::string>(const Action& step)>;

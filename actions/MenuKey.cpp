@@ -6,20 +6,38 @@
 
 namespace kestrune::actions {
 
-void openAppAndPressMenuItem(const std::string& name, const std::vector<std::string>& path, MenuApps& apps,
-                             const std::function<void(double)>& nap) {
-  if (!apps.isRunning(name)) apps.launchAndWait(name);
+std::optional<platform::RunningApp> runningAppNamed(const std::vector<platform::RunningApp>& apps,
+                                                    const std::string& name) {
+  for (const auto& app : apps)
+    if (app.bundleId && app.localizedName == name) return app;
+  for (const auto& app : apps)
+    if (app.bundleId && app.name == name) return app;
+  return std::nullopt;
+}
+
+void openAppAndPressMenuItem(const std::string& name, const std::vector<std::string>& path,
+                             const ActionPlatform& platform, const std::function<void(double)>& nap) {
+  auto running = [&] {
+    std::optional<platform::RunningApp> app;
+    platform.onMain([&] { app = runningAppNamed(platform.workspace.runningApps(), name); });
+    return app;
+  };
+  auto bar = [&](const std::optional<platform::RunningApp>& app) {
+    return app ? platform.menus.menuBar(*app) : nullptr;
+  };
+  if (!running()) platform.launcher.launchApp(name);  // a failure shows as "not running"
   for (int i = 1; i <= menuBarChecks; ++i) {
-    if (apps.isRunning(name) && apps.menuBar(name)) break;
+    if (bar(running())) break;
     if (i < menuBarChecks) nap(menuBarCheckPause);
   }
-  if (!apps.isRunning(name)) {
+  auto app = running();
+  if (!app) {
     logLine("menu key: " + name + " is not running");
     return;
   }
-  apps.activate(name);
+  platform.onMain([&] { platform.workspace.bringToFront(*app); });
   nap(pressAfterActivatePause);
-  if (!pressMenuItem(apps.menuBar(name), path)) {
+  if (!pressMenuItem(bar(app), path)) {
     std::string line = "menu key: " + name;
     for (const auto& title : path) line += " › " + title;
     logLine(line + " not found");

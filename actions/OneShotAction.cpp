@@ -1,22 +1,28 @@
 #include "actions/OneShotAction.h"
 
+#include <chrono>
+#include <thread>
+
+#include "actions/MacroStep.h"
+#include "actions/MenuKey.h"
 #include "model/ActionCheck.h"
+#include "model/Hotkey.h"
 #include "model/Log.h"
 
 namespace kestrune::actions {
 
-void runAction(const Action& action, OneShotEffects& effects) {
+void runAction(const Action& action, const ActionPlatform& platform, MicrophoneSwitch& microphone) {
   const std::string& type = action.type;
   const std::string& value = action.value;
   if (type == "app") {
-    effects.launchApp(value);
+    if (auto error = platform.launcher.launchApp(value)) logLine("couldn't open " + value + ": " + *error);
   } else if (type == "url") {
     // Only web addresses are opened: the opener would hand any other scheme to whatever
     // program claims it.
-    if (isWebAddress(value)) effects.openURL(value);
+    if (isWebAddress(value)) platform.launcher.openURL(value);
   } else if (type == "hotkey") {
     if (auto hotkey = parseHotkey(value)) {
-      effects.postHotkey(hotkey->keyCode, hotkey->flags);
+      platform.keys.postHotkey(hotkey->keyCode, hotkey->flags);
     } else {
       logLine("bad hotkey " + value);
     }
@@ -24,16 +30,24 @@ void runAction(const Action& action, OneShotEffects& effects) {
     const auto& codes = mediaKeyCodes();
     auto it = codes.find(value);
     if (it != codes.end()) {
-      effects.postMediaKey(it->second);
+      platform.keys.postMediaKey(it->second);
     } else {
       logLine("bad media key " + value);
     }
   } else if (type == "shortcut") {
-    effects.runShortcut(value);
+    platform::ProcessSpec spec;
+    spec.program = shortcutsTool;
+    spec.arguments = {"run", value};
+    if (auto error = platform.processes.launchDetached(spec)) logLine(spec.program + " failed: " + *error);
   } else if (type == "system" && value == "micmute") {
-    effects.toggleMicrophone();
+    microphone.toggle(platform.audio);
   } else if (type == "menu") {
-    if (action.path && !action.path->empty()) effects.pressMenuItemInBackground(value, *action.path);
+    if (action.path && !action.path->empty()) {
+      platform.inBackground([&platform, value, path = *action.path] {
+        openAppAndPressMenuItem(value, path, platform,
+                                [](double s) { std::this_thread::sleep_for(std::chrono::duration<double>(s)); });
+      });
+    }
   } else {
     logLine("unknown action type " + type);
   }

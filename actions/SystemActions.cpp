@@ -1,15 +1,10 @@
 #include "actions/SystemActions.h"
 
 #include "model/Hotkey.h"
+#include "model/TextCompare.h"
 
 namespace kestrune::actions {
-namespace {
-
-bool startsWith(const std::string& text, std::string_view prefix) {
-  return text.compare(0, prefix.size(), prefix) == 0;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 const std::vector<SystemChoice>& systemChoices() {
   static const std::vector<SystemChoice> list = {
@@ -32,39 +27,46 @@ const std::vector<std::string>& folderNames() { return folderNamesInOrder(); }
 
 bool acceptsSystemValue(const std::string& value) { return isValidSystemValue(value); }
 
-std::optional<std::string> runSystemAction(const std::string& value, SystemServices& services) {
+std::optional<std::string> toggleDarkMode(platform::Appearance& appearance) {
+  auto dark = appearance.isDark();
+  if (!dark || !appearance.setDark(!*dark)) return darkModeFailedText;
+  return std::nullopt;
+}
+
+std::optional<std::string> runSystemAction(const std::string& value, const ActionPlatform& platform,
+                                           ActionMemory& memory) {
   if (!acceptsSystemValue(value)) return "Unknown system action.";
   if (value == "micmute") {
-    services.toggleMicrophone();
+    platform.onMain([&] { memory.microphone.toggle(platform.audio); });
     return std::nullopt;
   }
   if (value == "keepawake") {
-    services.toggleKeepAwake();
+    platform.onMain([&] { memory.keepAwake.toggle(); });
     return std::nullopt;
   }
   if (value == "sleep") {
-    if (services.sleepMac()) return std::nullopt;
+    if (platform.session.suspend()) return std::nullopt;
     return "Couldn't put the Mac to sleep.";
   }
   if (value == "displaysleep") {
-    if (services.sleepDisplay()) return std::nullopt;
+    if (platform.session.displayOff()) return std::nullopt;
     return "Couldn't turn the display off.";
   }
   if (value == "screensaver") {
-    if (services.startScreenSaver()) return std::nullopt;
+    if (platform.session.startScreenSaver()) return std::nullopt;
     return "Couldn't start the screen saver.";
   }
-  if (value == "darkmode") return services.toggleDarkMode();
-  constexpr std::string_view folderPrefix = "folder:";
-  if (startsWith(value, folderPrefix)) {
-    auto location = services.folderLocation(value.substr(folderPrefix.size()));
+  if (value == "darkmode") return toggleDarkMode(platform.appearance);
+  if (auto folder = textAfterPrefix(value, "folder:")) {
+    auto location = platform.launcher.folderLocation(std::string(*folder));
     if (!location) return "Couldn't find that folder.";
-    if (!services.openFolder(*location)) return "Couldn't open that folder.";
+    std::optional<std::string> error;
+    platform.onMain([&] { error = platform.launcher.openFolder(*location); });
+    if (error) return "Couldn't open that folder.";
     return std::nullopt;
   }
-  constexpr std::string_view outputPrefix = "output:";
-  if (startsWith(value, outputPrefix)) {
-    if (services.setDefaultOutput(value.substr(outputPrefix.size()))) return std::nullopt;
+  if (auto device = textAfterPrefix(value, "output:")) {
+    if (platform.audio.setDefaultOutput(std::string(*device))) return std::nullopt;
     return "That audio device isn't connected.";
   }
   return "Unknown system action.";
@@ -74,9 +76,9 @@ void KeepAwake::toggle() { set(id_ == 0); }
 
 void KeepAwake::set(bool on) {
   if (on && id_ == 0) {
-    id_ = assertions_.create(assertionName).value_or(0);
+    id_ = session_.inhibitIdle(assertionName).value_or(0);
   } else if (!on && id_ != 0) {
-    assertions_.release(id_);
+    session_.releaseInhibit(id_);
     id_ = 0;
   }
 }

@@ -1,25 +1,137 @@
 #include "app/Startup.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMessageBox>
 
+#include <cstdlib>
+#include <memory>
+
+#include "app/DesktopServices.h"
+#include "app/DesktopShell.h"
+#include "app/Migration.h"
+#include "app/QuitSignals.h"
+#include "app/SettingsWindow.h"
+#include "app/SingleInstance.h"
+#include "app/StatusMenu.h"
+#include "app/TerminalShell.h"
+#include "app/Tray.h"
 #include "model/DeckStore.h"
 #include "model/Log.h"
 #include "platform/AppFolder.h"
+#include "platform/linux/JsonSettingsStore.h"
+#include "platform/linux/LibsecretStore.h"
+#include "server/Server.h"
 
 namespace kestrune::app {
 
+bool noDisplay() { return qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"); }
+
 int runApplication(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
+  const bool headless = noDisplay();
+  std::unique_ptr<QCoreApplication> app;
+  if (headless) {
+    app = std::make_unique<QCoreApplication>(argc, argv);
+  } else {
+    auto gui = std::make_unique<QApplication>(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    app = std::move(gui);
+  }
+  QCoreApplication::setApplicationName("Kestrune");
+
+  // Before anything touches the data folder: a second start only hands over.
+  SingleInstance instance;
+  if (!instance.claim()) return 0;
+
+  platform::JsonSettingsStore settings(platform::JsonSettingsStore::defaultFile());
+  {
+    platform::LibsecretStore keyring;
+    migrateLegacyData(platform::legacyFolder(), platform::kestruneFolder(), keyring, settings,
+                      [](const char* name) { return std::getenv(name); });
+  }
   const auto folder = platform::currentAppFolder();
-  logLine("application folder " + folder.string());
-  // The first start writes the starter deck.
-  DeckLoad deck = DeckStore(folder).loadDeck();
-  if (deck.ok())
-    logLine("deck loaded: " + std::to_string(deck.layout->pages.size()) + " pages");
+  removeLeftoverTempFiles(folder);
+
+  DesktopBackends desktop;
+  // The desktop shell reads permission states from the server's permissions, which the
+  // neighbours own; they exist before any window can ask.
+  PermissionsService* permissions = nullptr;
+  std::unique_ptr<PanelShell> shell;
+  if (headless)
+    shell = std::make_unique<TerminalShell>();
   else
-    logLine("deck.json error: " + deck.error);
-  logLine("the desktop shell is not part of this build yet");
-  return 0;
+    shell = std::make_unique<DesktopShell>([&permissions](const std::string& row) {
+      return permissions ? permissions->state(row) : Permissions::State::notAsked;
+    });
+  PanelShell& shellRef = *shell;
+  auto neighbours = makeDesktopServices(desktop, settings, std::move(shell));
+  permissions = neighbours.permissions.get();
+  Server server(std::move(neighbours), folder, settings, *desktop.workspace);
+  QuitSignals quitSignals;
+
+  std::unique_ptr<SettingsWindow> settingsWindow;
+  std::unique_ptr<Tray> tray;
+  auto openSettings = [&] {
+    if (headless) {
+      logLine("asked to open the Settings window, but there is no display");
+      return;
+    }
+    if (!settingsWindow)
+      settingsWindow = std::make_unique<SettingsWindow>(SettingsActions{
+          .pair = [&server] { server.startPairing(); },
+          .forget =
+              [&server] {
+                server.forgetPairedIPads();
+                server.startPairing();
+              },
+          .more = [&shellRef] { shellRef.showMessage("The deck editor is not part of this build yet.", "", false); },
+          .confirm = [&shellRef](const std::string& m, const std::string& i, const std::string& f,
+                                 const std::string& c) { return shellRef.ask(m, i, f, c); },
+      });
+    settingsWindow->showWindow();
+  };
+  instance.onOpenSettings = openSettings;
+
+  if (!headless) {
+    tray = std::make_unique<Tray>(
+        [&server] { return statusMenuItems(server.clientCount(), server.deckError(), server.permsToAllow()); },
+        [&](StatusCommand command) {
+          switch (command) {
+            case StatusCommand::editDeck:
+              shellRef.showMessage("The deck editor is not part of this build yet.", "", false);
+              break;
+            case StatusCommand::pair:
+              server.startPairing();
+              break;
+            case StatusCommand::permissions: {
+              shellRef.showPermissions(permissions->needed(server.deck()));
+              break;
+            }
+            case StatusCommand::settings:
+              openSettings();
+              break;
+            case StatusCommand::quit:
+              QCoreApplication::quit();
+              break;
+            case StatusCommand::none:
+              break;
+          }
+        });
+    tray->start();
+  }
+
+  server.reload();
+  if (auto error = server.start(QHostAddress::Any, 0)) {
+    logLine("could not listen for iPads: " + *error);
+    if (!headless) shellRef.showMessage("Kestrune cannot accept iPads.", *error, true);
+  } else {
+    logLine("listening for iPads on port " + std::to_string(server.port()));
+  }
+  if (!server.hasPairedIPad()) server.startPairing();
+
+  const int status = app->exec();
+  logLine("closed down");
+  return status;
 }
 
 }  // namespace kestrune::app

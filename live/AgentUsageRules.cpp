@@ -321,6 +321,24 @@ std::optional<ClaudeLogin> parseClaudeLogin(std::string_view bytes) {
   return login;
 }
 
+std::string claudeUsageURL() { return std::string("https://") + claudeUsageHost + claudeUsagePath; }
+
+const char* const claudeUsageQuestion = "Show Claude usage on the deck?";
+
+std::string claudeUsageQuestionInfo() {
+  return std::string(
+             "To show your Claude 5-hour and weekly limits, Kestrune reads your Claude Code login from the Keychain "
+             "and sends it only to Anthropic (") +
+         claudeUsageHost +
+         "), every 5 minutes.\n"
+         "\n"
+         "\u2022 That login gives full access to your Claude account. macOS will ask you to allow Keychain access.\n"
+         "\u2022 It is never sent to your iPad, saved, or written anywhere.\n"
+         "\u2022 It uses an unofficial Anthropic endpoint that can stop working at any time.\n"
+         "\n"
+         "You can turn this off later in Edit Deck \u203A Settings (the gear).";
+}
+
 std::vector<std::pair<std::string, std::string>> claudeUsageHeaders(const ClaudeLogin& login) {
   return {{"Authorization", "Bearer " + login.accessToken}, {"anthropic-beta", "oauth-2025-04-20"}};
 }
@@ -359,13 +377,21 @@ std::vector<AgentUsage> AgentUsageCollector::collect() {
   return out;
 }
 
-AgentUsage AgentUsageCollector::readClaude() {
+AgentUsagePaths agentUsagePaths(const fs::path& home, const fs::path& appFolder, const fs::path& legacyFolder) {
+  return AgentUsagePaths{home, appFolder / claudeUsageFileName, legacyFolder / claudeUsageFileName};
+}
+
+std::optional<AgentUsage> readClaudeUsageFile(const AgentUsagePaths& paths) {
   // The connector's file; the old folder only when the file cannot be read at all.
   constexpr std::uintmax_t usageFileLimit = 1 << 20;
-  auto bytes = readFileLimited(paths_.usageFile, usageFileLimit);
-  if (!bytes && !paths_.legacyUsageFile.empty()) bytes = readFileLimited(paths_.legacyUsageFile, usageFileLimit);
-  if (bytes)
-    if (auto usage = parseClaudeUsage(*bytes, std::nullopt)) return *usage;
+  auto bytes = readFileLimited(paths.usageFile, usageFileLimit);
+  if (!bytes && !paths.legacyUsageFile.empty()) bytes = readFileLimited(paths.legacyUsageFile, usageFileLimit);
+  if (!bytes) return std::nullopt;
+  return parseClaudeUsage(*bytes, std::nullopt);
+}
+
+AgentUsage AgentUsageCollector::readClaude() {
+  if (auto usage = readClaudeUsageFile(paths_)) return *usage;
   if (claudeUsageConsent(settings_) != true) return agentStatusRecord("claude", "consent");
   double now = clock_.monotonic();
   if (cache_ && now - cache_->at < claudeCacheSeconds) return cache_->usage;

@@ -61,6 +61,11 @@ AgentUsage agentStatusRecord(std::string_view id, std::string_view status,
 // The stored consent to the Claude endpoint: absent when never answered or not a flag.
 std::optional<bool> claudeUsageConsent(const platform::SettingsStore& settings);
 
+// The question about the endpoint: message and informative text (buttons "Turn On" and
+// "Not Now"). The answer is stored under claudeUsageConsentKey.
+extern const char* const claudeUsageQuestion;
+std::string claudeUsageQuestionInfo();
+
 // The Claude Code login kept in the secret store (JSON under "claudeAiOauth").
 struct ClaudeLogin {
   std::string accessToken;  // never logged or kept
@@ -69,8 +74,10 @@ struct ClaudeLogin {
 };
 std::optional<ClaudeLogin> parseClaudeLogin(std::string_view bytes);
 
-// The endpoint path and the headers a request with this login carries.
+// The endpoint's address and the headers a request with this login carries.
+inline constexpr const char* claudeUsageHost = "api.anthropic.com";
 inline constexpr const char* claudeUsagePath = "/api/oauth/usage";
+std::string claudeUsageURL();
 inline constexpr double claudeUsageTimeout = 15;
 std::vector<std::pair<std::string, std::string>> claudeUsageHeaders(const ClaudeLogin& login);
 
@@ -93,6 +100,13 @@ struct AgentUsagePaths {
   std::filesystem::path usageFile;        // claude-usage.json beside deck.json
   std::filesystem::path legacyUsageFile;  // claude-usage.json in the old data folder
 };
+// The paths for a home folder, the application folder and the legacy application folder.
+AgentUsagePaths agentUsagePaths(const std::filesystem::path& home, const std::filesystem::path& appFolder,
+                                const std::filesystem::path& legacyFolder);
+
+// The Claude record of the connector's usage file; the legacy folder's file only when
+// the file cannot be read at all. Nothing when neither gives a usage record.
+std::optional<AgentUsage> readClaudeUsageFile(const AgentUsagePaths& paths);
 
 // One collection of both agents, with the endpoint's answer cached for 300 s. Used from
 // one thread at a time (the agents' worker).

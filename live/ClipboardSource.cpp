@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/Clipboard.h"
 #include "platform/Clock.h"
 #include "platform/SettingsStore.h"
 
@@ -10,6 +11,19 @@ namespace kestrune {
 const char* const clipboardBlockedText =
     "macOS is not letting Kestrune read the clipboard. On your Mac open System Settings › Privacy & Security › "
     "Paste from Other Apps and set Kestrune to Allow.";
+
+const char* const clipboardConsentQuestion = "Show your clipboard history on the iPad?";
+const char* const clipboardConsentInfo =
+    "Kestrune keeps the last 20 texts you copy on this Mac, in memory only, and sends a short preview of each to "
+    "your paired iPad. Tap one on the iPad to copy it again, then paste it anywhere.\n"
+    "\n"
+    "\u2022 Texts copied from password managers are skipped.\n"
+    "\u2022 Previews travel over your local network without encryption: someone on the same network with the right "
+    "tools could read them. Use this only on a network you trust.\n"
+    "\u2022 The history is erased when you clear it or quit Kestrune. You can turn this off in Edit Deck \u203A "
+    "Settings (the gear).\n"
+    "\u2022 macOS 15.4 and later asks whether Kestrune may paste from other apps. Choose Allow (or Always Allow in "
+    "System Settings \u203A Privacy & Security \u203A Paste from Other Apps), or the history stays empty.";
 
 const std::vector<std::string>& skippedClipboardTypes() {
   static const std::vector<std::string> types{
@@ -36,7 +50,7 @@ std::optional<bool> clipboardHistoryConsent(const platform::SettingsStore& setti
   return settings.flag(clipboardHistoryConsentKey);
 }
 
-ClipboardSource::ClipboardSource(const PasteboardReader& pasteboard, const platform::Clock& clock)
+ClipboardSource::ClipboardSource(const platform::Clipboard& pasteboard, const platform::Clock& clock)
     : pasteboard_(pasteboard), clock_(clock), lastChange_(pasteboard.changeCount()) {}
 
 void ClipboardSource::block() {

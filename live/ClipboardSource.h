@@ -12,23 +12,10 @@
 namespace kestrune {
 
 namespace platform {
+class Clipboard;
 class Clock;
 class SettingsStore;
 }  // namespace platform
-
-// What the clipboard source reads of the system clipboard.
-class PasteboardReader {
- public:
-  virtual ~PasteboardReader() = default;
-  // Goes up with every change of the clipboard's content.
-  virtual std::int64_t changeCount() const = 0;
-  // The type names (MIME types) of the current content.
-  virtual std::vector<std::string> types() const = 0;
-  // True when the system always refuses this program the clipboard's content.
-  virtual bool accessDenied() const { return false; }
-  // The content as plain text; nothing when there is none or the read is refused.
-  virtual std::optional<std::string> plainText() const = 0;
-};
 
 inline constexpr const char* clipboardHistoryConsentKey = "clipboardHistoryConsent";
 
@@ -43,10 +30,15 @@ extern const char* const clipboardBlockedText;
 
 std::optional<bool> clipboardHistoryConsent(const platform::SettingsStore& settings);
 
+// The question that turns the history on (buttons of live/ConsentQuestion.h). The answer
+// is stored under clipboardHistoryConsentKey.
+extern const char* const clipboardConsentQuestion;
+extern const char* const clipboardConsentInfo;
+
 class ClipboardSource {
  public:
   // Whatever is on the clipboard now is never recorded.
-  ClipboardSource(const PasteboardReader& pasteboard, const platform::Clock& clock);
+  ClipboardSource(const platform::Clipboard& pasteboard, const platform::Clock& clock);
 
   // Looks at the clipboard once; records only when `record` is true. A copy made while
   // not recording is never picked up later.
@@ -63,7 +55,7 @@ class ClipboardSource {
     if (onUpdate) onUpdate();
   }
 
-  const PasteboardReader& pasteboard_;
+  const platform::Clipboard& pasteboard_;
   const platform::Clock& clock_;
   ClipboardHistory history_;
   std::optional<std::string> blocked_;

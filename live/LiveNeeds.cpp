@@ -1,5 +1,6 @@
 #include "live/LiveNeeds.h"
 
+#include "model/TextCompare.h"
 #include "model/Vocabulary.h"
 
 namespace kestrune {
@@ -13,7 +14,7 @@ LiveNeeds::LiveNeeds(const std::vector<Page>& pages) : audio(false), stats(false
       if (m.type == "stats") stats = true;
       if (m.type == "nowplaying") nowPlaying = true;
       if (m.type == "display" || m.type == "displays") displays = true;
-      if (m.state && (state == "keepawake" || state == "darkmode" || state.rfind("output:", 0) == 0))
+      if (m.state && (state == "keepawake" || state == "darkmode" || hasTextPrefix(state, "output:")))
         states.insert(state);
       if (m.type == "todo") todos = true;
       if (badgeKinds.count(m.type)) badges.insert(m.type);

@@ -178,12 +178,6 @@ std::optional<double> diskUsed(const fs::path& path) {
   return diskUsedFraction(static_cast<double>(st.f_blocks) * unit, static_cast<double>(st.f_bavail) * unit);
 }
 
-const std::map<std::string, std::string>& dockBadgeNames() {
-  static const std::map<std::string, std::string> names{
-      {"messages", "Messages"}, {"mail", "Mail"}, {"reminders", "Reminders"}};
-  return names;
-}
-
 std::int64_t badgeCount(const std::optional<std::string>& label) {
   if (!label) return 0;
   icu::UnicodeString text = icu::UnicodeString::fromUTF8(*label);

@@ -50,9 +50,6 @@ std::optional<double> diskUsed(const std::filesystem::path& path = "/");
 // The same rule on given capacities (bytes).
 std::optional<double> diskUsedFraction(std::optional<double> total, std::optional<double> available);
 
-// Badge kind → the application whose badge it counts.
-const std::map<std::string, std::string>& dockBadgeNames();
-
 // The count a badge label stands for: 0 without a label or for a blank one; the number
 // it holds, limited to 0…1,000,000; 1 for a badge without a readable count.
 std::int64_t badgeCount(const std::optional<std::string>& label);

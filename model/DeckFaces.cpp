@@ -7,6 +7,7 @@
 #include "model/Hotkey.h"
 #include "model/ModuleFields.h"
 #include "model/StarterDeck.h"
+#include "model/TextCompare.h"
 #include "model/WireEquality.h"
 
 namespace kestrune {
@@ -152,10 +153,6 @@ bool operator==(const PageFace& a, const PageFace& b) {
 
 namespace {
 
-bool startsWith(const std::string& text, std::string_view prefix) {
-  return text.compare(0, prefix.size(), prefix) == 0;
-}
-
 const std::map<std::string, std::string, std::less<>>& systemIcons() {
   static const std::map<std::string, std::string, std::less<>> table = {
       {"micmute", "mic"},       {"keepawake", "coffee"}, {"sleep", "sleep"}, {"displaysleep", "displayoff"},
@@ -216,8 +213,8 @@ std::optional<std::string> actionHint(const Action& action) {
 
 std::string actionIcon(const Action& action) {
   if (action.type == "system") {
-    if (startsWith(action.value, "folder:")) return "folder";
-    if (startsWith(action.value, "output:")) return "headphones";
+    if (hasTextPrefix(action.value, "folder:")) return "folder";
+    if (hasTextPrefix(action.value, "output:")) return "headphones";
     if (auto it = systemIcons().find(action.value); it != systemIcons().end()) return it->second;
   }
   if (auto it = valueIcons().find(action.value); it != valueIcons().end()) return it->second;

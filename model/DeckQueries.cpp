@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "model/Hotkey.h"
+#include "model/TextCompare.h"
 
 namespace kestrune {
 
@@ -95,7 +96,7 @@ std::optional<std::string> actionStateKey(const std::optional<Action>& action) {
   if (action->type == "system") {
     if (action->value == "micmute") return "mic";
     if (action->value == "keepawake" || action->value == "darkmode") return action->value;
-    if (action->value.rfind("output:", 0) == 0) return action->value;
+    if (hasTextPrefix(action->value, "output:")) return action->value;
   }
   return std::nullopt;
 }

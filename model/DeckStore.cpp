@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include "model/FileUtil.h"
+#include "model/Log.h"
 #include "model/StarterDeck.h"
 
 namespace kestrune {
@@ -86,6 +87,35 @@ std::string deckBackupName(std::chrono::system_clock::time_point when) {
 
 namespace {
 
+// The names saves write under before moving into place.
+constexpr const char* kDeckFile = "deck.json";
+constexpr const char* kPreviousFile = "deck.json.prev";
+constexpr const char* kBackupTemp = "deck-backup.json";
+// While deck.json.prev is replaced, the old one stays linked under this name and the
+// process id, to be put back on failure.
+constexpr std::string_view kKeptPrevious = ".deck.json.prev.old";
+
+bool isKeptPreviousName(std::string_view name) {
+  if (name.size() <= kKeptPrevious.size() + 1 || name.substr(0, kKeptPrevious.size()) != kKeptPrevious ||
+      name[kKeptPrevious.size()] != '.')
+    return false;
+  for (char c : name.substr(kKeptPrevious.size() + 1))
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+// ".user-" + eight hex digits + ".json." + the six random places.
+bool isTemplateTempName(std::string_view name) {
+  constexpr std::string_view prefix = ".user-", middle = ".json";
+  constexpr std::size_t hexDigits = 8;
+  if (name.size() < prefix.size() + hexDigits || name.substr(0, prefix.size()) != prefix) return false;
+  for (char c : name.substr(prefix.size(), hexDigits))
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  std::string target(name.substr(1, prefix.size() - 1 + hexDigits));
+  target += middle;
+  return isTempFileName(name, target);
+}
+
 std::string sysError(int err) { return std::strerror(err); }
 
 [[noreturn]] void fail(const std::string& what, const fs::path& path, const std::string& reason) {
@@ -137,6 +167,18 @@ fs::path moveNoReplace(const fs::path& from, const fs::path& to) {
 
 }  // namespace
 
+std::vector<std::string> removeLeftoverTempFiles(const fs::path& appFolder) {
+  auto deckLeftover = [](std::string_view name) {
+    return isTempFileName(name, kDeckFile) || isTempFileName(name, kPreviousFile) ||
+           isTempFileName(name, kBackupTemp) || isKeptPreviousName(name);
+  };
+  std::vector<std::string> removed = removeRegularFiles(appFolder, deckLeftover);
+  for (auto& name : removeRegularFiles(appFolder / "templates", isTemplateTempName))
+    removed.push_back("templates/" + name);
+  for (const auto& name : removed) logLine("removed the leftover temporary file " + name);
+  return removed;
+}
+
 DeckStore::DeckStore(fs::path folder)
     : folder_(std::move(folder)), now_([] { return std::chrono::system_clock::now(); }) {}
 
@@ -179,7 +221,7 @@ void DeckStore::saveDeck(const Layout& layout) const {
 
   // Everything that can fail halfway happens in temporary files first; only renames
   // touch deck.json and deck.json.prev, so a failure leaves both as they were.
-  fs::path newDeck = writeTemp(folder_, "deck.json", *bytes);
+  fs::path newDeck = writeTemp(folder_, kDeckFile, *bytes);
   std::optional<fs::path> keptPrev;  // a link to the old undo copy, for a roll-back
   bool prevRefreshed = false;
   bool hadPrev = false;
@@ -193,9 +235,9 @@ void DeckStore::saveDeck(const Layout& layout) const {
       std::optional<std::string> current = readFileLimited(deckFileURL(), UINTMAX_MAX, &error);
       if (!current) fail("read", deckFileURL(), error);
       hadPrev = fileExists(previousFile());
-      fs::path newPrev = writeTemp(folder_, "deck.json.prev", *current);
+      fs::path newPrev = writeTemp(folder_, kPreviousFile, *current);
       if (hadPrev) {
-        std::string link = (folder_ / ".deck.json.prev.old").string() + "." + std::to_string(::getpid());
+        std::string link = (folder_ / kKeptPrevious).string() + "." + std::to_string(::getpid());
         ::unlink(link.c_str());
         if (::link(previousFile().c_str(), link.c_str()) == 0) keptPrev = link;
       }
@@ -251,7 +293,7 @@ std::optional<fs::path> DeckStore::replaceDeck(const Layout& layout,
     std::string error;
     std::optional<std::string> current = readFileLimited(deckFileURL(), UINTMAX_MAX, &error);
     if (!current) fail("read", deckFileURL(), error);
-    fs::path copy = writeTemp(folder_, "deck-backup.json", *current);
+    fs::path copy = writeTemp(folder_, kBackupTemp, *current);
     try {
       backup = moveNoReplace(copy, deckBackupURL());
     } catch (...) {

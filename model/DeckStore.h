@@ -37,6 +37,13 @@ Layout decodeDeck(const std::string& bytes);
 std::filesystem::path chooseDeckFolder(const std::filesystem::path& newFolder, const std::filesystem::path& oldFolder,
                                        const std::function<bool(const std::filesystem::path&)>& exists);
 
+// Removes what a save cut short (a killed program, a power cut) leaves in an application
+// folder and its "templates" folder: the temporary files of deck.json, deck.json.prev,
+// backups and templates, and the undo copy's kept link. Only those names and only
+// regular files go; a link of such a name stays. Run at start-up before anything writes
+// there. Gives the names removed (each is also logged).
+std::vector<std::string> removeLeftoverTempFiles(const std::filesystem::path& appFolder);
+
 // "deck-backup-yyyyMMdd-HHmmss.json" for a moment in local time: Gregorian calendar,
 // ASCII digits, whatever the locale.
 std::string deckBackupName(std::chrono::system_clock::time_point when);

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "model/ActionCheck.h"
+#include "model/TextCompare.h"
 #include "model/TextRules.h"
 #include "model/Trim.h"
 #include "model/Vocabulary.h"
@@ -19,10 +20,11 @@ bool intersects(const Module& a, const Module& b) {
   return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
 }
 
+// Names and ids are compared by canonical equivalence: the sets below hold textKey forms.
 void validateModule(const Module& m, const Page& page, bool onFolderPage, const std::set<std::string>& pageNames,
                     const std::set<std::string>& seenIds) {
   const std::string label = moduleLabel(m, page);
-  if (seenIds.count(m.id)) throw DeckError("id " + label + " is used twice");
+  if (seenIds.count(textKey(m.id))) throw DeckError("id " + label + " is used twice");
   std::optional<ModuleSize> size = moduleSize(m.type);
   if (!size) throw DeckError(label + " has unknown type " + curlyQuoted(m.type));
   if (!size->fits(m.w, m.h))
@@ -47,7 +49,7 @@ void validateModule(const Module& m, const Page& page, bool onFolderPage, const 
   validateKeyAction(m.action, label);
   if (m.agent && !isAgentChoice(*m.agent)) throw DeckError(label + " has unknown agent " + curlyQuoted(*m.agent));
   if (m.type == "folder") {
-    if (!m.page || *m.page == page.name || !pageNames.count(*m.page))
+    if (!m.page || textEqual(*m.page, page.name) || !pageNames.count(textKey(*m.page)))
       throw DeckError("folder " + label + " points to a missing page");
     if (onFolderPage) throw DeckError("folder " + label + " is inside a folder; one level only");
   }
@@ -89,7 +91,7 @@ void validateFavorites(const std::optional<std::vector<Module>>& favorites) {
   for (const Module& f : *favorites) {
     const std::string label = favoriteLabel(f);
     if (f.type != "key" || !f.action) throw DeckError(label + " must be a key with an action");
-    if (!seen.insert(f.id).second) throw DeckError(label + " is listed twice");
+    if (!seen.insert(textKey(f.id)).second) throw DeckError(label + " is listed twice");
     validateMenuKey(f.action, label);
     validateKeyAction(f.action, label);
   }
@@ -116,12 +118,12 @@ void validateLayout(const Layout& layout) {
   if (layout.pages.empty()) throw DeckError("no pages");
   std::set<std::string> pageNames;
   for (const Page& p : layout.pages)
-    if (!pageNames.insert(p.name).second) throw DeckError("two pages share a name");
+    if (!pageNames.insert(textKey(p.name)).second) throw DeckError("two pages share a name");
 
   std::set<std::string> folderTargets;
   for (const Page& p : layout.pages)
     for (const Module& m : p.modules)
-      if (m.type == "folder" && m.page) folderTargets.insert(*m.page);
+      if (m.type == "folder" && m.page) folderTargets.insert(textKey(*m.page));
 
   std::map<std::string, size_t> appPage;  // app entry → index of the first page listing it
   for (size_t i = 0; i < layout.pages.size(); ++i) {
@@ -129,7 +131,7 @@ void validateLayout(const Layout& layout) {
     if (!p.apps) continue;
     for (const std::string& app : *p.apps) {
       if (trimWhitespace(app).empty()) throw DeckError("page " + curlyQuoted(p.name) + " lists an empty app name");
-      auto [it, inserted] = appPage.emplace(app, i);
+      auto [it, inserted] = appPage.emplace(textKey(app), i);
       if (!inserted && it->second != i)
         throw DeckError(curlyQuoted(app) + " is listed on pages " + curlyQuoted(layout.pages[it->second].name) +
                         " and " + curlyQuoted(p.name));
@@ -141,7 +143,7 @@ void validateLayout(const Layout& layout) {
 
   std::set<std::string> seenIds;
   for (const Page& p : layout.pages) {
-    const bool onFolderPage = folderTargets.count(p.name) > 0;
+    const bool onFolderPage = folderTargets.count(textKey(p.name)) > 0;
     for (size_t i = 0; i < p.modules.size(); ++i) {
       const Module& m = p.modules[i];
       validateModule(m, p, onFolderPage, pageNames, seenIds);
@@ -150,7 +152,7 @@ void validateLayout(const Layout& layout) {
           throw DeckError(moduleLabel(m, p) + " overlaps " + curlyQuoted(p.modules[j].id));
       if (m.x == 0 && m.y == 0 && onFolderPage)
         throw DeckError(moduleLabel(m, p) + " sits on the Back key; leave the top-left cell free in folder pages");
-      seenIds.insert(m.id);
+      seenIds.insert(textKey(m.id));
     }
   }
 }

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 
@@ -83,6 +84,34 @@ TempFile writeTempFile(const fs::path& folder, const std::string& name, const st
   if (::close(fd) != 0) return failWith(errno);
   result.path = tmpl;
   return result;
+}
+
+bool isTempFileName(std::string_view fileName, std::string_view target) {
+  // mkstemp fills the six places with ASCII letters and digits.
+  constexpr std::size_t kRandomPlaces = 6;
+  if (fileName.size() != target.size() + 2 + kRandomPlaces || fileName.front() != '.') return false;
+  if (fileName.substr(1, target.size()) != target || fileName[target.size() + 1] != '.') return false;
+  for (char c : fileName.substr(target.size() + 2))
+    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+std::vector<std::string> removeRegularFiles(const fs::path& folder,
+                                            const std::function<bool(std::string_view)>& accepts) {
+  std::vector<std::string> removed;
+  int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd < 0) return removed;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (!accepts(name)) continue;
+    // Looked at through the folder itself, without following a link.
+    struct stat st {};
+    if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (::unlinkat(dirFd, name.c_str(), 0) == 0) removed.push_back(name);
+  }
+  ::close(dirFd);
+  return removed;
 }
 
 bool writeFileAtomically(const fs::path& path, const std::string& bytes, std::string* error) {

@@ -3,8 +3,11 @@
 // atomic replacement (temporary file in the same folder, flush, rename).
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace kestrune {
 
@@ -24,6 +27,15 @@ struct TempFile {
 // Writes bytes to a new file ".<name>.XXXXXX" in folder (mode 0644), flushed to disk,
 // for the caller to move into place. On failure nothing is left behind.
 TempFile writeTempFile(const std::filesystem::path& folder, const std::string& name, const std::string& bytes);
+
+// True when fileName is a name writeTempFile gives for target: "." + target + "." and
+// six letters or digits.
+bool isTempFileName(std::string_view fileName, std::string_view target);
+
+// Removes the regular files directly in folder whose names `accepts` takes, never a
+// link, folder or anything else; gives the names removed. Unreadable entries are skipped.
+std::vector<std::string> removeRegularFiles(const std::filesystem::path& folder,
+                                            const std::function<bool(std::string_view)>& accepts);
 
 // Replaces path with bytes atomically. On failure the target is untouched, the
 // temporary file is removed, and the reason is put into error.

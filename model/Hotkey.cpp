@@ -3,6 +3,7 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
+#include "model/TextCompare.h"
 #include "model/TextRules.h"
 
 namespace kestrune {
@@ -314,14 +315,9 @@ std::optional<std::string> hotkeyFromKeyCode(std::uint16_t keyCode, EventFlags m
 
 bool isValidSystemValue(std::string_view value) {
   if (systemValues().count(value)) return true;
-  constexpr std::string_view folderPrefix = "folder:";
-  constexpr std::string_view outputPrefix = "output:";
-  if (value.substr(0, folderPrefix.size()) == folderPrefix)
-    return folderNames().count(value.substr(folderPrefix.size())) != 0;
-  if (value.substr(0, outputPrefix.size()) == outputPrefix) {
-    auto name = value.substr(outputPrefix.size());
-    return !name.empty() && characterCount(name) <= 200 && !containsControlCharacter(name);
-  }
+  if (auto folder = textAfterPrefix(value, "folder:")) return folderNames().count(*folder) != 0;
+  if (auto name = textAfterPrefix(value, "output:"))
+    return !name->empty() && characterCount(*name) <= 200 && !containsControlCharacter(*name);
   return false;
 }
 

@@ -2,11 +2,9 @@
 
 #include <algorithm>
 
-#include <unicode/normalizer2.h>
-#include <unicode/unistr.h>
-
 #include "model/DeckError.h"
 #include "model/StarterDeck.h"
+#include "model/TextCompare.h"
 #include "model/TextRules.h"
 #include "model/Vocabulary.h"
 
@@ -23,17 +21,7 @@ std::string quoted(const std::string& text) { return "\xE2\x80\x9C" + text + "\x
 
 // Names and ids compare by canonical equivalence: a name typed on the iPad may arrive
 // decomposed while the deck stores it composed.
-std::string canon(const std::string& text) {
-  if (std::all_of(text.begin(), text.end(), [](unsigned char c) { return c < 0x80; })) return text;
-  UErrorCode status = U_ZERO_ERROR;
-  const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
-  if (U_FAILURE(status)) return text;
-  icu::UnicodeString out = nfc->normalize(icu::UnicodeString::fromUTF8(text), status);
-  if (U_FAILURE(status)) return text;
-  std::string bytes;
-  out.toUTF8String(bytes);
-  return bytes;
-}
+std::string canon(const std::string& text) { return textKey(text); }
 
 std::vector<std::string> canon(const std::vector<std::string>& texts) {
   std::vector<std::string> out;
@@ -42,9 +30,9 @@ std::vector<std::string> canon(const std::vector<std::string>& texts) {
   return out;
 }
 
-bool sameText(const std::string& a, const std::string& b) { return a == b || canon(a) == canon(b); }
+bool sameText(const std::string& a, const std::string& b) { return textEqual(a, b); }
 
-bool isReservedId(const std::string& id) { return id.rfind("__", 0) == 0; }
+bool isReservedId(const std::string& id) { return hasTextPrefix(id, "__"); }
 
 // Lookups of one merge, keyed by canonical form.
 struct Offers {
@@ -252,9 +240,9 @@ Layout mergeIPadLayout(const Layout& current, const std::vector<PageFace>& pages
       }
     if (found) {
       if (!claimed.insert(keyCanon).second) throw DeckError("two pages claim the page " + quoted(key));
-      // A name that differs only in its byte form (composed against decomposed
-      // accents) counts as a rename too, so folder targets keep matching exactly.
-      if (face.name != found->name) {
+      // A rename is a name other than the key; a name that differs from it only in its
+      // byte form (composed against decomposed accents) is the same name.
+      if (!sameText(face.name, key)) {
         requirePlainPageName(face.name);
         renames[keyCanon] = face.name;
       }

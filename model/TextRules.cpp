@@ -107,6 +107,25 @@ std::vector<std::size_t> clusterEnds(const std::string& text) {
   return ends;
 }
 
+}  // namespace
+
+std::vector<std::size_t> characterEnds(std::string_view text) {
+  bool wellFormedText = true;
+  walkUtf8(text, [&](UChar32 c, std::size_t) {
+    wellFormedText = c >= 0;
+    return wellFormedText;
+  });
+  if (wellFormedText) return clusterEnds(std::string(text));
+  std::vector<std::size_t> ends;
+  walkUtf8(text, [&](UChar32, std::size_t end) {
+    ends.push_back(end);
+    return true;
+  });
+  return ends;
+}
+
+namespace {
+
 std::string lowerCased(std::string_view text) {
   std::string out;
   if (isAscii(text)) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace kestrune {
 
@@ -22,6 +23,10 @@ namespace kestrune {
 std::size_t characterCount(std::string_view text);
 // The first `count` user-perceived characters of a text (the whole text when shorter).
 std::string prefixCharacters(std::string_view text, std::size_t count);
+
+// The byte offsets at which the user-perceived characters of a text end, in order; an
+// ill-formed byte sequence is a character of its own.
+std::vector<std::size_t> characterEnds(std::string_view text);
 
 // True when any Unicode scalar of the text is a control or format character (general
 // category Cc or Cf). Bytes that are not valid UTF-8 count as such a character.

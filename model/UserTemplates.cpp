@@ -1,7 +1,6 @@
 #include "model/UserTemplates.h"
 
 #include <fcntl.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
@@ -10,14 +9,12 @@
 #include <memory>
 #include <mutex>
 
-#include <unicode/coll.h>
-#include <unicode/locid.h>
-#include <unicode/uchar.h>
-#include <unicode/unistr.h>
-
 #include "model/DeckError.h"
 #include "model/FileUtil.h"
 #include "model/Log.h"
+#include "model/RandomId.h"
+#include "model/TextCompare.h"
+#include "model/TextOrder.h"
 #include "model/TextRules.h"
 #include "model/Vocabulary.h"
 
@@ -64,25 +61,7 @@ std::string templateFileBytes(const Json& j) {
   }
 }
 
-std::string randomId() {
-  unsigned char bytes[4];
-  std::size_t got = 0;
-  while (got < sizeof bytes) {
-    ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw DeckFileError(std::string("no random numbers: ") + std::strerror(errno));
-    }
-    got += static_cast<std::size_t>(n);
-  }
-  static const char* hex = "0123456789abcdef";
-  std::string id = "user-";
-  for (unsigned char b : bytes) {
-    id += hex[b >> 4];
-    id += hex[b & 15];
-  }
-  return id;
-}
+std::string randomId() { return randomHexId("user-"); }
 
 // Writes bytes as a new file under the name, never replacing one that exists: the data
 // goes to a temporary file first and is then linked in under its name, which fails
@@ -144,27 +123,9 @@ std::optional<std::string> readLimited(const fs::path& file) {
   return out;
 }
 
-std::string lowerCased(const std::string& text) {
-  icu::UnicodeString u = icu::UnicodeString::fromUTF8(text);
-  u.toLower(icu::Locale::getRoot());
-  std::string out;
-  u.toUTF8String(out);
-  return out;
-}
-
 void sortByTitle(std::vector<Item>& items) {
-  UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(icu::Locale::getDefault(), status));
-  if (U_FAILURE(status) || !collator) {
-    std::stable_sort(items.begin(), items.end(),
-                     [](const Item& a, const Item& b) { return lowerCased(a.title) < lowerCased(b.title); });
-    return;
-  }
-  collator->setStrength(icu::Collator::SECONDARY);  // letter case does not count
-  std::stable_sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
-    UErrorCode s = U_ZERO_ERROR;
-    return collator->compareUTF8(a.title, b.title, s) == UCOL_LESS;
-  });
+  CaseIgnoringOrder before;
+  std::stable_sort(items.begin(), items.end(), [&](const Item& a, const Item& b) { return before(a.title, b.title); });
 }
 
 std::optional<fs::file_time_type> folderDate(const fs::path& folder) {
@@ -207,7 +168,7 @@ std::optional<Item> readFile(const fs::path& file) {
     return std::nullopt;
   };
   const std::string id = file.stem().string();
-  if (id.rfind("user-", 0) != 0 || id.size() > 40) return skip();
+  if (!hasTextPrefix(id, "user-") || characterCount(id) > 40) return skip();
   auto bytes = readLimited(file);
   if (!bytes) return skip();
   auto json = parseJson(*bytes);
@@ -262,11 +223,11 @@ bool deleteTemplate(const std::string& id, const fs::path& folder) {
 }
 
 bool isNameTaken(const std::string& name, const fs::path& folder) {
-  const std::string lower = lowerCased(name);
+  const std::string key = textKeyIgnoringCase(name);
   for (const auto& layout : starterLayouts())
-    if (lowerCased(layout.title) == lower) return true;
+    if (textKeyIgnoringCase(layout.title) == key) return true;
   for (const auto& item : list(folder))
-    if (lowerCased(item.title) == lower) return true;
+    if (textKeyIgnoringCase(item.title) == key) return true;
   return false;
 }
 

@@ -84,8 +84,18 @@ const std::vector<ZoneChoice>& zoneChoices() {
   return list;
 }
 
+const std::map<std::string, std::string>& dockBadgeNames() {
+  static const std::map<std::string, std::string> names{
+      {"messages", "Messages"}, {"mail", "Mail"}, {"reminders", "Reminders"}};
+  return names;
+}
+
 const TextSet& badgeApps() {
-  static const TextSet set = {"messages", "mail", "reminders"};
+  static const TextSet set = [] {
+    TextSet kinds;
+    for (const auto& entry : dockBadgeNames()) kinds.insert(entry.first);
+    return kinds;
+  }();
   return set;
 }
 

@@ -65,7 +65,10 @@ struct ZoneChoice {
 // The 18 second time zones the inspector offers for a clock, in offer order.
 const std::vector<ZoneChoice>& zoneChoices();
 
-// Module types whose Dock badge counts travel in the live snapshot.
+// Badge kind (a module type whose Dock badge count travels in the live snapshot) → the
+// application whose badge it counts.
+const std::map<std::string, std::string>& dockBadgeNames();
+// The badge kinds: the keys of dockBadgeNames.
 const TextSet& badgeApps();
 // Names of a "set" on a "nowplaying" module that skip instead of seeking.
 const TextSet& skipActions();

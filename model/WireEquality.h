@@ -9,10 +9,9 @@
 #include <string_view>
 #include <vector>
 
-namespace kestrune {
+#include "model/TextCompare.h"
 
-// True when the two texts hold canonically equivalent characters.
-bool textEqual(std::string_view a, std::string_view b);
+namespace kestrune {
 
 namespace wireeq {
 

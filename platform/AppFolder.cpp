@@ -12,8 +12,8 @@ fs::path dataHome() {
   return fs::path(home ? home : ".") / ".local" / "share";
 }
 
-fs::path kestruneFolder() { return dataHome() / "Kestrune"; }
-fs::path legacyFolder() { return dataHome() / "Orbelin"; }
+fs::path kestruneFolder() { return dataHome() / appFolderName; }
+fs::path legacyFolder() { return dataHome() / legacyFolderName; }
 
 fs::path currentAppFolder() {
   std::error_code ec;

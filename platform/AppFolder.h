@@ -5,6 +5,10 @@
 
 namespace kestrune::platform {
 
+inline constexpr const char* appFolderName = "Kestrune";
+// The folder of the program's former name, read for files not yet moved.
+inline constexpr const char* legacyFolderName = "Orbelin";
+
 // $XDG_DATA_HOME, or ~/.local/share when it is unset, empty or relative.
 std::filesystem::path dataHome();
 std::filesystem::path kestruneFolder();

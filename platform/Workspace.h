@@ -1,13 +1,13 @@
 #pragma once
 // The desktop's applications as the server sees them: what is installed, what runs,
-// which one is in front, and word when that changes. Also the launch of an installed
-// application. On Linux an application is a desktop entry; its bundle identifier is the
-// desktop file id, its name the entry's untranslated name.
+// which one is in front, bringing one to the front, and word when that changes. On Linux an application is a desktop
+// entry; its bundle identifier is the desktop file id, its name the entry's untranslated name.
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/Subscribers.h"
 
 namespace kestrune::platform {
 
@@ -40,16 +40,16 @@ class Workspace {
   // as installedAppNames.
   std::vector<std::string> runningAppNames() const;
 
-  // Starts the installed application of that name (its name, localized name or id).
-  // Gives the reason when it could not be started; nothing on success.
-  virtual std::optional<std::string> launchApp(const std::string& name) = 0;
+  // Brings a running application to the front (its most recent window); false when it
+  // could not. Main thread.
+  virtual bool bringToFront(const RunningApp& app) = 0;
 
-  // Called on the main thread. Another application came to the front (or none is in
-  // front any more); an application started; an application ended; the computer woke.
-  std::function<void()> onActivate;
-  std::function<void()> onLaunch;
-  std::function<void()> onTerminate;
-  std::function<void()> onWake;
+  // On the main thread. Another application came to the front (or none is in front any
+  // more); an application started; an application ended; the computer woke.
+  Subscribers<> activated;
+  Subscribers<> launched;
+  Subscribers<> terminated;
+  Subscribers<> woke;
 };
 
 }  // namespace kestrune::platform

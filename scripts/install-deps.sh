@@ -8,12 +8,19 @@ packages=(
   nlohmann-json3-dev libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  libqrencode-dev
+  fonts-dejavu-core
+  libqrencode-dev zbar-tools iproute2 util-linux
   libavahi-client-dev avahi-daemon avahi-utils
   libsecret-1-dev gnome-keyring libsecret-tools
   dbus dbus-x11
   libx11-dev libxtst-dev x11-utils xvfb xauth
-  libpulse-dev
+  libxext-dev libxi-dev libglib2.0-dev gsettings-desktop-schemas xdg-utils
+  at-spi2-core python3 python3-dbusmock python3-dbus python3-gi gir1.2-gtk-3.0
+  libpulse-dev pulseaudio pulseaudio-utils
+  openssl
+  libecal2.0-dev libedataserver1.2-dev evolution-data-server
+  qt6-positioning-dev libqt6positioning6-plugins
+  xclip xsel
   clang libclang-rt-14-dev
   procps
 )

@@ -15,33 +15,19 @@ namespace {
 
 using namespace kestrune::actions;
 
-// A value that is refused must not reach any service.
-struct UntouchedServices : SystemServices {
-  void toggleMicrophone() override { fail(); }
-  void toggleKeepAwake() override { fail(); }
-  bool sleepMac() override { fail(); }
-  bool sleepDisplay() override { fail(); }
-  bool startScreenSaver() override { fail(); }
-  std::optional<std::string> toggleDarkMode() override { fail(); }
-  std::optional<std::string> folderLocation(const std::string&) override { fail(); }
-  bool openFolder(const std::string&) override { fail(); }
-  bool setDefaultOutput(const std::string&) override { fail(); }
-};
-
-// A desktop without the asked-for output device.
-struct NoDeviceServices : UntouchedServices {
-  bool setDefaultOutput(const std::string&) override { return false; }
-};
-
-// Hands out ids like the system does and counts what is held.
-struct CountingAssertions : PowerAssertions {
+// Hands out idle inhibitors like the session does and counts what is held.
+struct CountingSession : platform::Session {
   std::uint32_t next = 1;
   int held = 0;
-  std::optional<std::uint32_t> create(const std::string&) override {
+  bool isLocked() const override { return false; }
+  std::optional<std::uint32_t> inhibitIdle(const std::string&) override {
     ++held;
     return next++;
   }
-  void release(std::uint32_t) override { --held; }
+  void releaseInhibit(std::uint32_t) override { --held; }
+  bool suspend() override { return false; }
+  bool displayOff() override { return false; }
+  bool startScreenSaver() override { return false; }
 };
 
 Action systemAction(std::string value) {
@@ -110,24 +96,19 @@ KESTRUNE_SELFCHECK_GROUP(162, systemActionChecks) {
   expectEqual(LiveNeeds(keepAwakeDeck.pages).states, std::set<std::string>{"keepawake"});
 
   // Turning keep-awake on twice keeps one assertion, so a single off releases it.
-  CountingAssertions assertions;
-  KeepAwake keepAwake(assertions);
+  CountingSession session;
+  KeepAwake keepAwake(session);
   keepAwake.set(true);
   const auto firstId = keepAwake.heldId();
   keepAwake.set(true);
   keepAwake.set(false);
   check(firstId != 0);
   expectEqual(keepAwake.heldId(), 0u);
-  expectEqual(assertions.held, 0);
+  expectEqual(session.held, 0);
 
-  UntouchedServices untouched;
-  for (const char* value : {"bogus", "folder:nope"}) {
-    auto error = runSystemAction(value, untouched);
-    check(error.has_value());
-    expectEqual(*error, std::string("Unknown system action."));
-  }
-  NoDeviceServices noDevice;
-  check(runSystemAction("output:no-such-device", noDevice).has_value());
+  // A value that is refused never reaches a service; an output name is accepted.
+  for (const char* value : {"bogus", "folder:nope", "output:", "folder:"}) check(!acceptsSystemValue(value));
+  check(acceptsSystemValue("output:no-such-device"));
 
   expectEqual(systemChoices().size(), std::size_t{11});
   for (const auto& choice : systemChoices()) check(acceptsSystemValue(choice.value));

@@ -5,11 +5,11 @@
 #include <thread>
 #include <vector>
 
-#include "actions/ProcessRunner.h"
 #include "model/DeckFaces.h"
 #include "model/LineCodec.h"
 #include "model/StarterDeck.h"
 #include "model/UserTemplates.h"
+#include "platform/linux/PosixProcessRunner.h"
 #include "selfcheck/SelfCheck.h"
 #include "selfcheck/TemplatesFolder.h"
 
@@ -107,17 +107,25 @@ void userTemplateChecks() {
 // A lock seen while a tool runs stops it well before its limit; a tool that ends in
 // time gives its status.
 void processRunnerChecks() {
+  platform::PosixProcessRunner runner;
+  platform::ProcessSpec spec;
+  spec.program = "/bin/sleep";
+  spec.arguments = {"8"};
+  spec.timeLimit = 20;
+  spec.shouldStop = [] { return true; };
   auto started = std::chrono::steady_clock::now();
-  auto stopped = actions::runProcess(
-      "/bin/sleep", {"8"}, [] { return true; }, 20);
+  auto stopped = runner.run(spec);
   std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
-  check(!stopped.has_value());
+  check(stopped.stopped && !stopped.status.has_value());
   check(took.count() < 3.0);
 
-  auto finished = actions::runProcess(
-      "/usr/bin/true", {}, [] { return false; }, 5);
-  check(finished.has_value());
-  expectEqual(*finished, 0);
+  spec.program = "/usr/bin/true";
+  spec.arguments = {};
+  spec.timeLimit = 5;
+  spec.shouldStop = [] { return false; };
+  auto finished = runner.run(spec);
+  check(finished.status.has_value());
+  expectEqual(*finished.status, 0);
 }
 
 void templatesMessageChecks() {

@@ -26,8 +26,8 @@ void Server::syncClient(Connection& c) {
   }
   sendQuote(c);
   n_.quotes->refresh(now());
-  sendClipboard();
-  sendShortcuts();
+  consents_.sendClipboard();
+  shortcuts_.send();
 }
 
 // The user's saved templates; the built-in ones the iPad knows by id.
@@ -50,8 +50,6 @@ void Server::sendQuote(Connection& c) {
   c.sendLine(m);
 }
 
-void Server::liveChanged(const LiveState& state) { broadcast(liveMessage(state)); }
-
 void Server::macroProgress(const std::string& keyId, std::int64_t step, std::int64_t total,
                            const std::optional<std::string>& error) {
   Message m("macro");
@@ -61,13 +59,13 @@ void Server::macroProgress(const std::string& keyId, std::int64_t step, std::int
   m.error = error;
   broadcast(m);
   if (error) {
-    auto it = macroNames.find(keyId);
-    std::string name = it != macroNames.end() ? it->second : "Macro";
+    auto it = macroNames_.find(keyId);
+    std::string name = it != macroNames_.end() ? it->second : "Macro";
     Message notice("notice");
     notice.error = "\u201C" + name + "\u201D stopped. " + *error;
     broadcast(notice);
   }
-  if (onMacro) onMacro(keyId, step, total, error);
+  macroProgressed.notify(keyId, step, total, error);
 }
 
 void Server::artChanged(const std::string& key, const std::string& image) {
@@ -78,16 +76,13 @@ void Server::artChanged(const std::string& key, const std::string& image) {
 }
 
 void Server::quoteChanged() {
-  auto targets = clients_;
+  auto targets = pool_.clients();
   for (auto* c : targets) sendQuote(*c);
 }
 
-void Server::quoteTick() { n_.quotes->refresh(now()); }
-
-void Server::clipTick() {
-  bool recording =
-      hasClipboardWidget(deck_.pages) && n_.clipboard->consent().value_or(false) && !isLocked(n_.live->state());
-  n_.clipboard->poll(recording);
+void Server::sendTemplatesToAll() {
+  auto targets = pool_.clients();
+  for (auto* c : targets) sendTemplates(*c);
 }
 
 }  // namespace kestrune

@@ -27,6 +27,7 @@ Connection::Connection(QTcpSocket* socket, double acceptedAt, QObject* parent)
   // Qt then takes at most one chunk from the system at a time.
   socket->setReadBufferSize(static_cast<qint64>(kReadChunk));
   applyLinkOptions(*socket);
+  hello.setParent(this);
   liveness.setParent(this);
 }
 
@@ -90,7 +91,7 @@ void Connection::sendLineThenClose(const Message& message) {
       socket->deleteLater();
     }
   });
-  QTimer::singleShot(5000, socket, [socket] {
+  QTimer::singleShot(5000, Qt::PreciseTimer, socket, [socket] {
     if (socket) {
       socket->abort();
       socket->deleteLater();
@@ -112,6 +113,7 @@ void Connection::cancel() {
 void Connection::finish() {
   if (cancelled_) return;
   cancelled_ = true;
+  hello.stop();
   liveness.stop();
   auto done = std::move(onCancelled);
   onCancelled = nullptr;

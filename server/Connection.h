@@ -46,6 +46,7 @@ class Connection : public QObject {
   bool authorized = false;
   std::optional<double> lastActivity;
   double lastTick = 0;
+  QTimer hello;  // the hello deadline, while not authorized
   QTimer liveness;
 
  private:

@@ -1,20 +1,11 @@
 #include "server/ConnectorInstall.h"
 
-#include <cerrno>
-#include <chrono>
 #include <climits>
-#include <csignal>
 #include <cstdint>
-#include <cstring>
-#include <vector>
-
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "model/TextRules.h"
 #include "platform/ShippedData.h"
+#include "platform/linux/PosixProcessRunner.h"
 
 namespace kestrune {
 namespace fs = std::filesystem;
@@ -23,12 +14,6 @@ namespace {
 
 // Error output beyond this many bytes keeps only its end: only the tail is ever shown.
 constexpr std::size_t maxErrorBytes = 64 * 1024;
-constexpr auto stopGrace = std::chrono::seconds(2);
-
-void appendBounded(std::string& bytes, const char* data, std::size_t n) {
-  bytes.append(data, n);
-  if (bytes.size() > 2 * maxErrorBytes) bytes.erase(0, bytes.size() - maxErrorBytes);
-}
 
 std::optional<fs::path> connectorIn(const std::optional<fs::path>& data) {
   std::error_code ec;
@@ -106,117 +91,23 @@ std::string connectorFailureInfo(const std::string& commands, const std::string&
 }
 
 ConnectorInstallOutcome runConnectorInstall(const fs::path& target, double timeLimitSeconds, const std::string& shell) {
+  platform::ProcessSpec spec;
+  spec.program = shell;
+  spec.arguments = {"-c", connectorInstallScript, "_", target.string()};
+  spec.timeLimit = timeLimitSeconds;
+  spec.keepErrorBytes = maxErrorBytes;
+  platform::PosixProcessRunner runner;
+  auto run = runner.run(spec);
+
   ConnectorInstallOutcome outcome;
-  std::vector<std::string> args{shell, "-c", connectorInstallScript, "_", target.string()};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  int err[2], report[2];
-  if (::pipe2(err, O_CLOEXEC) != 0) return outcome;
-  if (::pipe2(report, O_CLOEXEC) != 0) {
-    ::close(err[0]);
-    ::close(err[1]);
-    return outcome;
-  }
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    // Only async-signal-safe calls from here on.
-    ::setpgid(0, 0);
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    int devnull = ::open("/dev/null", O_RDWR);
-    if (devnull >= 0) {
-      ::dup2(devnull, 0);
-      ::dup2(devnull, 1);
-    }
-    ::dup2(err[1], 2);
-    ::execv(shell.c_str(), argv.data());
-    int e = errno;
-    ssize_t ignored = ::write(report[1], &e, sizeof e);
-    (void)ignored;
-    ::_exit(127);
-  }
-  ::close(err[1]);
-  ::close(report[1]);
-  if (pid < 0) {
-    ::close(err[0]);
-    ::close(report[0]);
-    return outcome;
-  }
-  ::setpgid(pid, pid);  // also from here, so the group exists before any stop
-
-  // The report pipe closes on a successful exec and carries errno on a failed one.
-  int execErrno = 0;
-  ssize_t got;
-  do {
-    got = ::read(report[0], &execErrno, sizeof execErrno);
-  } while (got < 0 && errno == EINTR);
-  ::close(report[0]);
-  bool started = got != static_cast<ssize_t>(sizeof execErrno);
-
-  std::string bytes;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeLimitSeconds);
-  bool exited = false, timedOut = false, pipeOpen = true;
-  int status = 0;
-  auto reapIfDone = [&] {
-    if (!exited && ::waitpid(pid, &status, WNOHANG) == pid) exited = true;
-  };
-  auto readAvailable = [&](int timeoutMs) {
-    if (!pipeOpen) {
-      ::poll(nullptr, 0, timeoutMs);
-      return;
-    }
-    pollfd p{err[0], POLLIN, 0};
-    if (::poll(&p, 1, timeoutMs) <= 0) return;
-    char buf[4096];
-    ssize_t n = ::read(err[0], buf, sizeof buf);
-    if (n > 0)
-      appendBounded(bytes, buf, static_cast<std::size_t>(n));
-    else if (n == 0 || errno != EINTR)
-      pipeOpen = false;
-  };
-  // Read until the shell has ended; something it left running in the background may keep
-  // the pipe open, so the pipe's end is not waited for.
-  while (!exited) {
-    readAvailable(100);
-    reapIfDone();
-    if (!exited && std::chrono::steady_clock::now() >= deadline) {
-      timedOut = true;
-      ::kill(-pid, SIGTERM);
-      auto graceEnd = std::chrono::steady_clock::now() + stopGrace;
-      while (!exited && std::chrono::steady_clock::now() < graceEnd) {
-        readAvailable(50);
-        reapIfDone();
-      }
-      if (!exited) {
-        ::kill(-pid, SIGKILL);
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        exited = true;
-      }
-      ::kill(-pid, SIGKILL);  // whatever the group still holds
-    }
-  }
-  // What was written before the end is still in the pipe.
-  if (pipeOpen) {
-    ::fcntl(err[0], F_SETFL, ::fcntl(err[0], F_GETFL) | O_NONBLOCK);
-    char buf[4096];
-    ssize_t n;
-    while ((n = ::read(err[0], buf, sizeof buf)) > 0) appendBounded(bytes, buf, static_cast<std::size_t>(n));
-  }
-  ::close(err[0]);
-
-  if (!started) return outcome;
-  if (bytes.size() > maxErrorBytes) bytes.erase(0, bytes.size() - maxErrorBytes);
-  outcome.errorOutput = prefixCharacters(bytes, SIZE_MAX);
-  if (timedOut) {
+  if (!run.started) return outcome;
+  outcome.errorOutput = prefixCharacters(run.errorText, SIZE_MAX);
+  if (run.stopped) {
     outcome.errorOutput +=
         "\nThe install was stopped after " + std::to_string(static_cast<long long>(timeLimitSeconds)) + " seconds.";
     return outcome;
   }
-  outcome.done = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  outcome.done = run.status == 0;
   return outcome;
 }
 

@@ -1,9 +1,6 @@
 // Taking in deck.json: the one place where the server's deck changes.
 #include <algorithm>
 
-#include <cstdlib>
-
-#include "model/FileUtil.h"
 #include "server/Server.h"
 
 namespace kestrune {
@@ -26,62 +23,19 @@ void Server::reload() {
     n_.live->applyNeeds();
     n_.live->refresh();
 
-    auto needed = neededRows();
-    std::vector<std::string> newlyNeeded;
-    for (const auto& row : needed)
-      if (!lastNeeded_.count(row)) newlyNeeded.push_back(row);
-    lastNeeded_ = std::set<std::string>(needed.begin(), needed.end());
-
-    auto& panel = permsPanel();
-    if (panel.isVisible()) panel.setRows(needed);
-    if (loadedOnce_) {
-      auto ask = std::find_if(newlyNeeded.begin(), newlyNeeded.end(), [&](const std::string& row) {
-        return n_.permissions->state(row) == PermState::notAsked;
-      });
-      if (ask != newlyNeeded.end()) {
-        panel.setRows(needed);
-        panel.show(*ask);
-      }
-    }
-    sendPerms();
-
-    if (loadedOnce_ && hasClipboardWidget(deck_.pages) && !n_.clipboard->consent()) {
-      QPointer<Server> self(this);
-      QMetaObject::invokeMethod(
-          this,
-          [self] {
-            if (!self) return;
-            if (!self->n_.clipboard->consent()) self->n_.clipboard->askConsent();
-            self->sendClipboard();
-          },
-          Qt::QueuedConnection);
-    }
-    if (loadedOnce_) offerConnectorIfNeeded();
+    perms_.deckLoaded(deck_, !loadedOnce_);
+    if (loadedOnce_) consents_.offerAfterReload();
     loadedOnce_ = true;
   }
-  auto targets = clients_;
+  auto targets = pool_.clients();
   for (auto* c : targets) syncClient(*c);
-  if (onDeckChange) onDeckChange();
+  deckChanged.notify();
 }
 
-// The one-time offer of the Claude Code usage connector: made when the deck shows Claude
-// usage, no usable usage file is there and Claude is on this computer.
-void Server::offerConnectorIfNeeded() {
-  if (!usesClaudeAgent(deck_.pages) || settings_.flag("connectorOffered").value_or(false)) return;
-  constexpr std::uintmax_t kUsageFileLimit = 1 << 20;
-  auto bytes = readFileLimited(appFolder_ / "claude-usage.json", kUsageFileLimit);
-  if (!bytes) bytes = readFileLimited(appFolder_.parent_path() / "Orbelin" / "claude-usage.json", kUsageFileLimit);
-  if (bytes && n_.agents->parsesClaudeUsage(*bytes)) return;
-  const char* home = std::getenv("HOME");
-  if (!n_.agents->isInstalled("claude", home ? home : "")) return;
-  settings_.set("connectorOffered", true);
-  QPointer<Server> self(this);
-  QMetaObject::invokeMethod(
-      this,
-      [self] {
-        if (self) self->connectClaudeCode();
-      },
-      Qt::QueuedConnection);
+// Both the revision the iPad worked from and the file's bytes must still be current, so
+// an edit made on the computer meanwhile is never overwritten.
+bool Server::deckCurrent(const Message& m) const {
+  return m.rev && *m.rev == rev_ && !store_.changedOnDisk(loadedData_);
 }
 
 }  // namespace kestrune

@@ -1,8 +1,9 @@
 #pragma once
 // What the server needs of the services around it: the live-state collector, the
 // permissions, the macro and action runners, the clipboard and quote sources, the
-// secret store of the paired iPads, the service advertiser and the panels of the app shell.
-// The program plugs in the real services; tests and the test host plug in stand-ins.
+// secret store of the paired iPads, the service advertiser and the app shell.
+// The program plugs in the real services; tests and the test host plug in the same
+// services over fake desktop backends, and stand-ins where no real service exists yet.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -12,23 +13,28 @@
 #include <utility>
 #include <vector>
 
+#include "live/Permissions.h"
 #include "platform/SecretStore.h"
 #include "platform/ServiceAdvertiser.h"
+#include "platform/Subscribers.h"
 #include "server/Deps.h"
 #include "server/MenuService.h"
 #include "server/PressServices.h"
+#include "server/ShellService.h"
 
 namespace kestrune {
 
-enum class PermState { granted, notAsked, denied };
-
-// The live-state collector. Its callbacks are set by the server when it starts.
+// The live-state collector. Its events reach every listener (the server, the tray, the
+// editor), on the main thread.
 class LiveService {
  public:
   virtual ~LiveService() = default;
-  std::function<void(const LiveState&)> onChange;
-  std::function<void()> onTick;
-  std::function<void(const std::string& key, const std::string& base64)> onArt;
+  // The snapshot changed.
+  platform::Subscribers<const LiveState&> changed;
+  // The refresh timer fired (only while it runs).
+  platform::Subscribers<> ticked;
+  // New artwork of the current track: its key and the image as Base64.
+  platform::Subscribers<const std::string&, const std::string&> artChanged;
 
   virtual const LiveState& state() const = 0;
   // The artwork of the current track: its key and the image as Base64.
@@ -50,7 +56,7 @@ class PermissionsService {
   virtual ~PermissionsService() = default;
   // The ordered rows the deck's pages and favorites need.
   virtual std::vector<std::string> needed(const Layout& deck) const = 0;
-  virtual PermState state(const std::string& row) const = 0;
+  virtual Permissions::State state(const std::string& row) const = 0;
   // The rows as they travel in a "perms" message.
   virtual std::vector<PermRow> permRows(const std::vector<std::string>& rows) const = 0;
 };
@@ -59,9 +65,8 @@ class MacroRunnerService {
  public:
   virtual ~MacroRunnerService() = default;
   std::function<bool()> isLocked;
-  std::function<void(const std::string& keyId, std::int64_t step, std::int64_t total,
-                     const std::optional<std::string>& error)>
-      onProgress;
+  // A macro reached a step (keyId, step, total), or stopped on an error. Main thread.
+  platform::Subscribers<const std::string&, std::int64_t, std::int64_t, const std::optional<std::string>&> progressed;
   virtual bool run(const std::string& keyId, const std::vector<Action>& steps) = 0;
 };
 
@@ -75,7 +80,8 @@ class ActionService {
 class ClipboardService {
  public:
   virtual ~ClipboardService() = default;
-  std::function<void()> onUpdate;
+  // The history or its readability changed. Main thread.
+  platform::Subscribers<> updated;
   virtual void poll(bool recording) = 0;
   virtual std::optional<bool> consent() const = 0;
   virtual bool askConsent() = 0;
@@ -85,15 +91,20 @@ class ClipboardService {
   virtual std::optional<std::string> blocked() const = 0;
   // The history, newest first, as the iPad shows it.
   virtual std::vector<ClipItem> clipItems() const = 0;
+  // The text of a history entry, by its id.
+  virtual std::optional<std::string> entryText(const std::string& id) const = 0;
+  // Replaces the clipboard's content with plain text.
+  virtual void write(const std::string& text) = 0;
 };
 
-// What the reload needs of the AI-agent usage source to decide on the connector offer.
+// The usage of the AI coding agents.
 class AgentUsageService {
  public:
   virtual ~AgentUsageService() = default;
-  // True when the bytes of a Claude usage file give a usage record.
-  virtual bool parsesClaudeUsage(const std::string& bytes) const = 0;
-  virtual bool isInstalled(const std::string& agent, const std::string& home) const = 0;
+  // True when the connector's usage file gives a Claude usage record.
+  virtual bool hasClaudeUsageFile() const = 0;
+  // Whether an agent ("claude", "codex") is present in the user's home folder.
+  virtual bool isInstalled(const std::string& agent) const = 0;
   // The stored answer to the Claude usage question; none when never answered.
   virtual std::optional<bool> consent() const = 0;
   // Asks the question and stores the answer; true for "Turn On".
@@ -101,6 +112,21 @@ class AgentUsageService {
   // Collects the usage anew on its own thread, first dropping the cached Claude reading
   // when dropCached is true.
   virtual void refresh(bool dropCached) = 0;
+  // The records of the last collection, Claude then Codex.
+  virtual const std::vector<AgentUsage>& current() const = 0;
+  // A collection finished (changed: its records differ from the previous ones). Main
+  // thread.
+  platform::Subscribers<bool> collected;
+};
+
+// The user's reminders.
+class ReminderService {
+ public:
+  virtual ~ReminderService() = default;
+  // Marks the reminder completed when it is not yet; returns at once.
+  virtual void completeReminder(const std::string& id) = 0;
+  // A completion was saved (or failed). Main thread.
+  platform::Subscribers<> completed;
 };
 
 struct StoredQuote {
@@ -110,46 +136,10 @@ struct StoredQuote {
 class QuoteService {
  public:
   virtual ~QuoteService() = default;
-  std::function<void()> onUpdate;
+  // The stored quote changed. Main thread.
+  platform::Subscribers<> updated;
   virtual void refresh(double now) = 0;
   virtual std::optional<StoredQuote> storedQuote() const = 0;
-};
-
-class PairingPanelView {
- public:
-  virtual ~PairingPanelView() = default;
-  virtual void show() = 0;
-  virtual void showPaired(const std::string& name) = 0;
-  // Closes the window; the panel then calls its close callback once.
-  virtual void close() = 0;
-};
-
-class PermsPanelView {
- public:
-  virtual ~PermsPanelView() = default;
-  std::function<void()> onChange;
-  std::function<void()> onClose;
-  virtual void setRows(const std::vector<std::string>& rows) = 0;
-  virtual void show(const std::optional<std::string>& focus) = 0;
-  virtual void close() = 0;
-  virtual bool isVisible() const = 0;
-};
-
-// The app shell's side: panels and alerts.
-class ShellService {
- public:
-  virtual ~ShellService() = default;
-  virtual std::unique_ptr<PairingPanelView> makePairingPanel(const PairWindow& window, std::function<void()> onClose,
-                                                             std::function<void()> onRenew) = 0;
-  virtual std::unique_ptr<PermsPanelView> makePermsPanel(
-      std::function<void(const std::string& row, std::function<void()> done)> ask) = 0;
-  virtual void showAlert(const std::string& text) = 0;
-  // Brings the program to the front and asks; true only for the first button.
-  virtual bool ask(const std::string& message, const std::string& info, const std::string& firstButton,
-                   const std::string& secondButton) = 0;
-  // An alert with a message and an informative text, as a warning or not. Returns once
-  // dismissed.
-  virtual void showMessage(const std::string& message, const std::string& info, bool warning) = 0;
 };
 
 struct Neighbours {
@@ -160,6 +150,7 @@ struct Neighbours {
   std::unique_ptr<ClipboardService> clipboard;
   std::unique_ptr<QuoteService> quotes;
   std::unique_ptr<AgentUsageService> agents;
+  std::unique_ptr<ReminderService> reminders;
   std::unique_ptr<platform::SecretStore> secrets;  // holds the paired iPads' tokens
   std::unique_ptr<platform::ServiceAdvertiser> advertiser;
   std::unique_ptr<ShellService> shell;

@@ -1,95 +1,137 @@
-// Pairing windows, the permissions panel and watch, and forgetting paired iPads.
-#include <algorithm>
+#include "server/PairingFlow.h"
+
+#include <QString>
+#include <QTextBoundaryFinder>
 
 #include "model/Log.h"
-#include "server/Server.h"
 
 namespace kestrune {
 
-void Server::startPairing() {
-  if (pairPanel_) pairPanel_->close();  // its close callback drops the old window
-  pairWindow_.reset();
-  auto code = makePairCode();
-  if (!code) {
-    logLine("the secure random source failed; no pairing code was made");
-    return;
-  }
-  pairWindow_.emplace(*code, monotonic());
-  QPointer<Server> self(this);
-  pairPanel_ = n_.shell->makePairingPanel(
-      *pairWindow_,
-      [self] {
-        if (self) self->pairingPanelClosed();
-      },
-      [self] {
-        if (!self) return;
-        // Renewing replaces the panel that asked for it: do it after its callback returns.
-        QMetaObject::invokeMethod(
-            self,
-            [self] {
-              if (self) self->startPairing();
-            },
-            Qt::QueuedConnection);
-      });
-  pairPanel_->show();
-}
+namespace {
 
-void Server::pairingPanelClosed() { pairWindow_.reset(); }
+constexpr int kMaxDeviceIdChars = 128;
+constexpr int kMaxNameChars = 128;
 
-PermsPanelView& Server::permsPanel() {
-  if (!permsPanel_) {
-    QPointer<Server> self(this);
-    permsPanel_ = n_.shell->makePermsPanel([self](const std::string& row, std::function<void()> done) {
-      if (self)
-        self->n_.live->request(row, std::move(done));
-      else if (done)
-        done();
-    });
-    permsPanel_->onChange = [self] {
-      if (self) self->sendPerms();
-    };
-    permsPanel_->onClose = [self] {
-      if (self) self->permsByUser = false;
-    };
-  }
-  return *permsPanel_;
-}
-
-std::vector<std::string> Server::neededRows() const { return n_.permissions->needed(deck_); }
-
-int Server::permsToAllow() {
+// Counts user-perceived characters, stopping once more than limit are seen.
+int graphemesUpTo(const QString& text, int limit, int* cutAt = nullptr) {
+  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
   int count = 0;
-  for (const auto& row : neededRows())
-    if (n_.permissions->state(row) != PermState::granted) ++count;
+  int pos = 0;
+  while (pos < text.size()) {
+    int next = finder.toNextBoundary();
+    if (next < 0) break;
+    ++count;
+    if (count == limit && cutAt) *cutAt = next;
+    if (count > limit) break;
+    pos = next;
+  }
   return count;
 }
 
-void Server::sendPerms(Connection* only) {
-  std::vector<Connection*> targets = only ? std::vector<Connection*>{only} : permsWatchers_;
-  if (targets.empty()) return;
-  Message m("perms");
-  m.perms = n_.permissions->permRows(neededRows());
-  for (auto* c : targets) c->sendLine(m);
+std::string firstGraphemes(const std::string& text, int limit) {
+  QString q = QString::fromStdString(text);
+  int cut = q.size();
+  if (graphemesUpTo(q, limit, &cut) <= limit) return text;
+  return q.left(cut).toStdString();
 }
 
-void Server::watchPerms(Connection& c) {
-  if (std::find(permsWatchers_.begin(), permsWatchers_.end(), &c) == permsWatchers_.end()) permsWatchers_.push_back(&c);
-  auto& panel = permsPanel();
-  panel.setRows(neededRows());
-  panel.show(std::nullopt);
-  sendPerms(&c);
+void refuse(Connection& c) { c.sendLineThenClose(Message("unpaired")); }
+
+}  // namespace
+
+PairingFlow::PairingFlow(platform::SecretStore& secrets, platform::SettingsStore& settings, ShellService& shell,
+                         platform::Clock& clock)
+    : paired_(secrets, settings), settings_(settings), shell_(shell), clock_(clock) {
+  if (auto pending = settings_.value(kForgetPendingKey); pending && pending->is_object()) {
+    forgetPending_ = true;
+    if (auto since = pending->find("pairedSince"); since != pending->end() && since->is_array())
+      for (const auto& id : *since)
+        if (id.is_string()) pairedSinceForget_.insert(id.get<std::string>());
+  }
 }
 
-void Server::stopPermsWatch(Connection& c) {
-  auto it = std::find(permsWatchers_.begin(), permsWatchers_.end(), &c);
-  if (it == permsWatchers_.end()) return;
-  permsWatchers_.erase(it);
-  if (permsWatchers_.empty() && !permsByUser && permsPanel_) permsPanel_->close();
+bool PairingFlow::open() {
+  if (shown_) shell_.pairingEnded();
+  shown_ = false;
+  window_.reset();
+  auto code = makePairCode();
+  if (!code) {
+    logLine("the secure random source failed; no pairing code was made");
+    return false;
+  }
+  window_.emplace(*code, clock_.monotonic());
+  shown_ = true;
+  shell_.pairingOpened(*window_);
+  return true;
 }
 
-bool Server::hasPairedIPad() { return paired_.hasPairedIPad(); }
+void PairingFlow::closed() {
+  shown_ = false;
+  window_.reset();
+}
 
-void Server::forgetPairedIPads() {
+bool PairingFlow::hello(Connection& c, const Message& m) {
+  if (c.authorized || !m.deviceId || m.deviceId->empty()) return false;
+  if (graphemesUpTo(QString::fromStdString(*m.deviceId), kMaxDeviceIdChars) > kMaxDeviceIdChars) return false;
+  const std::string& deviceId = *m.deviceId;
+  std::string name = firstGraphemes(m.name.value_or("Unknown device"), kMaxNameChars);
+
+  if (m.code) {
+    // The token is made before the code is looked at, so a wrong code costs the same.
+    auto token = makePairToken();
+    if (!token) {
+      logLine("the secure random source failed; pairing refused");
+      refuse(c);
+      return false;
+    }
+    if (!window_ || !window_->attempt(*m.code, clock_.monotonic())) {
+      refuse(c);
+      return false;
+    }
+    if (!paired_.savePairedToken(deviceId, name, *token)) {
+      refuse(c);
+      return false;
+    }
+    if (forgetPending_ && pairedSinceForget_.insert(deviceId).second) saveForgetPending();
+    Message paired("paired");
+    paired.token = encodeToken(*token);
+    c.sendLine(paired);
+    window_.reset();
+    if (shown_) shell_.pairingSucceeded(name);
+    return true;
+  }
+  if (m.token) {
+    if (!tokenAccepted(deviceId, *m.token)) {
+      refuse(c);
+      return false;
+    }
+    return true;
+  }
+  c.sendLineThenClose(Message("denied"));
+  return false;
+}
+
+bool PairingFlow::tokenAccepted(const std::string& deviceId, const std::string& text) {
+  if (forgetPending_ && !pairedSinceForget_.count(deviceId)) {
+    // The user forgot every iPad but the secret store kept some: a token from before
+    // that moment never gets back in. While nobody has paired since, forgetting can
+    // simply be tried again.
+    if (!pairedSinceForget_.empty() || !paired_.forgetAll()) return false;
+    forgetPending_ = false;
+    saveForgetPending();
+  }
+  return paired_.tokenMatches(deviceId, text);
+}
+
+void PairingFlow::saveForgetPending() {
+  if (!forgetPending_) {
+    settings_.remove(kForgetPendingKey);
+    return;
+  }
+  settings_.set(kForgetPendingKey, Json{{"pairedSince", pairedSinceForget_}});
+}
+
+bool PairingFlow::forgetAll() {
   bool forgotten = paired_.forgetAll();
   if (forgotten && forgetPending_) {
     forgetPending_ = false;
@@ -97,18 +139,16 @@ void Server::forgetPairedIPads() {
     saveForgetPending();
   }
   if (!forgotten) {
-    // The iPads are cut off all the same, and none of them may come back with its old
-    // token while the store still holds it.
+    // None of the iPads may come back with its old token while the store still holds it.
     forgetPending_ = true;
     pairedSinceForget_.clear();
     saveForgetPending();
     logLine("the paired iPads could not be removed from the secret store");
-    n_.shell->showAlert(
+    shell_.showAlert(
         "Kestrune could not remove the paired iPads from the secret store. They are disconnected and cannot reconnect "
         "until they pair again.");
   }
-  auto targets = clients_;
-  for (auto* c : targets) c->cancel();
+  return forgotten;
 }
 
 }  // namespace kestrune

@@ -1,6 +1,6 @@
 #include "server/Server.h"
 
-#include <algorithm>
+#include <QPointer>
 
 #include "model/Log.h"
 
@@ -14,143 +14,132 @@ Server::Server(Neighbours neighbours, std::filesystem::path appFolder, platform:
       settings_(settings),
       workspace_(workspace),
       clock_(clock),
-      paired_(*n_.secrets, settings),
-      store_(appFolder_) {
-  if (auto pending = settings_.value(kForgetPendingKey); pending && pending->is_object()) {
-    forgetPending_ = true;
-    if (auto since = pending->find("pairedSince"); since != pending->end() && since->is_array())
-      for (const auto& id : *since)
-        if (id.is_string()) pairedSinceForget_.insert(id.get<std::string>());
-  }
-}
+      store_(appFolder_),
+      pool_(*this, clock),
+      pairing_(*n_.secrets, settings, *n_.shell, clock),
+      perms_(*n_.permissions, *n_.shell),
+      presses_(*this),
+      layouts_(*this),
+      menus_(*this),
+      shortcuts_(*this),
+      consents_(*this) {
+  pool_.received.subscribe([this](Connection& c, const Message& m) { handleMessage(c, m); });
+  pool_.ended.subscribe([this](Connection& c) { connectionEnded(c); });
 
-void Server::saveForgetPending() {
-  if (!forgetPending_) {
-    settings_.remove(kForgetPendingKey);
-    return;
-  }
-  settings_.set(kForgetPendingKey, Json{{"pairedSince", pairedSinceForget_}});
+  QPointer<Server> self(this);
+  ShellReplies replies;
+  replies.pairingClosed = [self] {
+    if (self) self->pairing_.closed();
+  };
+  replies.pairingRenew = [self] {
+    if (!self) return;
+    // Renewing replaces the window that asked for it: do it after its call returns.
+    QMetaObject::invokeMethod(
+        self,
+        [self] {
+          if (self) self->startPairing();
+        },
+        Qt::QueuedConnection);
+  };
+  replies.requestPermission = [self](const std::string& row, std::function<void()> done) {
+    if (self)
+      self->n_.live->request(row, std::move(done));
+    else if (done)
+      done();
+  };
+  replies.permissionsChanged = [self] {
+    if (self) self->perms_.send(self->deck_);
+  };
+  n_.shell->setReplies(std::move(replies));
 }
 
 Server::~Server() {
-  // Connections die with the server; their end handling must not reach back into it.
-  for (auto* c : findChildren<Connection*>()) c->onCancelled = nullptr;
+  for (auto [event, id] : workspaceListeners_) event->unsubscribe(id);
 }
 
-std::uint16_t Server::port() const { return listening_ ? listener_.serverPort() : 0; }
-
 std::optional<std::string> Server::start(const QHostAddress& address, std::uint16_t port) {
-  if (!listener_.listen(address, port)) return listener_.errorString().toStdString();
-  listening_ = true;
-  if (n_.advertiser) n_.advertiser->start(platform::advertisedHostName(), listener_.serverPort());
-  connect(&listener_, &QTcpServer::newConnection, this, &Server::accept);
+  if (auto error = pool_.listen(address, port)) return error;
+  if (n_.advertiser) n_.advertiser->start(platform::advertisedHostName(), pool_.port());
 
   QPointer<Server> self(this);
-  n_.live->onChange = [self](const LiveState& s) {
-    if (self) self->liveChanged(s);
-  };
+  n_.live->changed.subscribe([self](const LiveState& s) {
+    if (self) self->broadcast(self->liveMessage(s));
+  });
   n_.macros->isLocked = [self] { return self && isLocked(self->n_.live->state()); };
-  n_.macros->onProgress = [self](const std::string& id, std::int64_t step, std::int64_t total,
-                                 const std::optional<std::string>& error) {
-    if (self) self->macroProgress(id, step, total, error);
-  };
-  n_.live->onArt = [self](const std::string& key, const std::string& image) {
+  n_.macros->progressed.subscribe(
+      [self](const std::string& id, std::int64_t step, std::int64_t total, const std::optional<std::string>& error) {
+        if (self) self->macroProgress(id, step, total, error);
+      });
+  n_.live->artChanged.subscribe([self](const std::string& key, const std::string& image) {
     if (self) self->artChanged(key, image);
-  };
-  n_.live->onTick = [self] {
-    if (self && !self->clients_.empty()) self->checkFinderDesktop();
-  };
+  });
+  n_.live->ticked.subscribe([self] {
+    if (self && self->hasClients()) self->shortcuts_.checkFileManagerDesktop();
+  });
   auto frontChanged = [self] {
     if (self) self->frontAppChanged();
   };
-  workspace_.onActivate = frontChanged;
-  workspace_.onLaunch = frontChanged;
-  workspace_.onTerminate = frontChanged;
-  workspace_.onWake = [self] {
+  auto listen = [this](platform::Subscribers<>& event, platform::Subscribers<>::Listener listener) {
+    workspaceListeners_.emplace_back(&event, event.subscribe(std::move(listener)));
+  };
+  listen(workspace_.activated, frontChanged);
+  listen(workspace_.launched, frontChanged);
+  listen(workspace_.terminated, frontChanged);
+  listen(workspace_.woke, [self] {
     if (self) self->didWake();
-  };
+  });
   n_.live->start();
-  n_.clipboard->onUpdate = [self] {
-    if (self) self->sendClipboard();
-  };
-  n_.quotes->onUpdate = [self] {
+  n_.clipboard->updated.subscribe([self] {
+    if (self) self->consents_.sendClipboard();
+  });
+  n_.quotes->updated.subscribe([self] {
     if (self) self->quoteChanged();
-  };
+  });
   n_.quotes->refresh(now());
 
   quoteTimer_.setInterval(3600 * 1000);
-  connect(&quoteTimer_, &QTimer::timeout, this, &Server::quoteTick);
+  connect(&quoteTimer_, &QTimer::timeout, this, [this] { n_.quotes->refresh(now()); });
   quoteTimer_.start();
+  clipTimer_.setTimerType(Qt::PreciseTimer);
   clipTimer_.setInterval(1000);
   connect(&clipTimer_, &QTimer::timeout, this, &Server::clipTick);
   clipTimer_.start();
   return std::nullopt;
 }
 
-void Server::accept() {
-  while (QTcpSocket* socket = listener_.nextPendingConnection()) {
-    if (pending_.size() >= kMaxPendingConnections) {
-      // Too many connections are still waiting for their hello: this one goes at once,
-      // so a flood of silent connections cannot pile up.
-      socket->abort();
-      socket->deleteLater();
-      continue;
-    }
-    auto* c = new Connection(socket, monotonic(), this);
-    pending_.insert(c);
-    QPointer<Server> self(this);
-    c->onMessage = [self](Connection& conn, const Message& m) {
-      if (self) self->handleMessage(conn, m);
-    };
-    c->onCancelled = [self](Connection& conn) {
-      if (self) self->connectionEnded(conn);
-    };
-    QTimer::singleShot(kHelloDeadlineMs, c, [self, c] {
-      if (self) self->helloDeadline(*c);
-    });
-    c->liveness.setInterval(kLivenessIntervalMs);
-    connect(&c->liveness, &QTimer::timeout, c, [self, c] {
-      if (self) self->livenessTick(*c);
-    });
-    c->liveness.start();
-    c->start();
-  }
-}
-
-void Server::helloDeadline(Connection& c) {
-  if (!c.authorized) c.cancel();
-}
-
-void Server::livenessTick(Connection& c) {
-  double t = monotonic();
-  auto verdict = idleCheck(c.lastActivity, c.lastTick, t);
-  c.lastTick = t;
-  c.lastActivity = verdict.lastActivity;
-  if (verdict.cancel) c.cancel();
-}
-
 void Server::connectionEnded(Connection& c) {
-  pending_.erase(&c);
-  clients_.erase(std::remove(clients_.begin(), clients_.end(), &c), clients_.end());
-  stopPermsWatch(c);
-  if (c.authorized && clients_.empty()) n_.live->setTimer(false);
+  perms_.stop(c);
+  if (c.authorized && pool_.clients().empty()) n_.live->setTimer(false);
 }
 
 void Server::authorize(Connection& c) {
-  c.authorized = true;
-  pending_.erase(&c);
-  if (clients_.empty()) n_.live->setTimer(true);
-  clients_.push_back(&c);
+  if (pool_.clients().empty()) n_.live->setTimer(true);
+  pool_.authorize(c);
   n_.live->refresh();
   syncClient(c);
 }
 
-void Server::broadcast(const Message& message) {
-  // A failed send ends its connection and takes it out of the list: walk a copy.
-  auto targets = clients_;
-  for (auto* c : targets) c->sendLine(message);
+void Server::startPairing() { pairing_.open(); }
+
+void Server::forgetPairedIPads() {
+  pairing_.forgetAll();
+  pool_.cancelClients();
 }
 
-void Server::didWake() { n_.live->refresh(); }
+void Server::frontAppChanged() {
+  n_.live->refresh();
+  shortcuts_.send();
+}
+
+void Server::didWake() {
+  pool_.dropOverdue();
+  n_.live->refresh();
+}
+
+void Server::clipTick() {
+  bool recording =
+      hasClipboardWidget(deck_.pages) && n_.clipboard->consent().value_or(false) && !isLocked(n_.live->state());
+  n_.clipboard->poll(recording);
+}
 
 }  // namespace kestrune

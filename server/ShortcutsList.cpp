@@ -1,6 +1,5 @@
-// The shortcuts widget's list: the front application's menu commands worth a key, or
-// the deck's favorites while the file manager shows only the desktop. It follows the
-// front application; only the latest read counts.
+#include "server/ShortcutsList.h"
+
 #include <QPointer>
 
 #include <unistd.h>
@@ -8,7 +7,7 @@
 #include "actions/ShortcutSuggestions.h"
 #include "actions/ShortcutUsage.h"
 #include "server/Background.h"
-#include "server/Server.h"
+#include "server/MenuHandler.h"
 
 namespace kestrune {
 
@@ -23,39 +22,38 @@ struct ShortcutsRead {
 
 }  // namespace
 
-void Server::frontAppChanged() {
-  n_.live->refresh();
-  sendShortcuts();
-}
-
-void Server::sendShortcuts() {
-  if (!hasShortcutsWidget(deck_.pages) || clients_.empty()) return;
-  if (!accessibilityTrusted()) {
+void ShortcutsList::send() {
+  const Layout& deck = s_.deck();
+  auto& n = s_.services();
+  MenuOffers& offers = s_.offers();
+  if (!hasShortcutsWidget(deck.pages) || !s_.hasClients()) return;
+  if (!accessibilityTrusted(*n.permissions)) {
     Message m("shortcuts");
     m.error = accessibilityNeededText;
-    broadcast(m);
+    s_.broadcast(m);
     return;
   }
-  auto front = workspace_.frontApp();
-  if (!front || (front->pid && *front->pid == static_cast<std::int64_t>(::getpid())) || isLocked(n_.live->state()) ||
+  auto front = s_.workspace().frontApp();
+  if (!front || (front->pid && *front->pid == static_cast<std::int64_t>(::getpid())) || isLocked(n.live->state()) ||
       !front->localizedName || front->localizedName->empty()) {
-    if (offers_.lastShortcuts) broadcast(*offers_.lastShortcuts);
+    if (offers.lastShortcuts) s_.broadcast(*offers.lastShortcuts);
     return;
   }
   const std::string name = *front->localizedName;
   const std::string usageKey = front->bundleId.value_or(name);
   const bool fileManager = isFileManager(*front);
-  const std::vector<Module> favorites = deck_.favorites.value_or(defaultFavorites());
+  const std::vector<Module> favorites = deck.favorites.value_or(defaultFavorites());
   std::set<std::vector<std::string>> hidden;
-  if (front->name && deck_.hiddenShortcuts) {
-    auto it = deck_.hiddenShortcuts->find(*front->name);
-    if (it != deck_.hiddenShortcuts->end()) hidden.insert(it->second.begin(), it->second.end());
+  if (front->name && deck.hiddenShortcuts) {
+    auto it = deck.hiddenShortcuts->find(*front->name);
+    if (it != deck.hiddenShortcuts->end()) hidden.insert(it->second.begin(), it->second.end());
   }
-  const std::int64_t seq = ++offers_.shortcutsSeq;
-  const actions::UsageCounts counts = actions::readShortcutUsage(settings_, usageKey);
+  const std::int64_t seq = ++offers.shortcutsSeq;
+  const actions::UsageCounts counts = actions::readShortcutUsage(s_.settings(), usageKey);
 
-  QPointer<Server> self(this);
-  std::shared_ptr<MenuService> menus = n_.menus;
+  QPointer<QObject> alive(&s_.guard());
+  ServerContext* server = &s_;
+  std::shared_ptr<MenuService> menus = n.menus;
   platform::RunningApp app = *front;
   runInBackground<std::optional<ShortcutsRead>>(
       [menus, app, name, fileManager, favorites, hidden, counts]() -> std::optional<ShortcutsRead> {
@@ -66,9 +64,9 @@ void Server::sendShortcuts() {
         if (entries.size() > kShortcutsListLimit) entries.resize(kShortcutsListLimit);
         return ShortcutsRead{name, std::move(entries)};
       },
-      [self, seq, fileManager](std::optional<ShortcutsRead> read) {
-        if (!self || !read || seq != self->offers_.shortcutsSeq) return;
-        auto& o = self->offers_;
+      [alive, server, seq, fileManager](std::optional<ShortcutsRead> read) {
+        if (!alive || !read || seq != server->offers().shortcutsSeq) return;
+        auto& o = server->offers();
         if (!fileManager)
           o.shownDesktop.reset();
         else
@@ -80,25 +78,27 @@ void Server::sendShortcuts() {
         m.name = read->name;
         m.menu = std::move(read->entries);
         o.lastShortcuts = m;
-        self->broadcast(m);
+        server->broadcast(m);
       });
 }
 
-void Server::checkFinderDesktop() {
-  if (!hasShortcutsWidget(deck_.pages) || clients_.empty() || !offers_.shownDesktop) return;
-  if (offers_.desktopCheckRunning) return;
-  auto front = workspace_.frontApp();
-  if (!front || !isFileManager(*front) || !n_.menus) return;
-  const bool shown = *offers_.shownDesktop;
-  offers_.desktopCheckRunning = true;
-  QPointer<Server> self(this);
-  std::shared_ptr<MenuService> menus = n_.menus;
+void ShortcutsList::checkFileManagerDesktop() {
+  MenuOffers& offers = s_.offers();
+  if (!hasShortcutsWidget(s_.deck().pages) || !s_.hasClients() || !offers.shownDesktop) return;
+  if (offers.desktopCheckRunning) return;
+  auto front = s_.workspace().frontApp();
+  std::shared_ptr<MenuService> menus = s_.services().menus;
+  if (!front || !isFileManager(*front) || !menus) return;
+  const bool shown = *offers.shownDesktop;
+  offers.desktopCheckRunning = true;
+  QPointer<QObject> alive(&s_.guard());
+  ShortcutsList* list = this;
   platform::RunningApp app = *front;
   runInBackground<bool>([menus, app] { return menus->appHasWindows(app); },
-                        [self, shown](bool hasWindows) {
-                          if (!self) return;
-                          self->offers_.desktopCheckRunning = false;
-                          if (!hasWindows != shown) self->sendShortcuts();
+                        [alive, list, shown](bool hasWindows) {
+                          if (!alive) return;
+                          list->s_.offers().desktopCheckRunning = false;
+                          if (!hasWindows != shown) list->send();
                         });
 }
 

@@ -1,10 +1,7 @@
 #include "testing/StandIns.h"
 
-#include "testing/PressStandIn.h"
-
 #include <algorithm>
-#include <chrono>
-#include <thread>
+#include <set>
 
 namespace kestrune::standin {
 
@@ -41,131 +38,14 @@ void Live::update(const std::function<void(LiveState&)>& change) {
   change(next);
   if (next == state_) return;
   state_ = std::move(next);
-  if (onChange) onChange(state_);
+  changed.notify(state_);
 }
 
 void Live::setLocked(bool locked) {
   if (state_.locked == locked) return;
   state_.locked = locked;
-  if (onChange) onChange(state_);
+  changed.notify(state_);
 }
-
-std::vector<std::string> Permissions::needed(const Layout& deck) const {
-  report(sink_, "Permissions.needed");
-  std::set<std::string> found;
-  std::vector<std::string> types;
-  for (const auto& page : deck.pages)
-    for (const auto& m : page.modules) types.push_back(m.type);
-  if (deck.favorites)
-    for (const auto& m : *deck.favorites) types.push_back(m.type);
-  for (const auto& type : types) {
-    if (type == "shortcuts" || type == "badge") found.insert("accessibility");
-    if (type == "calendar") found.insert("calendar");
-    if (type == "todo") found.insert("reminders");
-    if (type == "weather") found.insert("location");
-    if (type == "nowplaying") found.insert("music");
-  }
-  std::vector<std::string> out;
-  for (const char* row : {"accessibility", "calendar", "reminders", "location", "music", "spotify"})
-    if (found.count(row)) out.push_back(row);
-  return out;
-}
-
-PermState Permissions::state(const std::string& row) const {
-  report(sink_, "Permissions.state", Json::array({row}));
-  auto it = states.find(row);
-  return it == states.end() ? PermState::notAsked : it->second;
-}
-
-std::vector<PermRow> Permissions::permRows(const std::vector<std::string>& rows) const {
-  std::vector<PermRow> out;
-  for (const auto& row : rows) {
-    std::string title = row == "accessibility" ? "Keys" : row;
-    if (row != "accessibility" && !title.empty()) title[0] = static_cast<char>(std::toupper(title[0]));
-    out.push_back(PermRow{row, title, state(row) == PermState::granted});
-  }
-  return out;
-}
-
-bool Macros::run(const std::string& keyId, const std::vector<Action>& steps) {
-  report(sink_, "MacroRunner.run", Json::array({keyId, encodeAs(steps)}));
-  return true;
-}
-
-void Actions::runAction(const Action& action) { report(sink_, "runAction", Json::array({action.toJson()})); }
-std::optional<std::string> Actions::runSystemAction(const std::string& value) {
-  std::lock_guard lock(mutex_);
-  report(sink_, "runSystemAction", Json::array({value}));
-  return systemError_;
-}
-void Actions::setSystemError(std::optional<std::string> error) {
-  std::lock_guard lock(mutex_);
-  systemError_ = std::move(error);
-}
-
-void Clipboard::poll(bool recording) { report(sink_, "Clipboard.poll", Json::array({recording})); }
-std::optional<bool> Clipboard::consent() const { return settings_.flag("clipboardHistoryConsent"); }
-bool Clipboard::askConsent() {
-  report(sink_, "Clipboard.askConsent");
-  settings_.set("clipboardHistoryConsent", answerTurnOn);
-  return answerTurnOn;
-}
-void Clipboard::clearHistory() {
-  report(sink_, "Clipboard.clearHistory");
-  items.clear();
-}
-
-bool AgentUsageReader::parsesClaudeUsage(const std::string& bytes) const {
-  report(sink_, "AgentUsage.parseClaudeUsage");
-  auto j = parseJson(bytes);
-  return j && j->is_object() && (j->contains("five_hour") || j->contains("seven_day"));
-}
-bool AgentUsageReader::isInstalled(const std::string& agent, const std::string& home) const {
-  report(sink_, "AgentUsage.isInstalled", Json::array({agent}));
-  return agent == "claude" && claudeInstalled;
-}
-
-std::optional<bool> AgentUsageReader::consent() const { return settings_.flag("claudeUsageConsent"); }
-bool AgentUsageReader::askConsent() {
-  report(sink_, "AgentUsage.askConsent");
-  settings_.set("claudeUsageConsent", answerTurnOn);
-  return answerTurnOn;
-}
-void AgentUsageReader::refresh(bool dropCached) { report(sink_, "AgentUsage.refresh", Json::array({dropCached})); }
-
-actions::MenuRead Menus::readMenus(const std::string& name) {
-  report(sink_, "Menus.readMenus", Json::array({name}));
-  int delay = 0;
-  actions::MenuRead read;
-  {
-    std::lock_guard lock(mutex_);
-    if (auto it = delays_.find(name); it != delays_.end()) delay = it->second;
-    if (auto it = menus_.find(name); it != menus_.end()) read.entries = it->second;
-  }
-  if (delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-  return read;
-}
-bool Menus::appHasWindows(const platform::RunningApp& app) {
-  std::lock_guard lock(mutex_);
-  return app.localizedName && withWindows_.count(*app.localizedName);
-}
-void Menus::setMenu(const std::string& app, std::vector<MenuEntry> entries) {
-  std::lock_guard lock(mutex_);
-  menus_[app] = std::move(entries);
-}
-void Menus::setDelay(const std::string& app, int milliseconds) {
-  std::lock_guard lock(mutex_);
-  delays_[app] = milliseconds;
-}
-void Menus::setWindows(const std::string& app, bool hasWindows) {
-  std::lock_guard lock(mutex_);
-  if (hasWindows)
-    withWindows_.insert(app);
-  else
-    withWindows_.erase(app);
-}
-
-void Quotes::refresh(double now) { report(sink_, "Quotes.refresh"); }
 
 bool Secrets::save(const std::string& service, const std::string& account, const std::string& label,
                    const platform::SecretBytes& secret) {
@@ -196,19 +76,15 @@ void Advertiser::stop() { report(sink_, "Advertiser.stop"); }
 
 namespace {
 
-class PairingPanel : public PairingPanelView {
+class ReportedPairingPanel : public PairingPanelView {
  public:
-  PairingPanel(CallSink sink, std::function<void()> onClose) : sink_(std::move(sink)), onClose_(std::move(onClose)) {}
-  ~PairingPanel() override { *alive_ = false; }
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  ReportedPairingPanel(CallSink sink, std::function<void()> onClose)
+      : sink_(std::move(sink)), onClose_(std::move(onClose)) {}
   void show() override { report(sink_, "PairingPanel.show"); }
   void showPaired(const std::string& name) override { report(sink_, "PairingPanel.showPaired", Json::array({name})); }
   void close() override {
     report(sink_, "PairingPanel.close");
-    if (auto cb = std::move(onClose_)) {
-      onClose_ = nullptr;
-      cb();
-    }
+    if (onClose_) onClose_();
   }
 
  private:
@@ -216,14 +92,11 @@ class PairingPanel : public PairingPanelView {
   std::function<void()> onClose_;
 };
 
-class PermsPanel : public PermsPanelView {
+class ReportedPermsPanel : public PermsPanelView {
  public:
-  explicit PermsPanel(CallSink sink) : sink_(std::move(sink)) {}
+  explicit ReportedPermsPanel(CallSink sink) : sink_(std::move(sink)) {}
   void setRows(const std::vector<std::string>& rows) override {
     report(sink_, "PermsPanel.setRows", Json::array({rows}));
-    if (rows == rows_) return;
-    rows_ = rows;
-    if (onChange) onChange();
   }
   void show(const std::optional<std::string>& focus) override {
     report(sink_, "PermsPanel.show", Json::array({focus ? Json(*focus) : Json()}));
@@ -231,38 +104,24 @@ class PermsPanel : public PermsPanelView {
   }
   void close() override {
     report(sink_, "PermsPanel.close");
-    if (!visible_) return;
     visible_ = false;
-    if (onClose) onClose();
   }
   bool isVisible() const override { return visible_; }
 
  private:
   CallSink sink_;
-  std::vector<std::string> rows_;
   bool visible_ = false;
 };
 
 }  // namespace
 
-std::unique_ptr<PairingPanelView> Shell::makePairingPanel(const PairWindow& window, std::function<void()> onClose,
-                                                          std::function<void()> onRenew) {
-  auto panel = std::make_unique<PairingPanel>(sink_, std::move(onClose));
-  std::weak_ptr<bool> alive = panel->alive_;
-  PairingPanel* raw = panel.get();
-  closeLatest_ = [alive, raw] {
-    if (auto a = alive.lock(); a && *a) raw->close();
-  };
-  return panel;
+std::unique_ptr<PairingPanelView> Shell::makePairingPanel(const PairWindow&, std::function<void()> onClose,
+                                                          std::function<void()>) {
+  return std::make_unique<ReportedPairingPanel>(sink_, std::move(onClose));
 }
 
-void Shell::closePairingPanel() {
-  if (closeLatest_) closeLatest_();
-}
-
-std::unique_ptr<PermsPanelView> Shell::makePermsPanel(
-    std::function<void(const std::string&, std::function<void()>)> ask) {
-  return std::make_unique<PermsPanel>(sink_);
+std::unique_ptr<PermsPanelView> Shell::makePermsPanel(std::function<void(const std::string&, std::function<void()>)>) {
+  return std::make_unique<ReportedPermsPanel>(sink_);
 }
 
 void Shell::showAlert(const std::string& text) { report(sink_, "Shell.showAlert", Json::array({text})); }
@@ -278,34 +137,13 @@ void Shell::showMessage(const std::string& message, const std::string& info, boo
 Neighbours makeStandIns(const CallSink& sink, platform::SettingsStore& settings, StandInHandles* handles) {
   Neighbours n;
   auto live = std::make_unique<Live>(sink);
-  auto permissions = std::make_unique<Permissions>(sink);
-  auto quotes = std::make_unique<Quotes>(sink);
   auto secrets = std::make_unique<Secrets>(sink);
   auto shell = std::make_unique<Shell>(sink);
-  auto clipboard = std::make_unique<Clipboard>(sink, settings);
-  auto agents = std::make_unique<AgentUsageReader>(sink, settings);
-  auto menus = std::make_shared<Menus>(sink);
-  if (handles)
-    *handles = {live.get(),  permissions.get(), quotes.get(), secrets.get(),
-                shell.get(), clipboard.get(),   agents.get(), menus.get()};
+  if (handles) *handles = {live.get(), secrets.get(), shell.get()};
   n.live = std::move(live);
-  n.permissions = std::move(permissions);
-  n.macros = std::make_unique<Macros>(sink);
-  auto actions = std::make_unique<Actions>(sink);
-  auto presses = std::make_unique<Presses>(sink);
-  if (handles) {
-    handles->actions = actions.get();
-    handles->presses = presses.get();
-  }
-  n.actions = std::move(actions);
-  n.presses = std::move(presses);
-  n.clipboard = std::move(clipboard);
-  n.quotes = std::move(quotes);
-  n.agents = std::move(agents);
   n.secrets = std::move(secrets);
   n.advertiser = std::make_unique<Advertiser>(sink);
   n.shell = std::move(shell);
-  n.menus = std::move(menus);
   return n;
 }
 

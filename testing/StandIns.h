@@ -5,15 +5,14 @@
 #include <functional>
 #include <map>
 #include <mutex>
-#include <set>
 
 #include "platform/SettingsStore.h"
-#include "testing/MemorySecretStore.h"
 #include "server/Neighbours.h"
+#include "server/PanelShell.h"
+#include "testing/CallSink.h"
+#include "testing/MemorySecretStore.h"
 
 namespace kestrune::standin {
-
-using CallSink = std::function<void(const std::string& name, const Json& args)>;
 
 class Live : public LiveService {
  public:
@@ -39,87 +38,6 @@ class Live : public LiveService {
   LiveState state_;
   std::optional<std::pair<std::string, std::string>> art_;
   bool timer_ = false;
-};
-
-class Permissions : public PermissionsService {
- public:
-  explicit Permissions(CallSink sink) : sink_(std::move(sink)) {}
-  std::vector<std::string> needed(const Layout& deck) const override;
-  PermState state(const std::string& row) const override;
-  std::vector<PermRow> permRows(const std::vector<std::string>& rows) const override;
-  std::map<std::string, PermState> states;
-
- private:
-  CallSink sink_;
-};
-
-class Macros : public MacroRunnerService {
- public:
-  explicit Macros(CallSink sink) : sink_(std::move(sink)) {}
-  bool run(const std::string& keyId, const std::vector<Action>& steps) override;
-
- private:
-  CallSink sink_;
-};
-
-class Actions : public ActionService {
- public:
-  explicit Actions(CallSink sink) : sink_(std::move(sink)) {}
-  void runAction(const Action& action) override;
-  std::optional<std::string> runSystemAction(const std::string& value) override;
-  // The error text every system action gives from now on (none: they succeed).
-  void setSystemError(std::optional<std::string> error);
-
- private:
-  std::mutex mutex_;  // system actions run on a worker thread
-  std::optional<std::string> systemError_;
-  CallSink sink_;
-};
-
-class Clipboard : public ClipboardService {
- public:
-  Clipboard(CallSink sink, platform::SettingsStore& settings) : sink_(std::move(sink)), settings_(settings) {}
-  void poll(bool recording) override;
-  std::optional<bool> consent() const override;
-  bool askConsent() override;
-  void clearHistory() override;
-  std::optional<std::string> blocked() const override { return blockedText; }
-  std::vector<ClipItem> clipItems() const override { return items; }
-
-  std::vector<ClipItem> items;  // newest first
-  std::optional<std::string> blockedText;
-  bool answerTurnOn = false;  // the answer the question gets
-
- private:
-  CallSink sink_;
-  platform::SettingsStore& settings_;
-};
-
-class AgentUsageReader : public AgentUsageService {
- public:
-  AgentUsageReader(CallSink sink, platform::SettingsStore& settings) : sink_(std::move(sink)), settings_(settings) {}
-  bool parsesClaudeUsage(const std::string& bytes) const override;
-  bool isInstalled(const std::string& agent, const std::string& home) const override;
-  std::optional<bool> consent() const override;
-  bool askConsent() override;
-  void refresh(bool dropCached) override;
-  bool claudeInstalled = true;
-  bool answerTurnOn = false;
-
- private:
-  CallSink sink_;
-  platform::SettingsStore& settings_;
-};
-
-class Quotes : public QuoteService {
- public:
-  explicit Quotes(CallSink sink) : sink_(std::move(sink)) {}
-  void refresh(double now) override;
-  std::optional<StoredQuote> storedQuote() const override { return stored; }
-  std::optional<StoredQuote> stored;
-
- private:
-  CallSink sink_;
 };
 
 // The secret store in memory; `refuse` makes it fail every write, as a locked keyring
@@ -150,61 +68,39 @@ class Advertiser : public platform::ServiceAdvertiser {
   CallSink sink_;
 };
 
-class Shell : public ShellService {
+// The program's shell with each window reported instead of shown; the decisions about
+// the windows are the program's own.
+class Shell : public PanelShell {
  public:
   explicit Shell(CallSink sink) : sink_(std::move(sink)) {}
-  std::unique_ptr<PairingPanelView> makePairingPanel(const PairWindow& window, std::function<void()> onClose,
-                                                     std::function<void()> onRenew) override;
-  std::unique_ptr<PermsPanelView> makePermsPanel(
-      std::function<void(const std::string&, std::function<void()>)> ask) override;
   void showAlert(const std::string& text) override;
   bool ask(const std::string& message, const std::string& info, const std::string& firstButton,
            const std::string& secondButton) override;
   void showMessage(const std::string& message, const std::string& info, bool warning) override;
   bool answerFirst = false;  // the answer every question gets
-  // Closes the latest pairing panel as the user would.
-  void closePairingPanel();
+  // Closes the open pairing window as the user would.
+  void closePairingPanel() { closePairing(); }
+
+ protected:
+  std::unique_ptr<PairingPanelView> makePairingPanel(const PairWindow& window, std::function<void()> onClose,
+                                                     std::function<void()> onRenew) override;
+  std::unique_ptr<PermsPanelView> makePermsPanel(
+      std::function<void(const std::string&, std::function<void()>)> ask) override;
 
  private:
   CallSink sink_;
-  std::function<void()> closeLatest_;
-};
-
-// Menus of running applications, set up by hand. Reads may be slowed down per
-// application, to let a later read finish first. Safe to call from any thread.
-class Menus : public MenuService {
- public:
-  explicit Menus(CallSink sink) : sink_(std::move(sink)) {}
-  actions::MenuRead readMenus(const std::string& name) override;
-  bool appHasWindows(const platform::RunningApp& app) override;
-
-  void setMenu(const std::string& app, std::vector<MenuEntry> entries);
-  void setDelay(const std::string& app, int milliseconds);
-  void setWindows(const std::string& app, bool hasWindows);
-
- private:
-  CallSink sink_;
-  mutable std::mutex mutex_;
-  std::map<std::string, std::vector<MenuEntry>> menus_;
-  std::map<std::string, int> delays_;
-  std::set<std::string> withWindows_;  // by shown name
 };
 
 // Pointers to the stand-ins inside a Neighbours set, for driving them.
 struct StandInHandles {
   Live* live = nullptr;
-  Permissions* permissions = nullptr;
-  Quotes* quotes = nullptr;
   Secrets* secrets = nullptr;
   Shell* shell = nullptr;
-  Clipboard* clipboard = nullptr;
-  AgentUsageReader* agents = nullptr;
-  Menus* menus = nullptr;
-  Actions* actions = nullptr;
-  class Presses* presses = nullptr;
 };
 
-// A full set of stand-ins reporting to sink.
+// A full set of stand-ins reporting to sink. The desktop services (actions, macros,
+// menus, presses, permissions, clipboard, quotes, agent usage, reminders) are the real
+// ones over fakes: testing/FakeDesktop.h adds them.
 Neighbours makeStandIns(const CallSink& sink, platform::SettingsStore& settings, StandInHandles* handles = nullptr);
 
 }  // namespace kestrune::standin

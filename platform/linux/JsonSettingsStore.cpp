@@ -4,6 +4,7 @@
 
 #include "model/FileUtil.h"
 #include "model/Log.h"
+#include "platform/AppFolder.h"
 
 namespace kestrune::platform {
 namespace fs = std::filesystem;
@@ -61,7 +62,7 @@ fs::path JsonSettingsStore::defaultFile() {
     const char* home = std::getenv("HOME");
     base = fs::path(home ? home : ".") / ".config";
   }
-  return base / "Kestrune" / "settings.json";
+  return base / appFolderName / "settings.json";
 }
 
 }  // namespace kestrune::platform

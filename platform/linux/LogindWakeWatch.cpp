@@ -2,8 +2,7 @@
 
 namespace kestrune::platform {
 
-LogindWakeWatch::LogindWakeWatch(std::function<void()> onWake, const QDBusConnection& bus, QObject* parent)
-    : QObject(parent), onWake_(std::move(onWake)) {
+LogindWakeWatch::LogindWakeWatch(const QDBusConnection& bus, QObject* parent) : QObject(parent) {
   QDBusConnection connection(bus);
   if (!connection.isConnected()) return;
   watching_ = connection.connect("org.freedesktop.login1", "/org/freedesktop/login1", "org.freedesktop.login1.Manager",
@@ -11,7 +10,7 @@ LogindWakeWatch::LogindWakeWatch(std::function<void()> onWake, const QDBusConnec
 }
 
 void LogindWakeWatch::prepareForSleep(bool sleeping) {
-  if (!sleeping && onWake_) onWake_();
+  if (!sleeping) woke.notify();
 }
 
 }  // namespace kestrune::platform

@@ -1,10 +1,11 @@
 #pragma once
 // Word that the computer woke from sleep: logind's PrepareForSleep(false) on the system
 // bus. Without a system bus or logind nothing is ever reported.
-#include <functional>
 
 #include <QDBusConnection>
 #include <QObject>
+
+#include "platform/Subscribers.h"
 
 namespace kestrune::platform {
 
@@ -13,16 +14,17 @@ class LogindWakeWatch : public QObject {
 
  public:
   // Watches the given bus; by default the system bus.
-  explicit LogindWakeWatch(std::function<void()> onWake, const QDBusConnection& bus = QDBusConnection::systemBus(),
-                           QObject* parent = nullptr);
+  explicit LogindWakeWatch(const QDBusConnection& bus = QDBusConnection::systemBus(), QObject* parent = nullptr);
   // Whether the watch could be set up on the bus.
   bool watching() const { return watching_; }
+
+  // The computer woke.
+  Subscribers<> woke;
 
  private slots:
   void prepareForSleep(bool sleeping);
 
  private:
-  std::function<void()> onWake_;
   bool watching_ = false;
 };
 

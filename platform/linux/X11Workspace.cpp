@@ -19,7 +19,6 @@
 
 #include "model/Log.h"
 #include "platform/AppNameOrder.h"
-#include "platform/linux/DesktopLaunch.h"
 
 namespace kestrune::platform {
 
@@ -188,9 +187,8 @@ X11Workspace::X11Workspace(const std::string& displayName, std::optional<std::ve
     : d(std::make_unique<Impl>()) {
   d->owner = this;
   d->folders = std::move(folders);
-  d->wake = std::make_unique<LogindWakeWatch>([this] {
-    if (onWake) onWake();
-  });
+  d->wake = std::make_unique<LogindWakeWatch>();
+  d->wake->woke.subscribe([this] { woke.notify(); });
   d->dpy = XOpenDisplay(displayName.empty() ? nullptr : displayName.c_str());
   if (!d->dpy) {
     logLine("no X display: there is no front application");
@@ -241,11 +239,31 @@ std::vector<RunningApp> X11Workspace::runningApps() const {
   return out;
 }
 
-std::optional<std::string> X11Workspace::launchApp(const std::string& name) {
-  auto all = scanDesktopEntries(d->entryFolders(), localeCandidates(messageLocale()));
-  const auto* entry = findDesktopEntry(all, name);
-  if (!entry) return "no installed application is called \"" + name + "\"";
-  return launchDesktopEntry(*entry);
+bool X11Workspace::bringToFront(const RunningApp& app) {
+  if (!d->usable() || !app.bundleId) return false;
+  // The most recent window of the application: _NET_CLIENT_LIST is in mapping order.
+  auto windows = d->windowList(d->root, d->clientListAtom, maxClientWindows);
+  std::optional<Window> target;
+  for (auto it = windows.rbegin(); it != windows.rend() && !target; ++it) {
+    auto described = d->describe(*it);
+    if (described.bundleId == app.bundleId && (!app.pid || described.pid == app.pid)) target = *it;
+  }
+  if (!target) {
+    d->afterRequests();
+    return false;
+  }
+  // The EWMH request to activate a window, as a pager sends it (source indication 2).
+  XEvent ev{};
+  ev.xclient.type = ClientMessage;
+  ev.xclient.window = *target;
+  ev.xclient.message_type = d->activeAtom;
+  ev.xclient.format = 32;
+  ev.xclient.data.l[0] = 2;
+  ev.xclient.data.l[1] = CurrentTime;
+  XSendEvent(d->dpy, d->root, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+  XFlush(d->dpy);
+  d->afterRequests();
+  return true;
 }
 
 void X11Workspace::processEvents() {
@@ -284,11 +302,11 @@ void X11Workspace::processEvents() {
     activated = front != d->lastFront;
     d->lastFront = std::move(front);
   }
-  if (launched && onLaunch) onLaunch();
+  if (launched) this->launched.notify();
   if (!alive) return;
-  if (terminated && onTerminate) onTerminate();
+  if (terminated) this->terminated.notify();
   if (!alive) return;
-  if (activated && onActivate) onActivate();
+  if (activated) this->activated.notify();
 }
 
 }  // namespace kestrune::platform

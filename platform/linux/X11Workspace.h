@@ -40,9 +40,9 @@ class X11Workspace : public Workspace {
   std::vector<std::string> installedAppNames() const override;
   std::optional<RunningApp> frontApp() const override;
   std::vector<RunningApp> runningApps() const override;
-  std::optional<std::string> launchApp(const std::string& name) override;
+  bool bringToFront(const RunningApp& app) override;
 
-  // Reads the X events that have arrived and fires the callbacks they call for. The
+  // Reads the X events that have arrived and notifies the subscribers they call for. The
   // event loop does this by itself; tests call it to be sure nothing is left pending.
   void processEvents();
 

@@ -5,6 +5,9 @@
 #include "actions/MacroStep.h"
 #include "actions/MacroSteps.h"
 #include "testing/FakeClock.h"
+#include "testing/FakeDesktop.h"
+
+#include <unistd.h>
 
 using namespace kestrune::actions;
 using kestrune::Action;
@@ -176,31 +179,37 @@ TEST(MacroSteps, WaitAwakeWatchesLockAndSleep) {
   }
 }
 
-struct FakeStepServices : MacroStepServices {
+// One step over a fake desktop: its error and the calls that reached the desktop.
+struct StepRun {
+  std::optional<std::string> error;
   Log calls;
-  bool succeeds = true;
-  bool frontmost = false;
-  std::optional<std::string> systemAnswer;
-  bool openApp(const std::string& name) override { return note("open " + name); }
-  bool openURL(const std::string& address) override { return note("url " + address); }
-  bool isFrontmost() override { return frontmost; }
-  void postHotkey(std::uint16_t code, kestrune::EventFlags flags) override {
-    calls.push_back("key " + std::to_string(code) + " " + std::to_string(flags));
-  }
-  void postMediaKey(int code) override { calls.push_back("media " + std::to_string(code)); }
-  bool runShortcut(const std::string& name, const LockCheck&) override { return note("shortcut " + name); }
-  void pauseAllPlayers() override { calls.push_back("pause"); }
-  void setOutputMute(bool muted) override { calls.push_back(muted ? "mute" : "unmute"); }
-  void setOutputVolume(double level) override { calls.push_back("volume " + std::to_string(level)); }
-  std::optional<std::string> runSystemAction(const std::string& value) override {
-    calls.push_back("system " + value);
-    return systemAnswer;
-  }
-  bool note(const std::string& call) {
-    calls.push_back(call);
-    return succeeds;
-  }
 };
+
+StepRun runStep(const Action& action, bool succeeds, bool frontmost, bool locked) {
+  StepRun run;
+  kestrune::platform::FakeDesktop desktop(
+      [&](const std::string& name, const kestrune::Json& args) { run.calls.push_back(name + " " + args.dump()); });
+  if (succeeds) {
+    desktop.launcher.setInstalled({"Zoom", "Nope"});
+  } else {
+    desktop.launcher.setOpenError("refused");
+    kestrune::platform::ProcessOutcome failed;
+    failed.started = true;
+    failed.status = 1;
+    desktop.processes.setOutcome(failed);
+  }
+  if (frontmost) {
+    kestrune::platform::RunningApp self;
+    self.localizedName = "Kestrune";
+    self.pid = static_cast<std::int64_t>(::getpid());
+    desktop.workspace.front = self;
+  }
+  auto platform = desktop.platform();
+  ActionMemory memory(desktop.session);
+  run.error = runMacroStep(
+      action, [&] { return locked; }, platform, memory);
+  return run;
+}
 
 TEST(MacroSteps, EachStepTypeRunsItsServiceAndNamesItsFailure) {
   struct Case {
@@ -211,12 +220,28 @@ TEST(MacroSteps, EachStepTypeRunsItsServiceAndNamesItsFailure) {
     std::optional<std::string> error;
     Log calls;
   };
+  const std::string shortcut = R"(ProcessRunner.run ["/usr/bin/shortcuts",["run","Focus"]])";
   const std::vector<Case> cases = {
-      {step("app", "Zoom"), true, false, false, std::nullopt, {"open Zoom"}},
-      {step("app", "Nope"), false, false, false, "Couldn't open Nope.", {"open Nope"}},
-      {step("url", "https://a.example/x"), true, false, false, std::nullopt, {"url https://a.example/x"}},
-      {step("url", "HTTPS://A.example"), true, false, false, std::nullopt, {"url HTTPS://A.example"}},
-      {step("url", "https://a.example"), false, false, false, "Couldn't open the address.", {"url https://a.example"}},
+      {step("app", "Zoom"), true, false, false, std::nullopt, {R"(Launcher.launchApp ["Zoom"])"}},
+      {step("app", "Nope"), false, false, false, "Couldn't open Nope.", {R"(Launcher.launchApp ["Nope"])"}},
+      {step("url", "https://a.example/x"),
+       true,
+       false,
+       false,
+       std::nullopt,
+       {R"(Launcher.openURL ["https://a.example/x"])"}},
+      {step("url", "HTTPS://A.example"),
+       true,
+       false,
+       false,
+       std::nullopt,
+       {R"(Launcher.openURL ["HTTPS://A.example"])"}},
+      {step("url", "https://a.example"),
+       false,
+       false,
+       false,
+       "Couldn't open the address.",
+       {R"(Launcher.openURL ["https://a.example"])"}},
       {step("url", "ftp://a.example"), true, false, false, "That isn't a web address.", {}},
       {step("url", "file:///etc/passwd"), true, false, false, "That isn't a web address.", {}},
       {step("url", "not an address"), true, false, false, "That isn't a web address.", {}},
@@ -226,48 +251,76 @@ TEST(MacroSteps, EachStepTypeRunsItsServiceAndNamesItsFailure) {
        false,
        false,
        std::nullopt,
-       {"key 21 " + std::to_string(0x100000 | 0x20000)}},
+       {"KeyPoster.postHotkey [21," + std::to_string(0x100000 | 0x20000) + "]"}},
       {step("hotkey", "cmd+s"), true, true, false, "Kestrune was in front, so the keys were not sent.", {}},
       {step("hotkey", "nonsense"), true, false, false, "Kestrune doesn't understand that shortcut.", {}},
-      {step("media", "mute"), true, false, false, std::nullopt, {"media 7"}},
+      {step("media", "mute"), true, false, false, std::nullopt, {"KeyPoster.postMediaKey [7]"}},
       {step("media", "louder"), true, false, false, "Unknown media key.", {}},
-      {step("shortcut", "Focus"), true, false, false, std::nullopt, {"shortcut Focus"}},
+      {step("shortcut", "Focus"), true, false, false, std::nullopt, {shortcut}},
       {step("shortcut", "Focus"),
        false,
        false,
        false,
        "The Shortcut “Focus” didn't run. Check its name in the Shortcuts app.",
-       {"shortcut Focus"}},
+       {shortcut}},
       {step("shortcut", "Focus"),
        false,
        false,
        true,
        "The Mac was locked or asleep, so the Shortcut was stopped.",
-       {"shortcut Focus"}},
-      {step("sound", "pause"), true, false, false, std::nullopt, {"pause"}},
-      {step("sound", "mute"), true, false, false, std::nullopt, {"mute"}},
-      {step("sound", "unmute"), true, false, false, std::nullopt, {"unmute"}},
+       {shortcut}},
+      {step("sound", "pause"), true, false, false, std::nullopt, {"MediaPlayers.pauseAll []"}},
+      {step("sound", "mute"), true, false, false, std::nullopt, {R"(AudioDevices.setMuted ["output",true])"}},
+      {step("sound", "unmute"), true, false, false, std::nullopt, {R"(AudioDevices.setMuted ["output",false])"}},
       {step("sound", "louder"), true, false, false, "Unknown sound step.", {}},
-      {step("volume", "+40"), true, false, false, std::nullopt, {"volume 0.400000"}},
+      {step("volume", "+40"), true, false, false, std::nullopt, {R"(AudioDevices.setVolume ["output",0.4])"}},
       {step("volume", "101"), true, false, false, "Volume is 0 to 100.", {}},
-      {step("system", "sleep"), true, false, false, std::nullopt, {"system sleep"}},
+      {step("system", "sleep"), true, false, false, std::nullopt, {"Session.suspend []"}},
+      {step("system", "bogus"), true, false, false, "Unknown system action.", {}},
       {step("menu", "Safari"), true, false, false, "That step can't run.", {}},
       {step("macro", ""), true, false, false, "That step can't run.", {}},
   };
   for (const auto& c : cases) {
-    FakeStepServices services;
-    services.succeeds = c.succeeds;
-    services.frontmost = c.frontmost;
-    bool locked = c.locked;
-    EXPECT_EQ(runMacroStep(
-                  c.step, [&] { return locked; }, services),
-              c.error)
-        << c.step.type << " " << c.step.value;
-    EXPECT_EQ(services.calls, c.calls) << c.step.type << " " << c.step.value;
+    auto run = runStep(c.step, c.succeeds, c.frontmost, c.locked);
+    EXPECT_EQ(run.error, c.error) << c.step.type << " " << c.step.value;
+    EXPECT_EQ(run.calls, c.calls) << c.step.type << " " << c.step.value;
   }
-  FakeStepServices services;
-  services.systemAnswer = "Unknown system action.";
-  EXPECT_EQ(runMacroStep(step("system", "bogus"), nullptr, services), "Unknown system action.");
+}
+
+// The Shortcut tool is stopped when the lock question answers true, and given the time
+// limit of its step.
+TEST(MacroSteps, ShortcutStepHandsItsLimitAndLockQuestionToTheRunner) {
+  struct Recording : kestrune::platform::ProcessRunner {
+    kestrune::platform::ProcessSpec seen;
+    kestrune::platform::ProcessOutcome run(const kestrune::platform::ProcessSpec& spec) override {
+      seen = spec;
+      return {};
+    }
+    std::optional<std::string> launchDetached(const kestrune::platform::ProcessSpec&) override { return {}; }
+  };
+  Recording recording;
+  kestrune::platform::FakeDesktop desktop(nullptr);
+  auto base = desktop.platform();
+  ActionPlatform platform{.keys = base.keys,
+                          .launcher = base.launcher,
+                          .audio = base.audio,
+                          .players = base.players,
+                          .session = base.session,
+                          .appearance = base.appearance,
+                          .workspace = base.workspace,
+                          .menus = base.menus,
+                          .processes = recording,
+                          .runOnMain = nullptr,
+                          .runInBackground = nullptr};
+  ActionMemory memory(desktop.session);
+  int asked = 0;
+  runMacroStep(
+      step("shortcut", "Focus"), [&] { return ++asked > 0; }, platform, memory);
+  EXPECT_EQ(recording.seen.timeLimit, shortcutStepLimitSeconds);
+  ASSERT_TRUE(recording.seen.shouldStop);
+  asked = 0;
+  EXPECT_TRUE(recording.seen.shouldStop());
+  EXPECT_EQ(asked, 1);
 }
 
 }  // namespace

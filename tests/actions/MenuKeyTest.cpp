@@ -4,30 +4,37 @@
 
 #include "actions/MenuKey.h"
 #include "model/Log.h"
+#include "testing/FakeDesktop.h"
 
 using namespace kestrune::actions;
 using Log = std::vector<std::string>;
 
 namespace {
 
-struct FakeApps : MenuApps {
-  bool running = false;
-  bool launches = true;   // a launch makes it run
-  int barAfterLooks = 0;  // the menu bar shows from this look on
-  int looks = 0;
+// A desktop where Notes runs or starts, and shows its menu bar after some looks. Only
+// launches, activations and presses are noted.
+struct Apps {
   Log calls;
-  MenuElementPtr bar;
+  kestrune::platform::FakeDesktop desktop{[this](const std::string& name, const kestrune::Json& args) {
+    if (name == "Launcher.launchApp") calls.push_back("launch " + args[0].get<std::string>());
+    if (name == "Workspace.bringToFront") calls.push_back("activate " + args[0].get<std::string>());
+  }};
+  kestrune::platform::RunningApp notes{"Notes", "Notes", "org.example.Notes", 10, "Notes"};
 
-  bool isRunning(const std::string&) override { return running; }
-  void launchAndWait(const std::string& name) override {
-    calls.push_back("launch " + name);
-    running = launches;
+  Apps(bool running, bool launches, int barAfterLooks) {
+    if (running) desktop.workspace.running.push_back(notes);
+    desktop.launcher.setInstalled({"Notes"});
+    desktop.launcher.onLaunch = [this, launches](const std::string&) {
+      if (launches) desktop.workspace.running.push_back(notes);
+    };
+    desktop.menus.setUnreadable("Notes", barAfterLooks);
+    desktop.menus.setMenuBar("Notes",
+                             MenuNode::menuBar({MenuNode::submenu("Apple", {}),
+                                                MenuNode::submenu("File", {MenuNode::command("New", "n", 0, [this] {
+                                                                    calls.push_back("pressed");
+                                                                    return true;
+                                                                  })})}));
   }
-  MenuElementPtr menuBar(const std::string&) override {
-    if (!running) return nullptr;
-    return ++looks > barAfterLooks ? bar : nullptr;
-  }
-  void activate(const std::string& name) override { calls.push_back("activate " + name); }
 };
 
 struct LogCapture {
@@ -88,18 +95,17 @@ TEST(MenuKey, OpensWaitsActivatesAndPresses) {
        {"menu key: Notes › File › Gone not found"}},
   };
   for (const auto& c : cases) {
-    FakeApps apps;
-    apps.running = c.running;
-    apps.launches = c.launches;
-    apps.barAfterLooks = c.barAfterLooks;
-    apps.bar = MenuNode::menuBar(
-        {MenuNode::submenu("Apple", {}), MenuNode::submenu("File", {MenuNode::command("New", "n", 0, [&apps] {
-                                                             apps.calls.push_back("pressed");
-                                                             return true;
-                                                           })})});
+    Apps apps(c.running, c.launches, c.barAfterLooks);
+    auto platform = apps.desktop.platform();
+    int mainHops = 0;
+    platform.runOnMain = [&](const std::function<void()>& job) {
+      ++mainHops;
+      job();
+    };
     std::vector<double> naps;
     LogCapture capture;
-    openAppAndPressMenuItem("Notes", c.path, apps, [&](double s) { naps.push_back(s); });
+    openAppAndPressMenuItem("Notes", c.path, platform, [&](double s) { naps.push_back(s); });
+    EXPECT_GT(mainHops, 0) << c.name;
     EXPECT_EQ(apps.calls, c.calls) << c.name;
     EXPECT_EQ(naps, c.naps) << c.name;
     EXPECT_EQ(capture.lines, c.log) << c.name;
@@ -110,6 +116,24 @@ TEST(MenuKey, AppNamesOnceEachIgnoringCase) {
   EXPECT_EQ(sortedAppNames({"Beta", "alpha", "Terminal", "Beta", "Safari"}),
             (std::vector<std::string>{"alpha", "Beta", "Safari", "Terminal"}));
   EXPECT_TRUE(sortedAppNames({}).empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MenuKey, RunningApplicationsAreFoundByShownNameThenName) {
+  using kestrune::platform::RunningApp;
+  std::vector<RunningApp> apps = {
+      {"Bearbeiter", "Editor", "org.example.Editor", 1, "E"},
+      {"Editor", "Other", "org.example.Other", 2, "O"},
+      {"Loose", std::nullopt, std::nullopt, 3, "L"},  // no desktop entry: not regular
+  };
+  EXPECT_EQ(runningAppNamed(apps, "Editor")->pid, 2);
+  EXPECT_EQ(runningAppNamed(apps, "Bearbeiter")->pid, 1);
+  EXPECT_EQ(runningAppNamed(apps, "Other")->pid, 2);
+  EXPECT_EQ(runningAppNamed(apps, "Loose"), std::nullopt);
+  EXPECT_EQ(runningAppNamed(apps, "Nope"), std::nullopt);
 }
 
 }  // namespace

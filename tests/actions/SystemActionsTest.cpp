@@ -5,41 +5,43 @@
 
 #include "actions/SystemActions.h"
 #include "model/Hotkey.h"
+#include "testing/FakeDesktop.h"
 
 using namespace kestrune::actions;
 using Calls = std::vector<std::string>;
 
 namespace {
 
-struct FakeSystem : SystemServices {
-  bool succeeds = true;
-  std::optional<std::string> darkModeAnswer;
-  std::set<std::string> knownFolders = {"downloads", "desktop", "documents", "applications", "trash"};
-  std::set<std::string> outputs = {"u1"};
+// One system value over a fake desktop: its answer and the calls that reached it.
+struct SystemRun {
+  std::optional<std::string> answer;
   Calls calls;
+  bool operator==(const SystemRun&) const = default;
+};
 
-  void toggleMicrophone() override { calls.push_back("mic"); }
-  void toggleKeepAwake() override { calls.push_back("keepawake"); }
-  bool sleepMac() override { return note("sleep"); }
-  bool sleepDisplay() override { return note("displaysleep"); }
-  bool startScreenSaver() override { return note("screensaver"); }
-  std::optional<std::string> toggleDarkMode() override {
-    calls.push_back("darkmode");
-    return darkModeAnswer;
+void PrintTo(const SystemRun& run, std::ostream* out) {
+  *out << (run.answer ? *run.answer : "(none)");
+  for (const auto& c : run.calls) *out << " | " << c;
+}
+
+struct Desktop {
+  Calls calls;
+  kestrune::platform::FakeDesktop fakes{
+      [this](const std::string& name, const kestrune::Json& args) { calls.push_back(name + " " + args.dump()); }};
+  ActionPlatform platform = fakes.platform();
+  ActionMemory memory{fakes.session};
+  std::vector<std::string> mainJobs;
+
+  Desktop() {
+    platform.runOnMain = [this](const std::function<void()>& job) {
+      mainJobs.push_back("main");
+      job();
+    };
   }
-  std::optional<std::string> folderLocation(const std::string& name) override {
-    calls.push_back("locate " + name);
-    if (!knownFolders.count(name)) return std::nullopt;
-    return "/home/u/" + name;
-  }
-  bool openFolder(const std::string& location) override { return note("open " + location); }
-  bool setDefaultOutput(const std::string& uid) override {
-    calls.push_back("output " + uid);
-    return outputs.count(uid) > 0;
-  }
-  bool note(const std::string& call) {
-    calls.push_back(call);
-    return succeeds;
+  SystemRun run(const std::string& value) {
+    calls.clear();
+    auto answer = runSystemAction(value, platform, memory);
+    return {answer, calls};
   }
 };
 
@@ -52,16 +54,29 @@ TEST(SystemActions, EachValueRunsItsServiceAndNamesItsFailure) {
   };
   const std::string unknown = "Unknown system action.";
   const std::vector<Case> cases = {
-      {"micmute", false, std::nullopt, {"mic"}},
-      {"keepawake", false, std::nullopt, {"keepawake"}},
-      {"sleep", true, std::nullopt, {"sleep"}},
-      {"sleep", false, "Couldn't put the Mac to sleep.", {"sleep"}},
-      {"displaysleep", false, "Couldn't turn the display off.", {"displaysleep"}},
-      {"screensaver", false, "Couldn't start the screen saver.", {"screensaver"}},
-      {"folder:trash", true, std::nullopt, {"locate trash", "open /home/u/trash"}},
-      {"folder:desktop", false, "Couldn't open that folder.", {"locate desktop", "open /home/u/desktop"}},
-      {"output:u1", true, std::nullopt, {"output u1"}},
-      {"output:unplugged", true, "That audio device isn't connected.", {"output unplugged"}},
+      {"micmute",
+       false,
+       std::nullopt,
+       {R"(AudioDevices.hasMute ["input"])", R"(AudioDevices.muted ["input"])",
+        R"(AudioDevices.setMuted ["input",true])"}},
+      {"keepawake", false, std::nullopt, {R"(Session.inhibitIdle ["Kestrune Keep Awake"])"}},
+      {"sleep", true, std::nullopt, {"Session.suspend []"}},
+      {"sleep", false, "Couldn't put the Mac to sleep.", {"Session.suspend []"}},
+      {"displaysleep", false, "Couldn't turn the display off.", {"Session.displayOff []"}},
+      {"screensaver", false, "Couldn't start the screen saver.", {"Session.startScreenSaver []"}},
+      {"folder:trash",
+       true,
+       std::nullopt,
+       {R"(Launcher.folderLocation ["trash"])", R"(Launcher.openFolder ["/home/user/trash"])"}},
+      {"folder:desktop",
+       false,
+       "Couldn't open that folder.",
+       {R"(Launcher.folderLocation ["desktop"])", R"(Launcher.openFolder ["/home/user/desktop"])"}},
+      {"output:speakers", true, std::nullopt, {R"(AudioDevices.setDefaultOutput ["speakers"])"}},
+      {"output:unplugged",
+       true,
+       "That audio device isn't connected.",
+       {R"(AudioDevices.setDefaultOutput ["unplugged"])"}},
       // Refused before anything runs.
       {"bogus", true, unknown, {}},
       {"reboot", true, unknown, {}},
@@ -76,25 +91,52 @@ TEST(SystemActions, EachValueRunsItsServiceAndNamesItsFailure) {
       {"output:" + std::string(201, 'x'), true, unknown, {}},
   };
   for (const auto& c : cases) {
-    FakeSystem system;
-    system.succeeds = c.succeeds;
-    EXPECT_EQ(runSystemAction(c.value, system), c.expected) << c.value;
-    EXPECT_EQ(system.calls, c.calls) << c.value;
+    Desktop desktop;
+    desktop.fakes.session.setRefuse(!c.succeeds);
+    if (!c.succeeds) desktop.fakes.launcher.setOpenError("refused");
+    auto run = desktop.run(c.value);
+    EXPECT_EQ(run.answer, c.expected) << c.value;
+    EXPECT_EQ(run.calls, c.calls) << c.value;
   }
-  FakeSystem system;
-  EXPECT_EQ(runSystemAction("output:" + std::string(200, 'x'), system), "That audio device isn't connected.");
+  Desktop desktop;
+  EXPECT_EQ(desktop.run("output:" + std::string(200, 'x')).answer, "That audio device isn't connected.");
+}
+
+// The microphone, keep-awake and folder opening go to the main thread; the rest runs
+// on the caller's thread.
+TEST(SystemActions, MainThreadWorkIsHandedOver) {
+  for (const auto& [value, hops] : std::vector<std::pair<std::string, std::size_t>>{{"micmute", 1},
+                                                                                    {"keepawake", 1},
+                                                                                    {"folder:trash", 1},
+                                                                                    {"sleep", 0},
+                                                                                    {"output:speakers", 0},
+                                                                                    {"darkmode", 0}}) {
+    Desktop desktop;
+    desktop.run(value);
+    EXPECT_EQ(desktop.mainJobs.size(), hops) << value;
+  }
 }
 
 TEST(SystemActions, FolderWithoutLocationAndDarkModeAnswers) {
-  FakeSystem system;
-  system.knownFolders.erase("applications");
-  EXPECT_EQ(runSystemAction("folder:applications", system), "Couldn't find that folder.");
-  EXPECT_EQ(system.calls, (Calls{"locate applications"}));
+  Desktop desktop;
+  desktop.fakes.launcher.setFolders({{"trash", "trash:///"}});
+  EXPECT_EQ(desktop.run("folder:applications"),
+            (SystemRun{"Couldn't find that folder.", {R"(Launcher.folderLocation ["applications"])"}}));
 
-  for (std::optional<std::string> answer :
-       {std::optional<std::string>(), std::optional<std::string>(darkModeFailedText)}) {
-    system.darkModeAnswer = answer;
-    EXPECT_EQ(runSystemAction("darkmode", system), answer);
+  struct Case {
+    std::optional<bool> dark;
+    bool switchable;
+    std::optional<std::string> answer;
+    Calls calls;
+  } cases[] = {
+      {false, true, std::nullopt, {"Appearance.isDark []", "Appearance.setDark [true]"}},
+      {true, true, std::nullopt, {"Appearance.isDark []", "Appearance.setDark [false]"}},
+      {false, false, darkModeFailedText, {"Appearance.isDark []", "Appearance.setDark [true]"}},
+      {std::nullopt, true, darkModeFailedText, {"Appearance.isDark []"}},
+  };
+  for (const auto& c : cases) {
+    desktop.fakes.appearance.setState(c.dark, c.switchable);
+    EXPECT_EQ(desktop.run("darkmode"), (SystemRun{c.answer, c.calls}));
   }
 }
 
@@ -108,39 +150,26 @@ TEST(SystemActions, ChoicesAreAllAcceptedAndFoldersMatchTheDeckRules) {
             std::set<std::string>(deckFolders.begin(), deckFolders.end()));
 }
 
-struct FakeAssertions : PowerAssertions {
-  std::uint32_t next = 7;
-  bool refuse = false;
-  std::set<std::uint32_t> held;
-  std::optional<std::uint32_t> create(const std::string& name) override {
-    EXPECT_EQ(name, "Kestrune Keep Awake");
-    if (refuse) return std::nullopt;
-    held.insert(next);
-    return next++;
-  }
-  void release(std::uint32_t id) override { held.erase(id); }
-};
-
 TEST(SystemActions, KeepAwakeHoldsAtMostOneAssertion) {
-  FakeAssertions assertions;
-  KeepAwake keepAwake(assertions);
+  kestrune::platform::FakeSession session;
+  KeepAwake keepAwake(session);
   keepAwake.set(true);
   auto first = keepAwake.heldId();
   EXPECT_NE(first, 0u);
   keepAwake.set(true);
   EXPECT_EQ(keepAwake.heldId(), first);
-  EXPECT_EQ(assertions.held.size(), 1u);
+  EXPECT_EQ(session.heldInhibitors().size(), 1u);
   keepAwake.set(false);
   EXPECT_EQ(keepAwake.heldId(), 0u);
-  EXPECT_TRUE(assertions.held.empty());
+  EXPECT_TRUE(session.heldInhibitors().empty());
 
   keepAwake.toggle();
   EXPECT_TRUE(keepAwake.isOn());
   keepAwake.toggle();
   EXPECT_FALSE(keepAwake.isOn());
-  EXPECT_TRUE(assertions.held.empty());
+  EXPECT_TRUE(session.heldInhibitors().empty());
 
-  assertions.refuse = true;  // a refusal leaves nothing held and is not reported
+  session.setRefuse(true);  // a refusal leaves nothing held and is not reported
   keepAwake.toggle();
   EXPECT_FALSE(keepAwake.isOn());
 }

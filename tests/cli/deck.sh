@@ -27,11 +27,16 @@ printf '%s' '{"pages":[{"name":"P","modules":[{"id":"v","type":"volume","x":0,"y
 printf '%s' '{"pages":[{"name":"P","modules":[{"id":"v","type":"volume","x":0.5,"y":0,"w":2,"h":1}]}]}' >"$tmp/half.json"
 printf '%s' '[]' >"$tmp/old.json"
 printf '%s' '{"pages":[' >"$tmp/broken.json"
+# "Café" with é as one character and as e with a combining accent: one name.
+printf '%s' '{"pages":[{"name":"Caf\u00e9","modules":[]},{"name":"Cafe\u0301","modules":[]}]}' >"$tmp/cafes.json"
+printf '%s' '{"pages":[{"name":"P","modules":[{"id":"\u00e9","type":"clock","x":0,"y":0,"w":2,"h":1},{"id":"e\u0301","type":"clock","x":2,"y":0,"w":2,"h":1}]}]}' >"$tmp/ids.json"
 expect 0 ok deck check "$golden"
 expect 0 ok deck check "$tmp/old.json"
 expect 1 "“v” on page “P” is 3×2; volume allows 2×1 to 4×1" deck check "$tmp/size.json"
 expect 1 "pages: modules: x: expected a whole number" deck check "$tmp/half.json"
 expect 1 "not valid JSON" deck check "$tmp/broken.json"
+expect 1 "two pages share a name" deck check "$tmp/cafes.json"
+expect 1 "id “"$'e\xcc\x81'"” on page “P” is used twice" deck check "$tmp/ids.json"
 expect 1 "can't read $tmp/missing.json: No such file or directory" deck check "$tmp/missing.json"
 
 # load writes the starter deck once; save keeps an undo copy; undo brings it back

@@ -76,4 +76,9 @@ expect "template delete ../deck" "false" "$("$DEVTOOL" template delete ../deck -
 expect "template delete" "true" "$("$DEVTOOL" template delete "$id" --data "$data")"
 expect "template list empty" "" "$("$DEVTOOL" template list --data "$data")"
 
+# Titles sort ignoring case in a C locale too (a service or a minimal session).
+for title in Zed another Apple; do LC_ALL=C LANG=C.UTF-8 "$DEVTOOL" template save "$title" --data "$data" >/dev/null; done
+expect "template order in the C locale" "another Apple Zed" \
+  "$(LC_ALL=C LANG=C.UTF-8 "$DEVTOOL" template list --data "$data" | cut -f2 | tr '\n' ' ' | sed 's/ $//')"
+
 exit $((failures > 0))

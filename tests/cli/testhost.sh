@@ -15,7 +15,7 @@ done
 coproc HOST { "$TESTHOST" --data "$tmp/data" 2>/dev/null; }
 # bash unsets HOST_PID once the coprocess has ended, so keep it for the final wait.
 host_pid=$HOST_PID
-# The next line that is no call into a stand-in.
+# The next line that is no call into a stand-in or a fake desktop service.
 next() {
   local line
   while IFS= read -r -t 10 line <&"${HOST[0]}"; do

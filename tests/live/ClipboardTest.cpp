@@ -2,29 +2,13 @@
 
 #include "live/ClipboardSource.h"
 #include "model/TextRules.h"
+#include "testing/FakeClipboard.h"
 #include "testing/FakeClock.h"
 #include "testing/MemorySettingsStore.h"
 
 using namespace kestrune;
 
 namespace {
-
-struct FakePasteboard : PasteboardReader {
-  std::int64_t count = 0;
-  std::vector<std::string> typeList;
-  std::optional<std::string> content;
-  bool denied = false;
-
-  void copy(std::optional<std::string> text, std::vector<std::string> types = {"text/plain;charset=utf-8"}) {
-    ++count;
-    content = std::move(text);
-    typeList = std::move(types);
-  }
-  std::int64_t changeCount() const override { return count; }
-  std::vector<std::string> types() const override { return typeList; }
-  bool accessDenied() const override { return denied; }
-  std::optional<std::string> plainText() const override { return content; }
-};
 
 std::vector<std::string> texts(const ClipboardHistory& h) {
   std::vector<std::string> out;
@@ -116,7 +100,7 @@ TEST(ClipboardSource, SkippedTypes) {
 }
 
 TEST(ClipboardSource, Polling) {
-  FakePasteboard board;
+  platform::FakeClipboard board;
   platform::FakeClock clock(1000);
   board.copy("on the clipboard at launch");
   ClipboardSource source(board, clock);
@@ -152,14 +136,14 @@ TEST(ClipboardSource, Polling) {
   EXPECT_EQ(updates, 1);
 
   // Refused access: blocked once, quiet until a read succeeds.
-  board.denied = true;
+  board.setDenied(true);
   board.copy("two");
   source.poll(true);
   EXPECT_EQ(source.blocked(), clipboardBlockedText);
   board.copy("three");
   source.poll(true);
   EXPECT_EQ(updates, 2);
-  board.denied = false;
+  board.setDenied(false);
   board.copy(std::nullopt);  // plain text announced, read refused: still blocked, quiet
   source.poll(true);
   EXPECT_EQ(updates, 2);

@@ -40,8 +40,6 @@ TEST(SystemReaders, BadgeCount) {
       {"\u00a05\u2003", 5},
   };
   for (const auto& [label, count] : cases) EXPECT_EQ(badgeCount(label), count) << label.value_or("<none>");
-  EXPECT_EQ(dockBadgeNames().at("mail"), "Mail");
-  EXPECT_EQ(dockBadgeNames().size(), 3u);
 }
 
 TEST(SystemReaders, ProcStat) {

@@ -261,6 +261,59 @@ TEST_F(DeckStoreTest, ChangedOnDisk) {
   EXPECT_FALSE(store.changedOnDisk(std::nullopt));
 }
 
+TEST_F(DeckStoreTest, StartUpRemovesOnlyItsOwnLeftoverTemporaryFiles) {
+  const fs::path outside = root / "outside.json";
+  writeText(outside, "keep me");
+  struct Entry {
+    const char* name;
+    bool removed;
+  } entries[] = {
+      {".deck.json.Ab12Cd", true},
+      {".deck.json.prev.xY9zQ0", true},
+      {".deck-backup.json.aaaaaa", true},
+      {".deck.json.prev.old.4242", true},
+      {"templates/.user-0a1b2c3d.json.QwErTy", true},
+      {"deck.json", false},
+      {"deck.json.prev", false},
+      {".deck.json.Ab12C", false},    // five random places
+      {".deck.json.Ab12Cd7", false},  // seven
+      {".deck.json.Ab-2Cd", false},
+      {"deck.json.Ab12Cd", false},
+      {".deck.jsonXAb12Cd", false},
+      {".settings.json.Ab12Cd", false},  // not a name this folder's saves use
+      {".deck.json.prev.old.", false},
+      {".deck.json.prev.old.12a", false},
+      {"templates/.user-0A1B2C3D.json.QwErTy", false},
+      {"templates/.user-0a1b2c3.json.QwErTy", false},
+      {"templates/user-0a1b2c3d.json", false},
+      {"templates/.deck.json.Ab12Cd", false},
+      {"other/.deck.json.Ab12Cd", false},
+  };
+  for (const auto& e : entries) {
+    fs::create_directories((folder / e.name).parent_path());
+    writeText(folder / e.name, "x");
+  }
+  // A link and a folder under a leftover's name stay, and so does what the link names.
+  fs::create_symlink(outside, folder / ".deck.json.Zz9Zz9");
+  fs::create_directory(folder / ".deck.json.prev.Folder");
+
+  auto removed = removeLeftoverTempFiles(folder);
+  std::set<std::string> removedSet(removed.begin(), removed.end());
+  EXPECT_EQ(removed.size(), removedSet.size());
+  for (const auto& e : entries) {
+    SCOPED_TRACE(e.name);
+    EXPECT_EQ(!fs::exists(fs::symlink_status(folder / e.name)), e.removed);
+    EXPECT_EQ(removedSet.count(e.name), e.removed ? 1u : 0u);
+  }
+  EXPECT_TRUE(fs::is_symlink(folder / ".deck.json.Zz9Zz9"));
+  EXPECT_EQ(readText(outside), "keep me");
+  EXPECT_TRUE(fs::is_directory(folder / ".deck.json.prev.Folder"));
+
+  // A missing folder is no error; a second run finds nothing left.
+  EXPECT_TRUE(removeLeftoverTempFiles(root / "missing").empty());
+  EXPECT_TRUE(removeLeftoverTempFiles(folder).empty());
+}
+
 TEST(DeckFolder, NewFolderWinsOverOld) {
   auto pick = [](bool newExists, bool oldExists) {
     return chooseDeckFolder("/K", "/O", [&](const fs::path& p) { return p == "/K" ? newExists : oldExists; });

@@ -52,10 +52,29 @@ TEST(DeckValidation, FirstFailureMessages) {
   };
   const std::string onP = "” on page “P”";
   const std::string folderToF = mod("f", "folder", 1, 0, 1, 1, R"(,"page":"F")");
+  // Names and ids compare by canonical equivalence: é as one character and as e with a
+  // combining accent are the same text.
+  const std::string cafe = "Caf\u00e9", cafeParts = "Cafe\u0301";  // JSON escapes
+  const std::string e = "\u00e9", eParts = "e\u0301";
+  const std::string shownCafe = "Caf\xC3\xA9", shownEParts = "e\xCC\x81";
   const Case cases[] = {
       {"no pages", deck(""), "no pages"},
       {"same page name", deck(page("Desk", "") + "," + page("Desk", "")), "two pages share a name"},
       {"names differ in case", deck(page("Desk", "") + "," + page("desk", "")), ""},
+      {"same page name in two forms", deck(page(cafe, "") + "," + page(cafeParts, "")), "two pages share a name"},
+      {"id in two forms", deck(page("P", key(e, 0, 0)) + "," + page("Q", key(eParts, 0, 0))),
+       "id “" + shownEParts + "” on page “Q” is used twice"},
+      {"folder target in the other form",
+       deck(page("P", mod("f", "folder", 1, 0, 1, 1, R"(,"page":")" + cafeParts + "\"")) + "," + page(cafe, "")), ""},
+      {"folder to own page in the other form",
+       deck(page(cafe, mod("f", "folder", 1, 0, 1, 1, R"(,"page":")" + cafeParts + "\"")) + "," + page("Q", "")),
+       "folder “f” on page “" + shownCafe + "” points to a missing page"},
+      {"app on two pages in two forms",
+       deck(page("P", "", R"(,"apps":[")" + cafe + "\"]") + "," + page("Q", "", R"(,"apps":[")" + cafeParts + "\"]")),
+       "“Cafe\xCC\x81” is listed on pages “P” and “Q”"},
+      {"favorite twice in two forms",
+       deck(page("P", ""), R"(,"favorites":[)" + key(e, 0, 0) + "," + key(eParts, 5, 5) + "]"),
+       "favorite “" + shownEParts + "” is listed twice"},
       {"empty page name", deck(page("", "")), ""},
       {"blank app", deck(page("P", "", R"(,"apps":[" \t"])")), "page “P” lists an empty app name"},
       {"app on two pages",

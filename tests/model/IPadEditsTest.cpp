@@ -440,25 +440,38 @@ TEST(IPadEdits, WidgetSettings) {
 
 namespace {
 
-// The iPad may send a name in decomposed form: it still claims its page, and folders
-// follow the new spelling so that they keep opening it.
+// The iPad may send a name in decomposed form: it still claims its page and is the same
+// name, not a rename, so folders keep their stored target (which still matches it) and a
+// kept name is not checked again, however long.
 TEST(IPadEdits, DecomposedNamesClaimTheirPage) {
-  const std::string composed = "Caf\xC3\xA9";     // é as one character
-  const std::string decomposed = "Cafe\xCC\x81";  // e and a combining accent
+  const std::string composed = "Caf\xC3\xA9";                          // é as one character
+  const std::string decomposed = "Cafe\xCC\x81";                       // e and a combining accent
+  const std::string longName = composed + " with a rather long name";  // 28 characters
   Module folder;
   folder.id = "f";
   folder.type = "folder";
   folder.title = "Café";
   folder.page = composed;
   Layout deck;
-  deck.pages = {Page{"Home", {folder}, {}}, Page{composed, {}, std::vector<std::string>{"Music"}}};
+  deck.pages = {Page{"Home", {folder}, {}}, Page{composed, {}, std::vector<std::string>{"Music"}},
+                Page{longName, {}, {}}};
   auto faces = pageFaces(deck.pages);
   faces[1].name = decomposed;
   faces[1].apps.reset();
+  faces[2].name = decomposed + " with a rather long name";
+  faces[2].was = faces[2].name;
   Layout merged = mergeIPadLayout(deck, faces, std::nullopt, {});
   EXPECT_EQ(merged.pages[1].name, decomposed);
-  EXPECT_EQ(merged.pages[0].modules[0].page, decomposed);
+  EXPECT_EQ(merged.pages[0].modules[0].page, composed);
   EXPECT_EQ(merged.pages[1].apps, (std::vector<std::string>{"Music"}));
+  EXPECT_EQ(merged.pages[2].name, faces[2].name);
+
+  // A real rename of the accented page still moves the folder along.
+  faces = pageFaces(deck.pages);
+  faces[1].was = decomposed;
+  faces[1].name = "Bistro";
+  merged = mergeIPadLayout(deck, faces, std::nullopt, {});
+  EXPECT_EQ(merged.pages[0].modules[0].page, "Bistro");
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <fstream>
 
+#include <unicode/locid.h>
+
 #include "model/DeckError.h"
 #include "model/DeckStore.h"
 #include "model/Log.h"
@@ -69,6 +71,39 @@ TEST_F(UserTemplatesTest, SaveListDeleteAndNames) {
     EXPECT_FALSE(UserTemplates::deleteTemplate(id, folder)) << id;
   EXPECT_TRUE(UserTemplates::deleteTemplate(first, folder));
   EXPECT_EQ(titles(), (std::vector<std::string>{"Another"}));
+}
+
+// Names compare by canonical equivalence with case ignored; ids count characters.
+TEST_F(UserTemplatesTest, NamesInAnyFormAndIdsOfFortyCharacters) {
+  const std::string composed = "Caf\xC3\xA9", decomposed = "Cafe\xCC\x81";
+  UserTemplates::save(composed, starterDeck(), folder);
+  for (const std::string& name : {decomposed, std::string("CAFE\xCC\x81"), std::string("caf\xC3\x89")})
+    EXPECT_TRUE(UserTemplates::isNameTaken(name, folder)) << name;
+  EXPECT_FALSE(UserTemplates::isNameTaken("Cafe", folder));
+
+  std::string accents;  // 35 characters, 70 bytes
+  for (int i = 0; i < 35; ++i) accents += "\xC3\xA9";
+  write("user-" + accents + ".json", templateJson("Forty", starterDeck()));
+  write("user-" + accents + "x.json", templateJson("Forty-one", starterDeck()));
+  EXPECT_EQ(titles(), (std::vector<std::string>{composed, "Forty"}));
+}
+
+// The C and POSIX locales map to ICU's "en_US_POSIX", whose collation keeps case apart;
+// titles still sort ignoring case there.
+TEST_F(UserTemplatesTest, TitlesSortIgnoringCaseInThePosixLocale) {
+  for (const char* title : {"Zed", "another", "Apple", "apple"}) UserTemplates::save(title, starterDeck(), folder);
+  const icu::Locale before = icu::Locale::getDefault();
+  UErrorCode status = U_ZERO_ERROR;
+  icu::Locale::setDefault(icu::Locale("en_US_POSIX"), status);
+  ASSERT_TRUE(U_SUCCESS(status));
+  UserTemplates::clearCache();
+  auto sorted = titles();
+  icu::Locale::setDefault(before, status);
+  ASSERT_EQ(sorted.size(), 4u);
+  EXPECT_EQ(sorted[0], "another");
+  // The two spellings of one word keep the folder's listing order, whatever it is.
+  EXPECT_TRUE((sorted[1] == "Apple" && sorted[2] == "apple") || (sorted[1] == "apple" && sorted[2] == "Apple"));
+  EXPECT_EQ(sorted[3], "Zed");
 }
 
 TEST_F(UserTemplatesTest, BadFilesAreSkippedWithALogLine) {

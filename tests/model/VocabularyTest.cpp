@@ -69,6 +69,9 @@ TEST(Vocabulary, SettingValues) {
       {skipActions(), "prev", false},  {badgeApps(), "mail", true},    {badgeApps(), "safari", false},
   };
   for (const auto& m : members) EXPECT_EQ(m.set.count(m.name) != 0, m.in) << m.name;
+  EXPECT_EQ(dockBadgeNames().at("mail"), "Mail");
+  EXPECT_EQ(dockBadgeNames().size(), 3u);
+  EXPECT_EQ(badgeApps().size(), dockBadgeNames().size());
 }
 
 TEST(Vocabulary, LayoutEntries) {

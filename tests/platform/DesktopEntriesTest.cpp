@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unicode/locid.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -215,6 +217,17 @@ TEST(DesktopEntries, LaunchPassesArgumentsWithoutAShell) {
   EXPECT_NE(err->find("not found"), std::string::npos);
   auto badDir = launchDetached({"true"}, (dir.path() / "no such folder").string());
   ASSERT_TRUE(badDir);
+}
+
+TEST(AppNameOrder, IgnoresCaseInThePosixLocale) {
+  const icu::Locale before = icu::Locale::getDefault();
+  UErrorCode status = U_ZERO_ERROR;
+  icu::Locale::setDefault(icu::Locale("en_US_POSIX"), status);
+  ASSERT_TRUE(U_SUCCESS(status));
+  std::vector<std::string> names{"Zed", "another", "Apple"};
+  sortAppNames(names);
+  icu::Locale::setDefault(before, status);
+  EXPECT_EQ(names, (std::vector<std::string>{"another", "Apple", "Zed"}));
 }
 
 TEST(AppNameOrder, SortsCaseInsensitivelyWithoutRepeats) {

@@ -7,10 +7,10 @@ using namespace kestrune::platform;
 TEST(FakeWorkspace, DrivesFrontRunningAndCallbacks) {
   FakeWorkspace ws;
   std::vector<std::string> calls;
-  ws.onActivate = [&] { calls.push_back("activate"); };
-  ws.onLaunch = [&] { calls.push_back("launch"); };
-  ws.onTerminate = [&] { calls.push_back("terminate"); };
-  ws.onWake = [&] { calls.push_back("wake"); };
+  ws.activated.subscribe([&] { calls.push_back("activate"); });
+  ws.launched.subscribe([&] { calls.push_back("launch"); });
+  ws.terminated.subscribe([&] { calls.push_back("terminate"); });
+  ws.woke.subscribe([&] { calls.push_back("wake"); });
   RunningApp mail{"Mail", "Mail", "org.example.Mail", 10, "Mail"};
   RunningApp notes{"Notes", "Notes", "org.example.Notes", 11, "Notes"};
 
@@ -25,7 +25,9 @@ TEST(FakeWorkspace, DrivesFrontRunningAndCallbacks) {
 
   ws.installed = {"Zoo", "apple"};
   EXPECT_EQ(ws.installedAppNames(), (std::vector<std::string>{"apple", "Zoo"}));
-  EXPECT_EQ(ws.launchApp("Zoo"), std::nullopt);
-  EXPECT_TRUE(ws.launchApp("Nope"));
-  EXPECT_EQ(ws.launched, (std::vector<std::string>{"Zoo", "Nope"}));
+
+  // Only a running application comes to the front on request.
+  EXPECT_TRUE(ws.bringToFront(notes));
+  EXPECT_EQ(ws.frontApp(), notes);
+  EXPECT_FALSE(ws.bringToFront(mail));
 }

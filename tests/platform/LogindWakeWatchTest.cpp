@@ -66,7 +66,8 @@ TEST(LogindWakeWatch, ReportsWakeButNotSleep) {
     auto logindBus = QDBusConnection::connectToBus(QString::fromStdString(bus.address), "kestrune-fake-logind");
     ASSERT_TRUE(logindBus.registerService("org.freedesktop.login1"));
     int wakes = 0;
-    LogindWakeWatch watch([&] { ++wakes; }, watcherBus);
+    LogindWakeWatch watch(watcherBus);
+    watch.woke.subscribe([&] { ++wakes; });
     ASSERT_TRUE(watch.watching());
 
     auto emitSleep = [&](bool sleeping) {
@@ -86,6 +87,6 @@ TEST(LogindWakeWatch, ReportsWakeButNotSleep) {
   QDBusConnection::disconnectFromBus("kestrune-fake-logind");
 
   // No bus: nothing to watch, and nothing breaks.
-  LogindWakeWatch none([] {}, QDBusConnection("kestrune-no-such-connection"));
+  LogindWakeWatch none(QDBusConnection("kestrune-no-such-connection"));
   EXPECT_FALSE(none.watching());
 }

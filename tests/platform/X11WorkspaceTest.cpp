@@ -118,9 +118,9 @@ TEST(X11Workspace, FollowsTheWindowManagersPropertiesOnTheRootWindow) {
     X11Workspace ws(xvfb.display, std::vector<fs::path>{dir});
     ASSERT_TRUE(ws.connected());
     Counts n;
-    ws.onActivate = [&] { ++n.activate; };
-    ws.onLaunch = [&] { ++n.launch; };
-    ws.onTerminate = [&] { ++n.terminate; };
+    auto counting = ws.activated.subscribe([&] { ++n.activate; });
+    ws.launched.subscribe([&] { ++n.launch; });
+    ws.terminated.subscribe([&] { ++n.terminate; });
 
     // No EWMH properties yet: nothing in front, nothing running.
     EXPECT_EQ(ws.frontApp(), std::nullopt);
@@ -141,6 +141,11 @@ TEST(X11Workspace, FollowsTheWindowManagersPropertiesOnTheRootWindow) {
     EXPECT_EQ(running[0].pid, 4242);
     EXPECT_EQ(running[1].bundleId, "viewer");
     EXPECT_EQ(ws.runningAppNames(), (std::vector<std::string>{"Bearbeiter", "Viewer"}));
+    // Only a running application with a window can be brought to the front.
+    EXPECT_TRUE(ws.bringToFront(running[1]));
+    RunningApp gone = running[1];
+    gone.bundleId = "gone";
+    EXPECT_FALSE(ws.bringToFront(gone));
 
     struct Step {
       Window active;
@@ -168,10 +173,11 @@ TEST(X11Workspace, FollowsTheWindowManagersPropertiesOnTheRootWindow) {
 
     // Another window of the front application takes the focus: no activation.
     std::vector<std::string> seen;
-    ws.onActivate = [&] {
+    ws.activated.unsubscribe(counting);
+    ws.activated.subscribe([&] {
       auto f = ws.frontApp();
       seen.push_back(f && f->bundleId ? *f->bundleId : "-");
-    };
+    });
     wm.active(editor);
     ASSERT_TRUE(waitFor([&] { return seen.size() == 1; }));
     wm.active(editor2);

@@ -8,10 +8,11 @@
 
 #include <filesystem>
 
+#include "server/Server.h"
+#include "testing/FakeDesktop.h"
 #include "testing/FakeWorkspace.h"
 #include "testing/MemorySecretStore.h"
 #include "testing/MemorySettingsStore.h"
-#include "server/Server.h"
 #include "testing/StandIns.h"
 
 namespace kestrune {
@@ -58,11 +59,12 @@ TEST(ForgetAcrossRestart, RefusedForgetKeepsOldTokensOut) {
   auto token = *makePairToken();
   ASSERT_TRUE(PairedStore(secrets, settings).savePairedToken("ipad", "iPad", token));
 
-  platform::FakeWorkspace workspace;
+  platform::FakeDesktop desktop(nullptr);
   auto makeServer = [&] {
     auto n = standin::makeStandIns(nullptr, settings);
+    platform::addDesktopServices(n, desktop, settings);
     n.secrets = std::make_unique<SharedSecrets>(secrets);
-    auto server = std::make_unique<Server>(std::move(n), folder, settings, workspace);
+    auto server = std::make_unique<Server>(std::move(n), folder, settings, desktop.workspace);
     server->reload();
     EXPECT_FALSE(server->start(QHostAddress::LocalHost, 0));
     return server;

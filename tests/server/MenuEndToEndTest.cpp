@@ -10,6 +10,7 @@
 #include <memory>
 #include <random>
 
+#include "live/ClipboardSource.h"
 #include "tests/server/TestHost.h"
 
 namespace kestrune::testing {
@@ -110,8 +111,8 @@ TEST_F(MenuTest, AppsAndMenusAreListedAndOnlyNamedRepliesAreOffered) {
   // Only the running application's menus were read; only the named reply was offered,
   // and the running list added no application.
   auto o = offers();
-  EXPECT_EQ(std::count(host->lines.begin(), host->lines.end(), "call Menus.readMenus [\"Notes\"]"), 1);
-  EXPECT_EQ(std::count(host->lines.begin(), host->lines.end(), "call Menus.readMenus [\"Safari\"]"), 0);
+  EXPECT_EQ(std::count(host->lines.begin(), host->lines.end(), "call MenuReader.menuBar [\"Notes\"]"), 1);
+  EXPECT_EQ(std::count(host->lines.begin(), host->lines.end(), "call MenuReader.menuBar [\"Safari\"]"), 0);
   EXPECT_EQ(o["apps"], Json({"Notes", "Safari", "safari2"}));
   EXPECT_EQ(o["menus"], Json({{"Notes", "File", "New Note", "⌘N"}, {"Notes", "Format", "Plain", ""}}));
 }
@@ -182,7 +183,7 @@ TEST_F(MenuTest, OnlyOfferedItemsAreAcceptedInLayoutsAndPresses) {
     SCOPED_TRACE(p.press.dump());
     host->skipOutput();
     ipad->send(p.press);
-    EXPECT_EQ(host->waitFor("call pressMenuItem", 0.5).has_value(), p.reaches);
+    EXPECT_EQ(host->waitFor("call MenuReader.press", 0.5).has_value(), p.reaches);
   }
 }
 
@@ -255,7 +256,12 @@ TEST_F(MenuTest, ShortcutsFollowTheFrontApplication) {
 }
 
 TEST_F(MenuTest, ClipboardQuoteAndUsageSwitches) {
+  // A home folder without any agent: the usage collections find nothing to read.
+  fs::create_directories(dir / "home");
+  std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+  setenv("HOME", (dir / "home").c_str(), 1);
   start();
+  setenv("HOME", oldHome.c_str(), 1);
   auto a = pair("a");
   auto b = pair("b");
   // The first syncs sent the "off" text to everyone.
@@ -274,13 +280,21 @@ TEST_F(MenuTest, ClipboardQuoteAndUsageSwitches) {
       {"asked, not now", {"answer no", "toggle clipboard"}, {clipboard({{"error", off}})}},
       {"asked, turned on",
        {"answer yes", "toggle clipboard", "clips one two"},
-       {clipboard({{"clips", Json::array()}}), clipboard({{"clips",
-                                                           {{{"id", "c1"}, {"preview", "one"}, {"time", 0}},
-                                                            {{"id", "c2"}, {"preview", "two"}, {"time", 0}}}}})}},
-      {"blocked", {"clip-blocked no access"}, {clipboard({{"error", "no access"}})}},
+       {clipboard({{"clips", Json::array()}}),
+        clipboard({{"clips", {{{"id", "c1"}, {"preview", "two"}, {"time", 0}}}}}),
+        clipboard(
+            {{"clips",
+              {{{"id", "c2"}, {"preview", "one"}, {"time", 0}}, {{"id", "c1"}, {"preview", "two"}, {"time", 0}}}}})}},
+      {"blocked", {"clip-blocked on"}, {clipboard({{"error", clipboardBlockedText}})}},
       {"turned off: once through the callback, once directly",
        {"toggle clipboard"},
        {clipboard({{"error", off}}), clipboard({{"error", off}})}},
+      // Turning off emptied the history; the refusal stays until a copy is read again, and
+      // ids are never given out twice.
+      {"turned on again",
+       {"clip-blocked off", "toggle clipboard", "copy three"},
+       {clipboard({{"error", clipboardBlockedText}}), clipboard({{"clips", Json::array()}}),
+        clipboard({{"clips", {{{"id", "c3"}, {"preview", "three"}, {"time", 0}}}}})}},
   };
   for (const auto& s : steps) {
     SCOPED_TRACE(s.what);
@@ -293,14 +307,27 @@ TEST_F(MenuTest, ClipboardQuoteAndUsageSwitches) {
       }
     }
   }
-  EXPECT_NE(std::find(host->lines.begin(), host->lines.end(), "call Clipboard.clearHistory []"), host->lines.end());
+  const std::string clipboardQuestion = R"(call Shell.ask ["Show your clipboard history on the iPad?",)";
+  EXPECT_EQ(std::count_if(host->lines.begin(), host->lines.end(),
+                          [&](const std::string& l) { return l.rfind(clipboardQuestion, 0) == 0; }),
+            3);
 
+  // The quote request made at start is answered: every iPad gets the quote.
   run("quote Carpe diem");
+  for (auto* ipad : {a.get(), b.get()}) {
+    auto quote = ipad->nextOfType("quote");
+    ASSERT_TRUE(quote);
+    EXPECT_EQ((*quote)["quote"], "Carpe diem");
+  }
   host->command("toggle quote");
   EXPECT_EQ(host->waitFor("fetchQuote "), "fetchQuote off no-quote");
+  std::size_t beforeOn = host->lines.size();
   host->command("toggle quote");
-  EXPECT_TRUE(host->waitFor("call Quotes.refresh"));
   EXPECT_EQ(host->waitFor("fetchQuote "), "fetchQuote on no-quote");
+  // Turned on again it refreshes, but a request was made less than 3 hours ago: none now.
+  EXPECT_EQ(std::count_if(host->lines.begin() + static_cast<std::ptrdiff_t>(beforeOn), host->lines.end(),
+                          [](const std::string& l) { return l.rfind("call HttpClient.send", 0) == 0; }),
+            0);
 
   // Usage: asked while unanswered or refused; a yes is turned off without asking.
   struct Usage {
@@ -312,9 +339,14 @@ TEST_F(MenuTest, ClipboardQuoteAndUsageSwitches) {
     host->skipOutput();
     std::size_t from = host->lines.size();
     run("toggle usage");
+    EXPECT_TRUE(host->waitFor("agents ", 15));  // collected anew, on the agents' thread
+    host->skipOutput();
     std::vector<std::string> seen(host->lines.begin() + static_cast<std::ptrdiff_t>(from), host->lines.end());
-    EXPECT_EQ(std::count(seen.begin(), seen.end(), "call AgentUsage.askConsent []"), u.asks ? 1 : 0);
-    EXPECT_EQ(std::count(seen.begin(), seen.end(), "call AgentUsage.refresh [true]"), 1);
+    auto starting = [&](const std::string& prefix) {
+      return std::count_if(seen.begin(), seen.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+    };
+    EXPECT_EQ(starting(R"(call Shell.ask ["Show Claude usage on the deck?",)"), u.asks ? 1 : 0);
+    EXPECT_EQ(starting("agents "), 1);
   }
 }
 
@@ -357,7 +389,7 @@ TEST_F(MenuTest, ConnectorInstallReportsItsOutcome) {
                   "Your Claude usage appears on the deck after your next Claude Code reply. Running Claude sessions "
                   "need /reload-plugins or a restart.",
                   false}));
-  EXPECT_TRUE(host->waitFor("call AgentUsage.refresh [false]"));
+  EXPECT_TRUE(host->waitFor("agents "));  // the usage is collected anew
   EXPECT_TRUE(fs::exists(target));
   EXPECT_FALSE(fs::exists(target / "stale"));
   std::ifstream in(log);
@@ -375,7 +407,7 @@ TEST_F(MenuTest, ConnectorInstallReportsItsOutcome) {
   std::string info = args[1];
   EXPECT_EQ(info.rfind("Run these in Terminal instead:\n\nclaude plugin marketplace add ", 0), 0u) << info;
   EXPECT_NE(info.find("install exploded"), std::string::npos) << info;
-  EXPECT_TRUE(host->waitFor("call AgentUsage.refresh [false]"));
+  EXPECT_TRUE(host->waitFor("agents "));  // the usage is collected anew
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Presses and sets end to end: iPads talk to kestrune-testhost over TCP on 127.0.0.1 and
-// the stand-ins report what reached the computer.
+// the fake desktop services and stand-ins report what reached the computer.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -53,23 +53,27 @@ class PressTest : public ::testing::Test {
   }
   // Sends the messages, then a ping; once its pong is back every call the server made
   // for them has been printed. Gives those calls, without the routine ones.
-  std::vector<std::string> callsFor(Client& c, const std::vector<Json>& messages) {
+  // Calls made off the main thread may come after the pong: up to `wanted` calls are
+  // waited for a while longer.
+  std::vector<std::string> callsFor(Client& c, const std::vector<Json>& messages, std::size_t wanted = 0) {
     host->skipOutput();
     std::size_t from = host->lines.size();
     for (const auto& m : messages) c.send(m);
     c.send(Json{{"type", "ping"}, {"value", 99}});
     while (auto pong = c.nextOfType("pong"))
       if ((*pong)["value"] == 99) break;
-    host->skipOutput();
     std::vector<std::string> calls;
-    for (std::size_t i = from; i < host->lines.size(); ++i) {
-      const auto& line = host->lines[i];
-      if (line.rfind("call ", 0) != 0) continue;
-      if (line.rfind("call Live.refresh", 0) == 0 || line.rfind("call Clipboard.poll", 0) == 0 ||
-          line.rfind("call Quotes.", 0) == 0 || line.rfind("call Permissions.", 0) == 0)
-        continue;
-      calls.push_back(line.substr(5));
-    }
+    auto until = Clock::now() + std::chrono::seconds(3);
+    do {
+      host->skipOutput();
+      calls.clear();
+      for (std::size_t i = from; i < host->lines.size(); ++i) {
+        const auto& line = host->lines[i];
+        if (line.rfind("call ", 0) != 0) continue;
+        if (line.rfind("call Live.refresh", 0) == 0 || line.rfind("call HttpClient.", 0) == 0) continue;
+        calls.push_back(line.substr(5));
+      }
+    } while (calls.size() < wanted && Clock::now() < until);
     return calls;
   }
 
@@ -87,51 +91,79 @@ TEST_F(PressTest, EachPressOrSetReachesTheComputerAsSpecified) {
   auto c = pair("ipad");
   host->command(
       R"(live {"track":{"title":"Song","artist":"Band","position":10,"duration":200,"playing":true,"app":"Music"},"todos":[{"id":"r1","title":"Call"}],"todoCount":1})");
-  host->command("clip c1 copied text");
+  // The clipboard history holds one entry, c1.
+  host->command("answer yes");
+  host->command("toggle clipboard");
+  host->command("copy copied text");
   struct Case {
     const char* what;
     Json message;
     std::vector<std::string> calls;
   } cases[] = {
-      {"key", msg("press", "k1"), {R"(runAction [{"type":"url","value":"https:\/\/example.com"}])"}},
+      {"key", msg("press", "k1"), {R"(Launcher.openURL ["https:\/\/example.com"])"}},
       {"set on a key", msg("set", "k1"), {}},
-      {"macro", msg("press", "km"), {R"(MacroRunner.run ["km",[{"type":"url","value":"https:\/\/example.com"}]])"}},
-      {"micmute is a one-shot action", msg("press", "kmic"), {R"(runAction [{"type":"system","value":"micmute"}])"}},
-      {"Dock badge opens its app", msg("press", "mail"), {R"(runAction [{"type":"app","value":"Mail"}])"}},
+      {"micmute is a one-shot action",
+       msg("press", "kmic"),
+       {R"(AudioDevices.hasMute ["input"])", R"(AudioDevices.muted ["input"])",
+        R"(AudioDevices.setMuted ["input",true])"}},
+      {"Dock badge opens its app", msg("press", "mail"), {R"(Launcher.launchApp ["Mail"])"}},
       {"favorites are not searched", msg("press", "mic"), {}},
-      {"listed reminder", with(msg("press", "t"), "name", "r1"), {R"(Reminders.complete ["r1"])"}},
+      {"listed reminder", with(msg("press", "t"), "name", "r1"), {R"(CalendarStore.completeTodo ["r1"])"}},
       {"unlisted reminder", with(msg("press", "t"), "name", "r2"), {}},
-      {"clipboard entry",
-       with(msg("press", "cb"), "name", "c1"),
-       {R"(ClipboardHistory.text ["c1"])", R"(Pasteboard.write ["copied text"])"}},
+      {"clipboard entry", with(msg("press", "cb"), "name", "c1"), {R"(Clipboard.writeText ["copied text"])"}},
       {"clipboard id of another form", with(msg("press", "cb"), "name", "../c1"), {}},
       {"clipboard set 1 clears nothing", with(msg("set", "cb"), "value", 1), {}},
-      {"clipboard set 0 clears", with(msg("set", "cb"), "value", 0), {"ClipboardHistory.clear []"}},
-      {"play/pause", msg("press", "np"), {R"(sendPlayerCommand ["playpause","Music"])", "Live.forgetTrackRead []"}},
+      {"clipboard set 0 clears", with(msg("set", "cb"), "value", 0), {}},
+      {"play/pause",
+       msg("press", "np"),
+       {R"(MediaPlayers.sendCommand ["Music","playpause"])", "Live.forgetTrackRead []"}},
       {"skip",
        with(msg("set", "np"), "name", "next"),
-       {R"(sendPlayerCommand ["next","Music"])", "Live.forgetTrackRead []"}},
+       {R"(MediaPlayers.sendCommand ["Music","next"])", "Live.forgetTrackRead []"}},
       {"no such skip", with(msg("set", "np"), "name", "playpause"), {}},
-      {"seek", with(msg("set", "np"), "value", 50), {R"(seekPlayer ["Music",50.0])", "Live.forgetTrackRead []"}},
+      {"seek", with(msg("set", "np"), "value", 50), {R"(MediaPlayers.seek ["Music",50.0])", "Live.forgetTrackRead []"}},
       {"seek past the end", with(msg("set", "np"), "value", 300), {}},
       {"seek before the start", with(msg("set", "np"), "value", -1), {}},
-      {"volume above 1", with(msg("set", "v"), "value", 1.7), {"setOutputVolume [1.0]"}},
-      {"volume below 0", with(msg("set", "v"), "value", -0.2), {"setOutputVolume [0.0]"}},
+      {"volume above 1", with(msg("set", "v"), "value", 1.7), {R"(AudioDevices.setVolume ["output",1.0])"}},
+      {"volume below 0", with(msg("set", "v"), "value", -0.2), {R"(AudioDevices.setVolume ["output",0.0])"}},
       {"volume without value", msg("set", "v"), {}},
-      {"mute", with(msg("press", "v"), "name", "mute"), {"setOutputMute [true]"}},
+      {"mute", with(msg("press", "v"), "name", "mute"), {R"(AudioDevices.setMuted ["output",true])"}},
       {"toggle is no mute action", with(msg("press", "v"), "name", "toggle"), {}},
   };
   for (const auto& tc : cases) {
     SCOPED_TRACE(tc.what);
-    EXPECT_EQ(callsFor(*c, {tc.message}), tc.calls);
+    EXPECT_EQ(callsFor(*c, {tc.message}, tc.calls.size()), tc.calls);
   }
+}
+
+TEST_F(PressTest, ClipboardEntriesAreCopiedBackAndCleared) {
+  auto c = pair("ipad");
+  host->command("answer yes");
+  host->command("toggle clipboard");
+  host->command("clips first second");
+  auto clips = [&](std::size_t count) -> Json {
+    for (;;) {
+      auto m = c->nextOfType("clipboard");
+      if (!m) return Json();
+      if (m->contains("clips") && (*m)["clips"].size() == count) return (*m)["clips"];
+    }
+  };
+  auto listed = clips(2);
+  ASSERT_EQ(listed.size(), 2u);
+  EXPECT_EQ(listed[1]["preview"], "second");
+  EXPECT_EQ(callsFor(*c, {with(msg("press", "cb"), "name", listed[1]["id"])}, 1),
+            (std::vector<std::string>{R"(Clipboard.writeText ["second"])"}));
+  c->send(with(msg("set", "cb"), "value", 0));
+  EXPECT_EQ(clips(0), Json::array());
+  // Cleared: the id names nothing any more.
+  EXPECT_EQ(callsFor(*c, {with(msg("press", "cb"), "name", listed[1]["id"])}), std::vector<std::string>{});
 }
 
 TEST_F(PressTest, KeyPressRefreshesAfterItsAction) {
   auto c = pair("ipad");
   host->skipOutput();
   c->send(msg("press", "k1"));
-  ASSERT_TRUE(host->waitFor("call runAction "));
+  ASSERT_TRUE(host->waitFor("call Launcher.openURL "));
   EXPECT_TRUE(host->waitFor("call Live.refresh []"));
   // A volume set without a value does nothing, not even a refresh.
   c->send(msg("set", "v"));
@@ -181,13 +213,38 @@ TEST_F(PressTest, MacroAndSystemNoticesReachEveryIPad) {
     ASSERT_TRUE(notice);
     EXPECT_EQ((*notice)["error"], "This macro has no steps yet. Add them in Edit Deck on your Mac.");
   }
-  host->command("system-error Could not sleep.");
+  host->command("session refuse on");
   b->send(msg("press", "kz"));
-  EXPECT_TRUE(host->waitFor(R"(call runSystemAction ["sleep"])"));
+  EXPECT_TRUE(host->waitFor("call Session.suspend []"));
   for (auto* c : {a.get(), b.get()}) {
     auto notice = c->nextOfType("notice");
     ASSERT_TRUE(notice);
-    EXPECT_EQ((*notice)["error"], "Could not sleep.");
+    EXPECT_EQ((*notice)["error"], "Couldn't put the Mac to sleep.");
+  }
+}
+
+// A macro runs its steps on the desktop off the main thread and reports its progress
+// to every iPad: step 1 running, then finished (total + 1) without an error.
+TEST_F(PressTest, MacroRunsItsStepsAndReportsProgress) {
+  auto a = pair("a");
+  auto b = pair("b");
+  host->skipOutput();
+  a->send(msg("press", "km"));
+  EXPECT_TRUE(host->waitFor(R"(call Launcher.openURL ["https:\/\/example.com"])"));
+  for (auto* c : {a.get(), b.get()}) {
+    std::vector<Json> reports;
+    while (auto m = c->nextOfType("macro")) {
+      reports.push_back(*m);
+      if ((*m)["value"] != 1) break;
+    }
+    ASSERT_EQ(reports.size(), 2u);
+    for (const auto& r : reports) {
+      EXPECT_EQ(r["id"], "km");
+      EXPECT_EQ(r["total"], 1);
+      EXPECT_FALSE(r.contains("error"));
+    }
+    EXPECT_EQ(reports[0]["value"], 1);
+    EXPECT_EQ(reports[1]["value"], 2);
   }
 }
 

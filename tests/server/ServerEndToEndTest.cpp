@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <deque>
 #include <fstream>
 #include <memory>
 #include <random>
+#include <thread>
 
 #include "model/DeckFaces.h"
 #include "model/StarterDeck.h"
@@ -39,6 +42,22 @@ class ServerTest : public ::testing::Test {
     return *host;
   }
   std::unique_ptr<Client> connect() { return std::make_unique<Client>(host->port); }
+  std::unique_ptr<Client> connectFrom(const char* address) {
+    auto c = std::make_unique<Client>(host->port, address);
+    EXPECT_TRUE(c->connected()) << address;
+    return c;
+  }
+  // True once the server holds exactly n connections waiting for their hello.
+  bool waitPending(std::size_t n) {
+    auto until = Clock::now() + std::chrono::seconds(5);
+    while (Clock::now() < until) {
+      host->command("pending");
+      auto line = host->waitFor("pending ");
+      if (line && std::stoul(line->substr(8)) == n) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
 
   // Pairs a new iPad with a fresh code and gives its connection (its first sync is
   // waited for) and its token.
@@ -189,6 +208,19 @@ TEST_F(ServerTest, FirstSyncOrder) {
   EXPECT_EQ((*templates)["templates"][0]["id"], id);
   EXPECT_EQ((*templates)["templates"][0]["title"], "Mine");
   EXPECT_EQ((*templates)["templates"][0]["preview"], layoutCode(starterDeck().pages));
+}
+
+TEST_F(ServerTest, StartRemovesTheTemporaryFilesOfACutShortSave) {
+  writeDeck(kDeck);
+  std::ofstream(dir / ".deck.json.k9Lm2Q") << "half a deck";
+  std::ofstream(dir / ".deck.json.prev.Xy7Zz1") << "half an undo copy";
+  std::ofstream(dir / "notes.deck.json.k9Lm2Q") << "someone else's";
+  fs::create_symlink(dir / "deck.json", dir / ".deck.json.prev.Ln0000");
+  start();
+  EXPECT_FALSE(fs::exists(dir / ".deck.json.k9Lm2Q"));
+  EXPECT_FALSE(fs::exists(dir / ".deck.json.prev.Xy7Zz1"));
+  EXPECT_TRUE(fs::exists(dir / "notes.deck.json.k9Lm2Q"));
+  EXPECT_TRUE(fs::is_symlink(dir / ".deck.json.prev.Ln0000"));
 }
 
 TEST_F(ServerTest, FiveWrongTriesCloseTheWindow) {
@@ -355,13 +387,16 @@ TEST_F(ServerTest, PermissionsWatch) {
   EXPECT_TRUE(host->waitFor("call PermsPanel.show [null]"));
 
   // A reload whose deck newly needs a row never asked opens the panel on it, and the
-  // watcher gets the new rows.
-  writeDeck(R"({"pages":[{"name":"P","modules":[{"id":"c","type":"calendar","x":0,"y":0,"w":2,"h":2}]}]})");
+  // watcher gets the new rows. (The calendar store is never "not asked": it is there or
+  // not; the location service asks.)
+  writeDeck(R"({"pages":[{"name":"P","modules":[{"id":"c","type":"calendar","x":0,"y":0,"w":2,"h":2},
+    {"id":"w","type":"weather","x":2,"y":0,"w":2,"h":2}]}]})");
   host->command("reload");
-  EXPECT_TRUE(host->waitFor("call PermsPanel.show [\"calendar\"]"));
+  EXPECT_TRUE(host->waitFor("call PermsPanel.show [\"location\"]"));
   perms = c->nextOfType("perms");
   ASSERT_TRUE(perms);
-  EXPECT_EQ((*perms)["perms"], (Json::array({Json{{"id", "calendar"}, {"title", "Calendar"}, {"ok", false}}})));
+  EXPECT_EQ((*perms)["perms"], (Json::array({Json{{"id", "calendar"}, {"title", "Calendar"}, {"ok", false}},
+                                             Json{{"id", "location"}, {"title", "Location"}, {"ok", false}}})));
 
   // A second watcher; each stop leaves the panel open while another iPad watches.
   auto other = reconnect("ipad", token);
@@ -388,7 +423,12 @@ TEST_F(ServerTest, PermissionsWatch) {
 TEST_F(ServerTest, OffersComeOnlyWithLaterReloadsAndOnce) {
   writeDeck(R"({"pages":[{"name":"P","modules":[{"id":"a","type":"ai","x":0,"y":0,"w":2,"h":2},
     {"id":"c","type":"clipboard","x":2,"y":0,"w":2,"h":2}]}]})");
+  // Claude Code is on this computer, and no usage file is there.
+  fs::create_directories(dir / "home" / ".claude");
+  std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+  setenv("HOME", (dir / "home").c_str(), 1);
   start();
+  setenv("HOME", oldHome.c_str(), 1);
   // The output of each step, up to a marker that follows everything queued by it.
   auto step = [&](const char* command, const char* rev) {
     std::vector<std::string> seen;
@@ -407,7 +447,7 @@ TEST_F(ServerTest, OffersComeOnlyWithLaterReloadsAndOnce) {
   auto has = [](const std::vector<std::string>& lines, const std::string& text) {
     return std::find(lines.begin(), lines.end(), text) != lines.end();
   };
-  const std::string ask = "call Clipboard.askConsent []";
+  const std::string ask = "call Shell.ask [\"Show your clipboard history on the iPad?\",\"Not Now\"]";
   const std::string connector = "call Shell.ask [\"Connect Claude Code to Kestrune?\",\"Not Now\"]";
   struct Step {
     const char* command;
@@ -425,21 +465,104 @@ TEST_F(ServerTest, OffersComeOnlyWithLaterReloadsAndOnce) {
   }
 }
 
+// Two reloads in one turn of the event loop queue two clipboard offers: the first asks and
+// sends the clipboard, the second finds the answer stored and does nothing.
+TEST_F(ServerTest, TwoReloadsInOneTurnOfferTheClipboardOnce) {
+  writeDeck(R"({"pages":[{"name":"P","modules":[{"id":"c","type":"clipboard","x":2,"y":0,"w":2,"h":2}]}]})");
+  start();
+  auto [c, token] = pair("ipad");
+  c->send(Json{{"type", "ping"}});
+  c->typesUntil("pong");
+  host->skipOutput();
+  host->command("reload\nreload");  // one write: both lines are read at once
+  ASSERT_TRUE(host->waitFor("rev 3"));
+  host->command("pair");
+  // "pair" is read after the queued offers have run: everything they sent is out.
+  ASSERT_TRUE(host->waitFor("call PairingPanel.show []"));
+  c->send(Json{{"type", "ping"}});
+  auto types = c->typesUntil("pong");
+  // One "clipboard" with each reload's sync, one after the user's answer.
+  EXPECT_EQ(std::count(types.begin(), types.end(), "clipboard"), 3) << ::testing::PrintToString(types);
+  EXPECT_EQ(std::count(types.begin(), types.end(), "deck"), 2);
+  EXPECT_EQ(std::count_if(host->lines.begin(), host->lines.end(),
+                          [](const std::string& line) {
+                            return line.rfind(R"(call Shell.ask ["Show your clipboard history on the iPad?",)", 0) == 0;
+                          }),
+            1);
+}
+
 TEST_F(ServerTest, PendingConnectionsAreLimited) {
   start();
-  std::vector<std::unique_ptr<Client>> silent;
-  for (int i = 0; i < 16; ++i) silent.push_back(connect());
-  auto extra = connect();
-  EXPECT_TRUE(extra->closedWithin(2));
-  for (int i = 0; i < 16; ++i) EXPECT_FALSE(silent[i]->closedWithin(0.01));
-  // Once one of them authorizes, there is room again; authorized iPads never count.
-  std::string code = host->code();
+  // One address: at most four wait; a fifth pushes out the oldest of them.
+  std::vector<std::unique_ptr<Client>> same;
+  for (int i = 0; i < 5; ++i) same.push_back(connectFrom("127.0.0.2"));
+  EXPECT_TRUE(same[0]->closedWithin(3));
+  EXPECT_TRUE(waitPending(4));
+  for (int i = 1; i < 5; ++i) EXPECT_FALSE(same[i]->closedWithin(0.01)) << i;
+
+  // All addresses: sixteen wait; a newcomer is let in and the oldest goes.
+  std::vector<std::unique_ptr<Client>> others;
+  for (int i = 0; i < 12; ++i) others.push_back(connectFrom(("127.0.0." + std::to_string(10 + i)).c_str()));
+  EXPECT_TRUE(waitPending(16));
+  auto newcomer = connectFrom("127.0.0.30");
+  EXPECT_TRUE(same[1]->closedWithin(3));
+  EXPECT_TRUE(waitPending(16));
+  EXPECT_FALSE(newcomer->closedWithin(0.01));
+  for (int i = 2; i < 5; ++i) EXPECT_FALSE(same[i]->closedWithin(0.01)) << i;
+
+  // An authorized iPad leaves the pool and never counts.
   auto h = hello("ipad");
-  h["code"] = code;
-  silent[0]->send(h);
-  ASSERT_TRUE(silent[0]->nextOfType("deck"));
-  auto next = connect();
-  EXPECT_FALSE(next->closedWithin(0.3));
+  h["code"] = host->code();
+  newcomer->send(h);
+  ASSERT_TRUE(newcomer->nextOfType("deck"));
+  EXPECT_TRUE(waitPending(15));
+  std::vector<std::unique_ptr<Client>> more;
+  for (int i = 0; i < 20; ++i) more.push_back(connectFrom("127.0.0.40"));
+  EXPECT_TRUE(waitPending(16));
+  EXPECT_FALSE(newcomer->closedWithin(0.1));
+}
+
+// Two hosts keep opening connections and never speak, one of them on the iPad's own
+// address: the iPad still reconnects, a new iPad still pairs, and the pool stays capped.
+TEST_F(ServerTest, SilentFloodsNeverLockAnIPadOut) {
+  start();
+  std::string token = pair("ipad").second;
+  std::atomic<bool> stop{false};
+  auto flood = [&](const char* from) {
+    std::deque<std::unique_ptr<Client>> open;  // the newest ones stay open
+    for (int i = 0; i < 300 && !stop; ++i) {
+      open.push_back(std::make_unique<Client>(host->port, from));
+      if (open.size() > 40) open.pop_front();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  };
+  std::thread other(flood, "127.0.0.2"), own(flood, "127.0.0.1");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the floods are under way
+
+  const int tries = 15;
+  int reconnected = 0;
+  std::size_t mostPending = 0;
+  for (int i = 0; i < tries; ++i) {
+    auto c = connect();
+    auto h = hello("ipad");
+    h["token"] = token;
+    c->send(h);
+    if (c->nextOfType("deck", 3)) ++reconnected;
+    host->command("pending");
+    if (auto line = host->waitFor("pending ")) mostPending = std::max(mostPending, std::stoul(line->substr(8)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  auto fresh = connect();
+  auto h = hello("new-ipad");
+  h["code"] = host->code();
+  fresh->send(h);
+  EXPECT_TRUE(fresh->nextOfType("paired", 3));
+  stop = true;
+  other.join();
+  own.join();
+  EXPECT_GE(reconnected, tries - 1);
+  EXPECT_LE(mostPending, 16u);
+  EXPECT_GT(mostPending, 0u);
 }
 
 TEST_F(ServerTest, ForgetCutsOffEvenWhenTheStoreRefuses) {
@@ -475,10 +598,24 @@ TEST_F(ServerTest, ForgetCutsOffEvenWhenTheStoreRefuses) {
 // The one slow test: the hello deadline and the idle rule, all connections at once.
 TEST_F(ServerTest, HelloDeadlineAndIdleRule) {
   start();
+  // Ten iPads authorize 9.7 s after connecting, their connections 0.1 s apart (each from
+  // its own address, so none pushes another out): a deadline that fires early, as a
+  // timer rounded to whole seconds does for some of them, cuts one off.
+  std::string lateToken = pair("late").second;
+  struct Late {
+    std::unique_ptr<Client> client;
+    Clock::time_point connectedAt;
+  };
+  std::vector<Late> late;
+  for (int i = 0; i < 10; ++i) {
+    late.push_back({connectFrom(("127.0.0." + std::to_string(50 + i)).c_str()), Clock::now()});
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
   auto [pinged, t1] = pair("pinged");
   auto [quiet, t2] = pair("quiet");
   auto [busy, t3] = pair("busy");
   auto silent = connect();
+  const auto silentAt = Clock::now();
   auto longId = connect();
   longId->send(hello(std::string(129, 'x')));
   auto exactId = connect();
@@ -491,7 +628,15 @@ TEST_F(ServerTest, HelloDeadlineAndIdleRule) {
   pinged->send(Json{{"type", "ping"}});
   auto start = Clock::now();
   auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
-  EXPECT_FALSE(silent->closedWithin(8.5));
+  auto h9 = hello("late");
+  h9["token"] = lateToken;
+  for (auto& l : late) {
+    std::this_thread::sleep_until(l.connectedAt + std::chrono::milliseconds(9700));
+    l.client->send(h9);
+  }
+  for (std::size_t i = 0; i < late.size(); ++i) EXPECT_TRUE(late[i].client->nextOfType("deck", 3)) << i;
+  // The silent one (connected after them all) is not closed before its ten seconds.
+  EXPECT_FALSE(silent->closedWithin(std::max(0.0, secondsLeft(silentAt + std::chrono::milliseconds(9700)))));
   EXPECT_TRUE(silent->closedWithin(2));
   EXPECT_TRUE(longId->closedWithin(0.5));
   EXPECT_LT(elapsed(), 11.5);

@@ -136,8 +136,17 @@ class TestHost {
 
 class Client {
  public:
-  explicit Client(std::uint16_t port) {
+  // Connects to the server on 127.0.0.1; from is the source address, any address of the
+  // loopback network 127.0.0.0/8 (the system picks 127.0.0.1 when there is none).
+  explicit Client(std::uint16_t port, const char* from = nullptr) {
     fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (from) {
+      sockaddr_in local{};
+      local.sin_family = AF_INET;
+      local.sin_port = 0;
+      ::inet_pton(AF_INET, from, &local.sin_addr);
+      if (::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) return;
+    }
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(port);

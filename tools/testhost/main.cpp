@@ -1,6 +1,6 @@
-// kestrune-testhost: the real server with in-memory stand-ins for everything around it,
-// listening on 127.0.0.1 only, driven line by line on standard input. For the
-// project's own end-to-end tests and benchmarks.
+// kestrune-testhost: the real server and the real desktop services over fake desktop
+// backends, with in-memory stand-ins for the rest, listening on 127.0.0.1 only, driven
+// line by line on standard input. For the project's own end-to-end tests and benchmarks.
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
@@ -9,16 +9,21 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "testing/FakeWorkspace.h"
-#include "testing/MemorySettingsStore.h"
-#include "testing/PressStandIn.h"
+#include "live/Permissions.h"
+#include "live/QuoteRules.h"
+#include "model/DeckStore.h"
+#include "platform/AppFolder.h"
 #include "server/Server.h"
+#include "testing/FakeDesktop.h"
+#include "testing/MemorySettingsStore.h"
 #include "testing/StandIns.h"
 
 using namespace kestrune;
@@ -28,17 +33,25 @@ namespace {
 const char* kHelp =
     "usage: kestrune-testhost --data DIR\n"
     "\n"
-    "Runs the Kestrune server with in-memory stand-ins on 127.0.0.1 and a port the\n"
-    "system chooses. DIR is the application folder (deck.json lives there; the\n"
-    "starter deck is written when it is missing). The deck is loaded at start.\n"
+    "Runs the Kestrune server and its desktop services (actions, macros, menus,\n"
+    "presses, permissions, clipboard, quotes, agent usage, reminders) over fake\n"
+    "desktop backends, with in-memory stand-ins for the rest, on 127.0.0.1 and a port\n"
+    "the system chooses. DIR is the application folder (deck.json lives there; the\n"
+    "starter deck is written when it is missing). At start the leftover temporary\n"
+    "files of cut-short saves are removed from DIR, then the deck is loaded.\n"
     "\n"
     "Standard output, one line each, flushed at once:\n"
     "  port N                 the server listens on 127.0.0.1:N\n"
     "  rev N                  after a reload that loaded the deck (N is the revision)\n"
     "  deck-error TEXT        after a reload that failed (the previous deck stays)\n"
     "  code XXXX-XXXX-XXXX-XXXX   the code of a new pairing window\n"
-    "  call NAME ARGS         a call into a stand-in service, ARGS as a JSON list\n"
+    "  call NAME ARGS         a call into a stand-in or a fake desktop service, ARGS as a\n"
+    "                         JSON list\n"
+    "  agents CHANGED JSON    a collection of the agents' usage finished (CHANGED:\n"
+    "                         true when its records differ from the last ones); the\n"
+    "                         agents are looked for in $HOME\n"
     "  request JSON           a request that reached the request handlers\n"
+    "  pending N              after \"pending\": the connections waiting for their hello\n"
     "  error TEXT             a command that failed\n"
     "\n"
     "Commands on standard input, one per line:\n"
@@ -48,9 +61,12 @@ const char* kHelp =
     "  lock on | lock off     lock or unlock the (stand-in) screen\n"
     "  forget                 forget every paired iPad\n"
     "  store refuse on|off    make the stand-in secret store refuse saves and forgets\n"
-    "  perm ROW STATE         set a permission row's state (granted, notAsked, denied)\n"
-    "  quote TEXT             store TEXT as today's quote (also in the settings) and\n"
-    "                         report the change\n"
+    "  perm ROW STATE         set what the desktop says so that the row is in STATE\n"
+    "                         (granted, notAsked, denied); calendar and reminders\n"
+    "                         share one store, which is never notAsked\n"
+    "  players NAME...        the installed players (Music, Spotify)\n"
+    "  quote TEXT             answer the waiting quote request with TEXT by \"Someone\"\n"
+    "                         (stored as today's quote and reported when valid)\n"
     "  trust on|off           grant or take back the Accessibility trust\n"
     "  installed NAME...      the installed applications (names without blanks)\n"
     "  apps NAME...           the running applications (shown name = name; id = name\n"
@@ -60,23 +76,29 @@ const char* kHelp =
     "  front | front -        leave no application in front\n"
     "  own-front              bring this program itself (running already) to the front\n"
     "  menubar APP JSON       the menu commands APP's menus give: a JSON list of\n"
-    "                         {\"path\":[...],\"key\":\"...\"}\n"
+    "                         {\"path\":[...],\"key\":\"...\"}; pressing one prints\n"
+    "                         \"call MenuReader.press [APP,PATH]\"\n"
     "  menu-delay APP MS      make reading APP's menus take MS milliseconds\n"
     "  windows APP on|off     whether APP shows a window\n"
+    "  pending                print how many connections wait for their hello\n"
     "  wake                   the computer woke up\n"
     "  tick                   one tick of the live collector's 1 s timer\n"
     "  offers                 print what was offered to the iPads: \"offers JSON\" with\n"
     "                         apps, menus ([app, titles..., key] lists), shortcuts\n"
     "                         ({app, paths} or null) and shownDesktop (or null)\n"
-    "  clips TEXT...          the clipboard history, newest first (ids c1, c2, ...)\n"
-    "  clip-blocked TEXT      the clipboard cannot be read, for the reason TEXT\n"
+    "  copy TEXT              copy TEXT to the clipboard, then one clipboard poll\n"
+    "  clips TEXT...          copy each TEXT, the last one first, with a poll after each:\n"
+    "                         the history then lists them newest first\n"
+    "  clip-blocked on|off    whether the clipboard refuses its content; \"on\" copies\n"
+    "                         once more and polls\n"
     "  answer yes|no          how every question (alert) is answered from now on\n"
     "  toggle clipboard|quote|usage   flip a feature switch of the deck settings\n"
     "  connect-claude         \"Connect Claude Code…\" from the deck settings\n"
     "  live JSON              merge JSON (fields of a live snapshot, e.g. track, todos)\n"
     "                         into the stand-in snapshot; a change is broadcast\n"
-    "  clip ID TEXT           the stand-in clipboard history holds TEXT under ID\n"
-    "  system-error [TEXT]    every system action fails with TEXT (none: they succeed)\n"
+    "  session refuse on|off  make the fake session refuse (or grant again) sleep,\n"
+    "                         display off, the screen saver and keep-awake\n"
+    "  keys on|off            whether keys can be posted (the macro runner asks)\n"
     "  quit                   exit\n";
 
 // Stand-ins report from worker threads too: one line at a time.
@@ -110,6 +132,36 @@ platform::RunningApp runningApp(const std::string& name) {
   return app;
 }
 
+// Sets the fake desktop (and the stored answers) so that the row is in that state.
+std::optional<std::string> setPermission(platform::FakeDesktop& desktop, platform::SettingsStore& settings,
+                                         const std::string& row, const std::string& state) {
+  if (state != "granted" && state != "notAsked" && state != "denied") return "unknown state " + state;
+  const bool granted = state == "granted", denied = state == "denied";
+  if (row == "accessibility") {
+    desktop.trust.trusted = granted;
+    if (denied)
+      settings.set(Permissions::askedAccessibilityKey, true);
+    else
+      settings.remove(Permissions::askedAccessibilityKey);
+  } else if (row == "calendar" || row == "reminders") {
+    if (!granted && !denied) return "the calendar store is never notAsked";
+    desktop.calendar.setAccess(granted ? platform::CalendarAccess::granted : platform::CalendarAccess::denied);
+  } else if (row == "location") {
+    desktop.location.accessState = granted  ? platform::LocationAccess::granted
+                                   : denied ? platform::LocationAccess::denied
+                                            : platform::LocationAccess::notAsked;
+  } else if (auto player = Permissions::rowFromRaw(row); player && Permissions::playerApp(*player)) {
+    auto key = Permissions::automationKey(*player);
+    if (granted || denied)
+      settings.set(key, granted);
+    else
+      settings.remove(key);
+  } else {
+    return "unknown row " + row;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -132,20 +184,33 @@ int main(int argc, char** argv) {
   }
 
   QCoreApplication app(argc, argv);
+  removeLeftoverTempFiles(data);
   platform::MemorySettingsStore settings;
   standin::StandInHandles handles;
-  auto sink = [](const std::string& name, const kestrune::Json& args) {
+  CallSink sink = [](const std::string& name, const kestrune::Json& args) {
     say("call " + name + " " + dumpCompact(args).value_or("[]"));
   };
-  platform::FakeWorkspace workspace;
-  Server server(standin::makeStandIns(sink, settings, &handles), data, settings, workspace);
-  server.onDeckChange = [&] {
+  platform::FakeDesktop desktop(sink);
+  auto& workspace = desktop.workspace;
+  const char* home = std::getenv("HOME");
+  const std::filesystem::path appFolder(data);
+  desktop.agentPaths =
+      agentUsagePaths(home ? home : "/nonexistent", appFolder, appFolder.parent_path() / platform::legacyFolderName);
+  auto neighbours = standin::makeStandIns(sink, settings, &handles);
+  platform::addDesktopServices(neighbours, desktop, settings);
+  AgentUsageService& agents = *neighbours.agents;
+  agents.collected.subscribe([&agents](bool changed) {
+    say(std::string("agents ") + (changed ? "true " : "false ") +
+        dumpCompact(encodeAs(agents.current())).value_or("[]"));
+  });
+  Server server(std::move(neighbours), data, settings, workspace);
+  server.deckChanged.subscribe([&] {
     if (server.deckError())
       say("deck-error " + *server.deckError());
     else
       say("rev " + std::to_string(server.rev()));
-  };
-  server.onRequest = [](const Message& m) { say("request " + dumpCompact(m.toJson()).value_or("{}")); };
+  });
+  server.requested.subscribe([](const Message& m) { say("request " + dumpCompact(m.toJson()).value_or("{}")); });
 
   server.reload();
   if (auto error = server.start(QHostAddress::LocalHost, 0)) {
@@ -176,26 +241,22 @@ int main(int argc, char** argv) {
     } else if (line == "store refuse on" || line == "store refuse off") {
       handles.secrets->setRefuse(line == "store refuse on");
     } else if (line.rfind("perm ", 0) == 0) {
-      auto rest = line.substr(5);
-      auto space = rest.find(' ');
-      auto row = rest.substr(0, space);
-      auto state = space == std::string::npos ? "" : rest.substr(space + 1);
-      if (state == "granted")
-        handles.permissions->states[row] = PermState::granted;
-      else if (state == "denied")
-        handles.permissions->states[row] = PermState::denied;
-      else
-        handles.permissions->states[row] = PermState::notAsked;
+      auto w = words(line.substr(5));
+      if (w.size() != 2) return say("error perm needs ROW and STATE");
+      if (auto error = setPermission(desktop, settings, w[0], w[1])) return say("error " + *error);
+    } else if (line.rfind("players", 0) == 0) {
+      auto names = words(line.substr(7));
+      desktop.players.setInstalled(std::set<std::string>(names.begin(), names.end()));
     } else if (line.rfind("quote ", 0) == 0) {
-      handles.quotes->stored = StoredQuote{line.substr(6), "Someone", "2026-01-01"};
-      settings.set("quoteText", line.substr(6));
-      settings.set("quoteAuthor", "Someone");
-      settings.set("quoteDay", "2026-01-01");
-      server.quoteChanged();
+      platform::HttpReply reply;
+      reply.status = 200;
+      reply.body = dumpCompact(Json::array({Json{{"q", line.substr(6)}, {"a", "Someone"}}})).value_or("[]");
+      if (!desktop.http.answer(quoteURL(), reply)) say("error no quote request is waiting");
     } else if (line == "trust on" || line == "trust off") {
-      handles.permissions->states["accessibility"] = line == "trust on" ? PermState::granted : PermState::denied;
+      desktop.trust.trusted = line == "trust on";
     } else if (line.rfind("installed", 0) == 0) {
       workspace.installed = words(line.substr(9));
+      desktop.launcher.setInstalled({workspace.installed.begin(), workspace.installed.end()});
     } else if (line.rfind("apps", 0) == 0) {
       workspace.running.clear();
       for (const auto& name : words(line.substr(4))) workspace.running.push_back(runningApp(name));
@@ -204,14 +265,12 @@ int main(int argc, char** argv) {
         if (std::none_of(workspace.running.begin(), workspace.running.end(), same)) workspace.front.reset();
       }
     } else if (line == "front" || line == "front -") {
-      handles.presses->front.reset();
       workspace.activate(std::nullopt);
     } else if (line.rfind("front ", 0) == 0) {
       auto w = words(line.substr(6));
       if (w.empty() || w.size() > 2) return say("error front needs APP and maybe BUNDLE-ID");
       auto app = runningApp(w[0]);
       if (w.size() == 2) app.bundleId = w[1];
-      handles.presses->front = FrontApp{app.localizedName, app.bundleId};
       workspace.activate(app);
     } else if (line == "own-front") {
       auto self = runningApp("Kestrune");
@@ -235,21 +294,21 @@ int main(int argc, char** argv) {
         say("error menubar: bad entry");
         return;
       }
-      handles.menus->setMenu(rest.substr(0, space), std::move(entries));
+      desktop.menus.setEntries(rest.substr(0, space), entries);
     } else if (line.rfind("menu-delay ", 0) == 0) {
       auto w = words(line.substr(11));
       if (w.size() == 2)
-        handles.menus->setDelay(w[0], std::atoi(w[1].c_str()));
+        desktop.menus.setDelay(w[0], std::atoi(w[1].c_str()));
       else
         say("error menu-delay needs APP and MS");
     } else if (line.rfind("windows ", 0) == 0) {
       auto w = words(line.substr(8));
       if (w.size() == 2)
-        handles.menus->setWindows(w[0], w[1] == "on");
+        desktop.menus.setWindows(w[0], w[1] == "on");
       else
         say("error windows needs APP and on|off");
     } else if (line == "tick") {
-      if (handles.live->onTick) handles.live->onTick();
+      handles.live->ticked.notify();
     } else if (line == "offers") {
       const auto& o = server.menuOffers();
       Json menus = Json::array();
@@ -264,30 +323,35 @@ int main(int argc, char** argv) {
       if (o.shownDesktop) desktop = *o.shownDesktop;
       Json all{{"apps", o.offeredApps}, {"menus", menus}, {"shortcuts", shortcuts}, {"shownDesktop", desktop}};
       say("offers " + dumpCompact(all).value_or("{}"));
+    } else if (line == "pending") {
+      say("pending " + std::to_string(server.pendingCount()));
     } else if (line == "wake") {
       workspace.wake();
+    } else if (line.rfind("copy ", 0) == 0) {
+      desktop.clipboard.copy(line.substr(5));
+      server.clipTick();
     } else if (line.rfind("clips", 0) == 0) {
-      handles.clipboard->items.clear();
-      int id = 0;
-      for (const auto& text : words(line.substr(5)))
-        handles.clipboard->items.push_back(ClipItem{"c" + std::to_string(++id), text, 0});
-      handles.clipboard->blockedText.reset();
-      if (handles.clipboard->onUpdate) handles.clipboard->onUpdate();
-    } else if (line.rfind("clip-blocked ", 0) == 0) {
-      handles.clipboard->blockedText = line.substr(13);
-      if (handles.clipboard->onUpdate) handles.clipboard->onUpdate();
+      auto texts = words(line.substr(5));
+      for (auto it = texts.rbegin(); it != texts.rend(); ++it) {
+        desktop.clipboard.copy(*it);
+        server.clipTick();
+      }
+    } else if (line == "clip-blocked on" || line == "clip-blocked off") {
+      bool on = line == "clip-blocked on";
+      desktop.clipboard.setDenied(on);
+      if (on) {
+        desktop.clipboard.copy(std::nullopt);
+        server.clipTick();
+      }
     } else if (line == "answer yes" || line == "answer no") {
-      bool yes = line == "answer yes";
-      handles.shell->answerFirst = yes;
-      handles.clipboard->answerTurnOn = yes;
-      handles.agents->answerTurnOn = yes;
+      handles.shell->answerFirst = line == "answer yes";
     } else if (line == "toggle clipboard") {
       server.toggleClipboardHistory();
     } else if (line == "toggle quote") {
       server.toggleQuote();
-      auto on = settings.flag("fetchQuote");
+      auto on = settings.flag(fetchQuoteKey);
       say(std::string("fetchQuote ") + (on && *on ? "on" : "off") +
-          (settings.value("quoteText") ? " quote-stored" : " no-quote"));
+          (settings.value(quoteTextKey) ? " quote-stored" : " no-quote"));
     } else if (line == "toggle usage") {
       server.toggleClaudeUsage();
     } else if (line == "connect-claude") {
@@ -303,16 +367,10 @@ int main(int argc, char** argv) {
       } catch (const std::exception& e) {
         say(std::string("error ") + e.what());
       }
-    } else if (line.rfind("clip ", 0) == 0) {
-      auto rest = line.substr(5);
-      auto space = rest.find(' ');
-      if (space == std::string::npos) return say("error clip needs an id and a text");
-      handles.presses->clips[rest.substr(0, space)] = rest.substr(space + 1);
-    } else if (line == "system-error" || line.rfind("system-error ", 0) == 0) {
-      if (line == "system-error")
-        handles.actions->setSystemError(std::nullopt);
-      else
-        handles.actions->setSystemError(line.substr(13));
+    } else if (line == "session refuse on" || line == "session refuse off") {
+      desktop.session.setRefuse(line == "session refuse on");
+    } else if (line == "keys on" || line == "keys off") {
+      desktop.keys.posts = line == "keys on";
     } else if (!line.empty()) {
       say("error unknown command: " + line);
     }

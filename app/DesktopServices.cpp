@@ -1,0 +1,105 @@
+#include "app/DesktopServices.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "app/QuietLive.h"
+#include "app/UnavailableBackends.h"
+#include "live/AgentUsageRules.h"
+#include "platform/AppFolder.h"
+#include "platform/linux/AtspiMenuReader.h"
+#include "platform/linux/AvahiAdvertiser.h"
+#include "platform/linux/DesktopLauncher.h"
+#include "platform/linux/LibsecretStore.h"
+#include "platform/linux/LinuxAccessibilityTrust.h"
+#include "platform/linux/LogindSession.h"
+#include "platform/linux/MprisPlayers.h"
+#include "platform/linux/PortalAppearance.h"
+#include "platform/linux/PosixProcessRunner.h"
+#include "platform/linux/PulseAudioDevices.h"
+#include "platform/linux/X11Workspace.h"
+#include "platform/linux/XTestKeyPoster.h"
+#include "services/AgentUsageFeed.h"
+#include "services/ClipboardFeed.h"
+#include "services/DesktopActions.h"
+#include "services/DesktopMacros.h"
+#include "services/DesktopMenus.h"
+#include "services/DesktopPresses.h"
+#include "services/MainThread.h"
+#include "services/QuoteFeed.h"
+#include "services/ReminderCompleter.h"
+#include "services/SystemPermissions.h"
+
+namespace kestrune::app {
+
+DesktopBackends::DesktopBackends() {
+  keys = std::make_unique<platform::XTestKeyPoster>();
+  menus = std::make_unique<platform::AtspiMenuReader>();
+  workspace = std::make_unique<platform::X11Workspace>();
+  launcher = std::make_unique<platform::DesktopLauncher>();
+  audio = std::make_unique<platform::PulseAudioDevices>();
+  players = std::make_unique<platform::MprisPlayers>();
+  session = std::make_unique<platform::LogindSession>();
+  appearance = std::make_unique<platform::PortalAppearance>();
+  processes = std::make_unique<platform::PosixProcessRunner>();
+  trust = std::make_unique<platform::LinuxAccessibilityTrust>(*keys, *menus);
+  // No backend in this build yet: these say so instead of serving.
+  clipboard = std::make_unique<UnavailableClipboard>();
+  http = std::make_unique<UnavailableHttpClient>();
+  calendar = std::make_unique<UnavailableCalendarStore>();
+  location = std::make_unique<UnavailableLocation>();
+  badges = std::make_unique<UnavailableBadgeWatcher>();
+}
+
+DesktopBackends::~DesktopBackends() = default;
+
+Neighbours makeDesktopServices(DesktopBackends& d, platform::SettingsStore& settings,
+                               std::unique_ptr<ShellService> shell) {
+  auto& clock = platform::SystemClock::shared();
+  const char* home = std::getenv("HOME");
+  auto actions = services::DesktopActions::create(actions::ActionPlatform{
+      .keys = *d.keys,
+      .launcher = *d.launcher,
+      .audio = *d.audio,
+      .players = *d.players,
+      .session = *d.session,
+      .appearance = *d.appearance,
+      .workspace = *d.workspace,
+      .menus = *d.menus,
+      .processes = *d.processes,
+      .runOnMain = services::runOnMain,
+      .runInBackground = services::runInPool,
+      .ownPid = static_cast<std::int64_t>(::getpid()),
+  });
+
+  Neighbours n;
+  n.shell = std::move(shell);
+  n.live = std::make_unique<QuietLive>();
+  n.permissions = std::make_unique<services::SystemPermissions>(
+      settings, *d.trust, *d.calendar, *d.location,
+      [&players = *d.players](const std::string& player) { return players.isInstalled(player); });
+  n.macros = std::make_unique<services::DesktopMacros>(actions);
+  n.actions = actions;
+  n.clipboard = std::make_unique<services::ClipboardFeed>(*d.clipboard, clock, settings, *n.shell);
+  n.quotes = std::make_unique<services::QuoteFeed>(*d.http, settings, clock);
+  n.agents = std::make_unique<services::AgentUsageFeed>(
+      agentUsagePaths(home ? home : "/nonexistent", platform::kestruneFolder(), platform::legacyFolder()), settings,
+      clock, *d.http, *n.shell);
+  n.reminders = std::make_unique<services::ReminderCompleter>(*d.calendar);
+  n.secrets = std::make_unique<platform::LibsecretStore>();
+  n.advertiser = std::make_unique<platform::AvahiAdvertiser>();
+  n.menus = std::make_shared<services::DesktopMenus>(*d.menus, *d.workspace);
+  n.presses = std::make_unique<services::DesktopPresses>(services::PressPlatform{
+      .players = *d.players,
+      .audio = *d.audio,
+      .menus = *d.menus,
+      .workspace = *d.workspace,
+      .settings = settings,
+      .forgetTrackRead = nullptr,
+      .runOnMain = nullptr,
+  });
+  return n;
+}
+
+}  // namespace kestrune::app

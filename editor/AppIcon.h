@@ -1,0 +1,22 @@
+#pragma once
+// The icon of an installed application, found through its desktop entry's Icon= key:
+// an absolute file, else a name in the desktop's icon theme. Every answer, found or not,
+// is remembered for the life of the process, so drawing touches the disk only on the
+// first look-up of a name; an application installed later keeps showing its glyph
+// until the program restarts.
+#include <QIcon>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kestrune::editor {
+
+// The icon of the application of that name (its untranslated name, localized name or
+// desktop file id), or nothing. Main thread only.
+std::optional<QIcon> appIcon(const std::string& name);
+
+// Looks up every name not yet remembered with one scan of the desktop entries, so a list
+// of many applications costs one scan rather than one per name.
+void preloadAppIcons(const std::vector<std::string>& names);
+
+}  // namespace kestrune::editor

@@ -1,0 +1,103 @@
+#include "editor/CanvasText.h"
+
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QStaticText>
+#include <QTextLayout>
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <tuple>
+#include <vector>
+
+namespace kestrune::editor {
+
+namespace {
+
+void drawWrapped(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font) {
+  QTextLayout layout(text, font);
+  QTextOption option;
+  option.setWrapMode(QTextOption::WordWrap);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  qreal y = 0;
+  std::vector<QTextLine> lines;
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(rect.width());
+    line.setPosition(QPointF(0, y));
+    y += line.height();
+    if (y > rect.height() + 0.5) break;
+    lines.push_back(line);
+  }
+  layout.endLayout();
+  if (lines.empty()) return;
+  const QTextLine& last = lines.back();
+  const bool textLeft = last.textStart() + last.textLength() < text.size();
+  const std::size_t whole = textLeft ? lines.size() - 1 : lines.size();
+  for (std::size_t i = 0; i < whole; ++i) lines[i].draw(&painter, rect.topLeft());
+  if (textLeft) {
+    const QString rest = text.mid(last.textStart()).simplified();
+    const QString shown = QFontMetricsF(font).elidedText(rest, Qt::ElideRight, rect.width());
+    painter.drawText(QRectF(rect.left(), rect.top() + last.y(), rect.width(), last.height()),
+                     Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, shown);
+  }
+}
+
+// Labels repeat on every redraw; each is shaped and elided once per text, font and
+// width. The store is emptied when it grows large (the clock face makes a new text each
+// minute).
+const QStaticText& singleLine(const QString& text, const QFont& font, qreal width, TextFit fit) {
+  using Key = std::tuple<QString, QString, qint64, int>;
+  static std::map<Key, QStaticText> lines;
+  const Key key{text, font.key(), static_cast<qint64>(std::llround(width * 64)), static_cast<int>(fit)};
+  auto found = lines.find(key);
+  if (found == lines.end()) {
+    if (lines.size() >= 1024) lines.clear();
+    const QString shown = fit == TextFit::Elide ? QFontMetricsF(font).elidedText(text, Qt::ElideRight, width) : text;
+    QStaticText line(shown);
+    line.setTextFormat(Qt::PlainText);
+    line.setPerformanceHint(QStaticText::AggressiveCaching);
+    line.prepare(QTransform(), font);
+    found = lines.emplace(key, std::move(line)).first;
+  }
+  return found->second;
+}
+
+}  // namespace
+
+QFont canvasFont(qreal pixelSize, QFont::Weight weight) {
+  QFont font = QApplication::font();
+  font.setPixelSize(std::max(1, qRound(pixelSize)));
+  font.setWeight(weight);
+  return font;
+}
+
+QFont digitFont(qreal pixelSize, QFont::Weight weight) {
+  // Most interface fonts already carry tabular figures; asking for the fixed-pitch hint
+  // only keeps the font's family, so digits stay as the desktop draws them.
+  QFont font = canvasFont(pixelSize, weight);
+  font.setFixedPitch(true);
+  return font;
+}
+
+void drawCanvasText(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font, const QColor& color,
+                    TextFit fit) {
+  if (text.isEmpty() || rect.width() <= 0 || rect.height() <= 0) return;
+  painter.save();
+  painter.setFont(font);
+  painter.setPen(color);
+  if (fit == TextFit::Wrap) {
+    painter.setClipRect(rect, Qt::IntersectClip);
+    drawWrapped(painter, rect, text, font);
+  } else {
+    const QStaticText& line = singleLine(text, font, rect.width(), fit);
+    const QSizeF size = line.size();
+    if (size.width() > rect.width() + 0.5 || size.height() > rect.height() + 0.5)
+      painter.setClipRect(rect, Qt::IntersectClip);
+    painter.drawStaticText(rect.topLeft(), line);
+  }
+  painter.restore();
+}
+
+}  // namespace kestrune::editor

@@ -1,0 +1,62 @@
+#pragma once
+// The choice lists of the module inspector's pop-ups, as plain data: what each row
+// reads, what it stores, and which row a module's current setting selects.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/Deck.h"
+
+namespace kestrune::editor {
+
+// A row of a pop-up that stores a text setting; no value removes the setting.
+struct TextChoice {
+  std::string title;
+  std::optional<std::string> value;
+  bool operator==(const TextChoice&) const = default;
+};
+
+// "Automatic", then the 32 key icon names.
+std::vector<std::string> iconChoiceTitles();
+// 1 + the icon's index among the icon names; 0 for none or an unknown icon.
+std::size_t iconChoiceIndex(const std::optional<std::string>& icon);
+
+// "All agents" (none), "Claude", "Codex".
+const std::vector<TextChoice>& agentChoiceRows();
+// "Hide", "Show".
+const std::vector<std::string>& secondsChoiceTitles();
+// "Ask me" (none), "Open Focus Mode", "Stay on the deck".
+const std::vector<TextChoice>& timerStartChoices();
+// The row whose value equals the setting; 0 when none does.
+std::size_t textChoiceIndex(const std::vector<TextChoice>& rows, const std::optional<std::string>& value);
+// The values of the rows, as the setting operations take them.
+std::vector<std::optional<std::string>> textChoiceValues(const std::vector<TextChoice>& rows);
+
+// "None", the offered second time zones, and the module's own zone when it is none of
+// them (titled by its city).
+std::vector<TextChoice> zoneChoiceRows(const std::optional<std::string>& zone);
+
+// "30 min", "45 min", "1 h", "1.5 h", "2 h".
+std::string waterIntervalTitle(int minutes);
+// The row of the interval (60 when absent); 0 when it is none of the offered ones.
+std::size_t waterIntervalIndex(const std::optional<std::int64_t>& every);
+
+// The focus timer's preset lengths: 15, 25, 45, 60, 90 minutes.
+const std::vector<int>& focusPresets();
+inline constexpr int defaultFocusLength = 25;
+// "25 min".
+std::string focusLengthTitle(std::int64_t minutes);
+// The presets, the module's own length when it is none of them, then "Custom…".
+std::vector<std::string> focusLengthTitles(const std::optional<std::int64_t>& length);
+// The minutes of a typed custom length: a whole decimal number (optional sign) from 1 to
+// 180 after trimming spaces and tabs; nothing otherwise.
+std::optional<std::int64_t> parseFocusMinutes(const std::string& text);
+// "Focus length must be a whole number of minutes from 1 to 180."
+std::string focusLengthRangeMessage();
+
+// Page names an "Opens" pop-up offers: every page but those named like the current one.
+std::vector<std::string> folderTargetChoices(const Layout& layout, const std::string& currentPage);
+
+}  // namespace kestrune::editor

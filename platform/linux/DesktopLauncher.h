@@ -1,0 +1,42 @@
+#pragma once
+// Opening things for the user on Linux: an installed application by its desktop entry,
+// started without a shell; a web address or a folder handed to xdg-open as its one
+// argument. Only http and https addresses are opened, so an address can never reach a
+// local file or a custom handler; only absolute folder paths and the trash are opened.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Launcher.h"
+
+namespace kestrune::platform {
+
+class DesktopLauncher : public Launcher {
+ public:
+  // folders: where the desktop entries are read; by default the XDG application
+  // folders. opener: the program that opens addresses and folders.
+  explicit DesktopLauncher(std::optional<std::vector<std::filesystem::path>> folders = std::nullopt,
+                           std::string opener = "xdg-open");
+
+  std::optional<std::string> launchApp(const std::string& name) override;
+  std::optional<std::string> openURL(const std::string& address) override;
+  // "desktop", "documents", "downloads" (and "music", "pictures", "videos",
+  // "templates", "publicshare") from the XDG user folders; "home"; "trash" as
+  // "trash:///"; "applications" as the first XDG data folder's "applications" folder
+  // that holds a desktop entry, else the user's own (~/.local/share/applications).
+  std::optional<std::string> folderLocation(const std::string& name) const override;
+  std::optional<std::string> openFolder(const std::string& location) override;
+
+ private:
+  std::vector<std::filesystem::path> entryFolders() const;
+
+  std::optional<std::vector<std::filesystem::path>> folders_;
+  std::string opener_;
+};
+
+// True for an address xdg-open may be given: "http://" or "https://" (scheme in any
+// case) with a host, and no space or control character anywhere.
+bool isOpenableWebAddress(const std::string& address);
+
+}  // namespace kestrune::platform

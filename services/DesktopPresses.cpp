@@ -1,0 +1,41 @@
+#include "services/DesktopPresses.h"
+
+#include "actions/MenuKey.h"
+#include "actions/MenuWalk.h"
+#include "actions/ShortcutUsage.h"
+#include "services/MainThread.h"
+
+namespace kestrune::services {
+
+using platform::AudioScope;
+
+DesktopPresses::DesktopPresses(PressPlatform platform) : p_(std::move(platform)) {
+  if (!p_.runOnMain) p_.runOnMain = [](const std::function<void()>& job) { services::runOnMain(job); };
+}
+
+void DesktopPresses::sendPlayerCommand(const std::string& command, const std::string& player) {
+  p_.players.sendCommand(player, command);
+}
+
+void DesktopPresses::seekPlayer(const std::string& player, double seconds) { p_.players.seek(player, seconds); }
+
+void DesktopPresses::forgetTrackRead() {
+  if (p_.forgetTrackRead) p_.forgetTrackRead();
+}
+
+void DesktopPresses::setOutputMute(bool mute) { p_.audio.setMuted(AudioScope::output, mute); }
+
+void DesktopPresses::setOutputVolume(double level) { p_.audio.setVolume(AudioScope::output, level); }
+
+bool DesktopPresses::pressMenuItem(const std::string& app, const std::vector<std::string>& path) {
+  std::optional<platform::RunningApp> running;
+  p_.runOnMain([&] { running = actions::runningAppNamed(p_.workspace.runningApps(), app); });
+  if (!running) return false;
+  return actions::pressMenuItem(p_.menus.menuBar(*running), path);
+}
+
+void DesktopPresses::recordShortcutUse(const std::string& key, const std::vector<std::string>& path) {
+  actions::recordShortcutUse(p_.settings, key, path);
+}
+
+}  // namespace kestrune::services

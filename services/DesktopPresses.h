@@ -1,0 +1,44 @@
+#pragma once
+// The press services: player commands and seeks to the music players, the sound
+// output's mute and volume, a menu command of a running application pressed by the
+// menu rules, and the shortcut use counts in the settings.
+#include <functional>
+
+#include "actions/ActionPlatform.h"
+#include "platform/AudioDevices.h"
+#include "platform/MediaPlayers.h"
+#include "platform/MenuReader.h"
+#include "platform/SettingsStore.h"
+#include "platform/Workspace.h"
+#include "server/PressServices.h"
+
+namespace kestrune::services {
+
+struct PressPlatform {
+  platform::MediaPlayers& players;
+  platform::AudioDevices& audio;
+  platform::MenuReader& menus;
+  platform::Workspace& workspace;
+  platform::SettingsStore& settings;
+  // Lets the next refresh read the player at once (the live collector's).
+  std::function<void()> forgetTrackRead;
+  // How the workspace is reached from a worker; by default services::runOnMain.
+  actions::MainThreadHop runOnMain;
+};
+
+class DesktopPresses : public PressService {
+ public:
+  explicit DesktopPresses(PressPlatform platform);
+  void sendPlayerCommand(const std::string& command, const std::string& player) override;
+  void seekPlayer(const std::string& player, double seconds) override;
+  void forgetTrackRead() override;
+  void setOutputMute(bool mute) override;
+  void setOutputVolume(double level) override;
+  bool pressMenuItem(const std::string& app, const std::vector<std::string>& path) override;
+  void recordShortcutUse(const std::string& key, const std::vector<std::string>& path) override;
+
+ private:
+  PressPlatform p_;
+};
+
+}  // namespace kestrune::services

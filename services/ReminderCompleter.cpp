@@ -1,0 +1,23 @@
+#include "services/ReminderCompleter.h"
+
+#include "model/Log.h"
+#include "platform/CalendarStore.h"
+#include "services/MainThread.h"
+
+namespace kestrune::services {
+
+void ReminderCompleter::completeReminder(const std::string& id) {
+  std::weak_ptr<bool> alive = alive_;
+  runInPool([this, &store = store_, alive, id] {
+    auto error = store.completeTodo(id);
+    postToMain([this, alive, failed = error.has_value()] {
+      auto live = alive.lock();
+      if (!live || !*live) return;
+      // The store's text may quote the reminder: not logged.
+      if (failed) logLine("a reminder could not be completed");
+      completed.notify();
+    });
+  });
+}
+
+}  // namespace kestrune::services

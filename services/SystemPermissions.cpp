@@ -1,0 +1,76 @@
+#include "services/SystemPermissions.h"
+
+#include "platform/AccessibilityTrust.h"
+#include "platform/CalendarStore.h"
+#include "platform/Location.h"
+
+namespace kestrune::services {
+
+namespace {
+
+// The status values the rules know: 0 not determined, 3 full access, 2 refused.
+constexpr int kNotDetermined = 0;
+constexpr int kRefused = 2;
+constexpr int kFullAccess = 3;
+
+int calendarStatus(platform::CalendarAccess access) {
+  return access == platform::CalendarAccess::granted ? kFullAccess : kRefused;
+}
+
+int locationStatus(platform::LocationAccess access) {
+  switch (access) {
+    case platform::LocationAccess::granted:
+      return kFullAccess;
+    case platform::LocationAccess::notAsked:
+      return kNotDetermined;
+    case platform::LocationAccess::denied:
+      return kRefused;
+  }
+  return kRefused;
+}
+
+}  // namespace
+
+SystemPermissions::SystemPermissions(platform::SettingsStore& settings, const platform::AccessibilityTrust& trust,
+                                     const platform::CalendarStore& calendar, const platform::Location& location,
+                                     PlayerInstalled playerInstalled)
+    : trust_(trust),
+      calendar_(calendar),
+      location_(location),
+      playerInstalled_(std::move(playerInstalled)),
+      book_(settings) {}
+
+Permissions::Facts SystemPermissions::facts() const {
+  Permissions::Facts f;
+  f.accessibilityTrusted = trust_.isTrusted();
+  // One store serves calendars and to-do lists alike.
+  f.calendarStatus = f.remindersStatus = calendarStatus(calendar_.access());
+  f.locationStatus = locationStatus(location_.access());
+  return f;
+}
+
+std::vector<std::string> SystemPermissions::needed(const Layout& deck) const {
+  auto rows = Permissions::needed(deck.pages, deck.favorites, [this](Permissions::Row row) {
+    auto player = Permissions::playerApp(row);
+    return player && playerInstalled_ && playerInstalled_(*player);
+  });
+  std::vector<std::string> out;
+  out.reserve(rows.size());
+  for (auto row : rows) out.push_back(Permissions::rawValue(row));
+  return out;
+}
+
+Permissions::State SystemPermissions::state(const std::string& raw) const {
+  auto row = Permissions::rowFromRaw(raw);
+  if (!row) return Permissions::State::notAsked;
+  return book_.state(*row, facts());
+}
+
+std::vector<PermRow> SystemPermissions::permRows(const std::vector<std::string>& raws) const {
+  std::vector<Permissions::Row> rows;
+  for (const auto& raw : raws)
+    if (auto row = Permissions::rowFromRaw(raw)) rows.push_back(*row);
+  return book_.permRows(rows, facts());
+}
+
+}  // namespace kestrune::services

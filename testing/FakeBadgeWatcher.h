@@ -1,0 +1,24 @@
+#pragma once
+// Launcher badge counts as the test sets them; `set` announces the change as the
+// desktop's signal would.
+#include "platform/BadgeWatcher.h"
+
+namespace kestrune::platform {
+
+class FakeBadgeWatcher : public BadgeWatcher {
+ public:
+  std::map<std::string, std::int64_t> counts() const override { return counts_; }
+  // Sets one application's count (0 drops it) and notifies the subscribers.
+  void set(const std::string& desktopId, std::int64_t count) {
+    if (count == 0)
+      counts_.erase(desktopId);
+    else
+      counts_[desktopId] = count;
+    changed.notify();
+  }
+
+ private:
+  std::map<std::string, std::int64_t> counts_;
+};
+
+}  // namespace kestrune::platform

@@ -1,0 +1,76 @@
+#include "testing/FakeDesktop.h"
+
+#include <unistd.h>
+
+#include "services/AgentUsageFeed.h"
+#include "services/ClipboardFeed.h"
+#include "services/DesktopActions.h"
+#include "services/DesktopMacros.h"
+#include "services/DesktopMenus.h"
+#include "services/DesktopPresses.h"
+#include "services/QuoteFeed.h"
+#include "services/ReminderCompleter.h"
+#include "services/SystemPermissions.h"
+
+namespace kestrune::platform {
+
+FakeDesktop::FakeDesktop(const CallSink& sink)
+    : keys(sink),
+      launcher(sink),
+      audio(sink),
+      players(sink),
+      session(sink),
+      appearance(sink),
+      workspace(sink),
+      menus(sink),
+      processes(sink),
+      clipboard(sink),
+      http(sink),
+      calendar(sink),
+      location(sink),
+      sink(sink) {}
+
+actions::ActionPlatform FakeDesktop::platform() {
+  return actions::ActionPlatform{
+      .keys = keys,
+      .launcher = launcher,
+      .audio = audio,
+      .players = players,
+      .session = session,
+      .appearance = appearance,
+      .workspace = workspace,
+      .menus = menus,
+      .processes = processes,
+      .runOnMain = nullptr,
+      .runInBackground = nullptr,
+      .ownPid = static_cast<std::int64_t>(::getpid()),
+  };
+}
+
+void addDesktopServices(Neighbours& neighbours, FakeDesktop& desktop, SettingsStore& settings) {
+  auto actions = services::DesktopActions::create(desktop.platform());
+  neighbours.macros = std::make_unique<services::DesktopMacros>(actions);
+  neighbours.actions = actions;
+  neighbours.menus = std::make_shared<services::DesktopMenus>(desktop.menus, desktop.workspace);
+  neighbours.presses = std::make_unique<services::DesktopPresses>(services::PressPlatform{
+      .players = desktop.players,
+      .audio = desktop.audio,
+      .menus = desktop.menus,
+      .workspace = desktop.workspace,
+      .settings = settings,
+      .forgetTrackRead = [sink = desktop.sink] { reportCall(sink, "Live.forgetTrackRead"); },
+      .runOnMain = nullptr,
+  });
+  auto& shell = *neighbours.shell;
+  neighbours.permissions = std::make_unique<services::SystemPermissions>(
+      settings, desktop.trust, desktop.calendar, desktop.location,
+      [&players = desktop.players](const std::string& player) { return players.isInstalled(player); });
+  neighbours.clipboard = std::make_unique<services::ClipboardFeed>(desktop.clipboard, desktop.clock, settings, shell);
+  // Quote days follow the real date, as the server's refreshes do.
+  neighbours.quotes = std::make_unique<services::QuoteFeed>(desktop.http, settings, SystemClock::shared());
+  neighbours.agents =
+      std::make_unique<services::AgentUsageFeed>(desktop.agentPaths, settings, desktop.clock, desktop.http, shell);
+  neighbours.reminders = std::make_unique<services::ReminderCompleter>(desktop.calendar);
+}
+
+}  // namespace kestrune::platform

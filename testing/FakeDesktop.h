@@ -1,0 +1,66 @@
+#pragma once
+// Every desktop service as a fake, reporting to one sink, and the program's real
+// services built over them: what the test host and the server tests run, so that the
+// rules they exercise are the program's own.
+#include <cstdint>
+
+#include "live/AgentUsageRules.h"
+
+#include "actions/ActionPlatform.h"
+#include "platform/SettingsStore.h"
+#include "server/Neighbours.h"
+#include "testing/CallSink.h"
+#include "testing/FakeAccessibilityTrust.h"
+#include "testing/FakeAppearance.h"
+#include "testing/FakeAudioDevices.h"
+#include "testing/FakeBadgeWatcher.h"
+#include "testing/FakeCalendarStore.h"
+#include "testing/FakeClipboard.h"
+#include "testing/FakeClock.h"
+#include "testing/FakeHttpClient.h"
+#include "testing/FakeKeyPoster.h"
+#include "testing/FakeLauncher.h"
+#include "testing/FakeLocation.h"
+#include "testing/FakeMediaPlayers.h"
+#include "testing/FakeMenuReader.h"
+#include "testing/FakeProcessRunner.h"
+#include "testing/FakeSession.h"
+#include "testing/FakeWorkspace.h"
+
+namespace kestrune::platform {
+
+struct FakeDesktop {
+  explicit FakeDesktop(const CallSink& sink = nullptr);
+
+  // The services over these fakes; this process is the program.
+  actions::ActionPlatform platform();
+
+  FakeKeyPoster keys;
+  FakeLauncher launcher;
+  FakeAudioDevices audio;
+  FakeMediaPlayers players;
+  FakeSession session;
+  FakeAppearance appearance;
+  FakeWorkspace workspace;
+  FakeMenuReader menus;
+  FakeProcessRunner processes;
+  FakeClipboard clipboard;
+  FakeHttpClient http;
+  FakeCalendarStore calendar;
+  FakeLocation location;
+  FakeAccessibilityTrust trust;
+  FakeBadgeWatcher badges;
+  FakeClock clock{0, 1000};  // clipboard copies are stamped at time 0
+  // Where the agents' usage is looked for: a home folder without any agent unless the
+  // test says otherwise.
+  AgentUsagePaths agentPaths{"/nonexistent", "/nonexistent/Kestrune", "/nonexistent/Orbelin"};
+  CallSink sink;
+};
+
+// Puts the real action runner, macro runner, menu service, press services, permissions,
+// clipboard, quote, agent usage and reminder services over the desktop's fakes into the
+// neighbours; the questions they ask go to the neighbours' shell, which must be there.
+// The desktop and the settings outlive them.
+void addDesktopServices(Neighbours& neighbours, FakeDesktop& desktop, SettingsStore& settings);
+
+}  // namespace kestrune::platform

@@ -1,0 +1,11 @@
+#include "testing/FakeLocation.h"
+
+namespace kestrune::platform {
+
+void FakeLocation::requestPosition(std::function<void(std::optional<Position>)> done) {
+  reportCall(sink_, "Location.requestPosition");
+  auto answer = accessState == LocationAccess::granted ? position : std::nullopt;
+  if (done) done(answer);
+}
+
+}  // namespace kestrune::platform

@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# The program without any display, in a network namespace of its own that has only the
+# loopback interface: it serves, advertises itself through a loopback-only avahi-daemon,
+# prints the pairing window (QR code in half blocks, code, status) on standard output,
+# pairs an iPad client with the printed code, and ends with status 0 on SIGTERM, its
+# advertisement withdrawn. The keyring is a throwaway gnome-keyring in a private session.
+set -euo pipefail
+self=$(cd "$(dirname "$0")" && pwd)/$(basename "$0")
+support=$(dirname "$self")/support
+stage=${1:-outer}
+
+fail() { echo "FAIL: $*"; [ -n "${dir:-}" ] && { echo "--- stdout"; cat "$dir/out" 2>/dev/null; echo "--- stderr"; cat "$dir/err" 2>/dev/null; }; exit 1; }
+
+# Polls a condition for up to $1 tenths of a second.
+poll() { local n=$1; shift; for _ in $(seq "$n"); do "$@" && return 0; sleep 0.1; done; return 1; }
+
+if [ "$stage" = outer ]; then
+  why=""
+  [ "$(id -u)" -eq 0 ] || why="not running as root"
+  for tool in unshare ip ss dbus-daemon dbus-run-session avahi-daemon avahi-browse gnome-keyring-daemon zbarimg python3; do
+    command -v "$tool" >/dev/null || why="$tool is missing"
+  done
+  [ -z "$why" ] && ! unshare --net --mount --propagation private true 2>/dev/null && why="no network namespaces"
+  if [ -n "$why" ]; then echo "skipped: $why"; exit 0; fi
+  dir=$(mktemp -d /tmp/kestrune-headless.XXXXXX)
+  trap 'rm -rf "$dir"' EXIT
+  unshare --net --mount --propagation private bash "$self" inner "$dir"
+  exit $?
+fi
+
+dir=$2
+if [ "$stage" = inner ]; then
+  # Only loopback exists in this namespace: nothing can leave the machine.
+  ip link set lo up
+  pids=()
+  trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null; wait "$p" 2>/dev/null; done' EXIT
+  cat >"$dir/bus.conf" <<CONF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>system</type>
+  <listen>unix:path=$dir/bus</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow user="*"/><allow own="*"/><allow send_destination="*"/><allow receive_sender="*"/>
+  </policy>
+</busconfig>
+CONF
+  cat >"$dir/avahi-daemon.conf" <<CONF
+[server]
+use-ipv4=yes
+use-ipv6=no
+allow-interfaces=lo
+enable-dbus=yes
+[wide-area]
+enable-wide-area=no
+[publish]
+publish-hinfo=no
+publish-workstation=no
+CONF
+  dbus-daemon --config-file="$dir/bus.conf" --nofork --nopidfile >"$dir/bus.log" 2>&1 &
+  pids+=($!)
+  poll 50 test -S "$dir/bus" || fail "the private system bus did not start"
+  export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$dir/bus"
+  # The pid file goes to a private /run/avahi-daemon (this mount namespace only).
+  mkdir -p /run/avahi-daemon
+  mount -t tmpfs tmpfs /run/avahi-daemon
+  avahi-daemon --no-chroot --no-drop-root --no-rlimits -f "$dir/avahi-daemon.conf" >"$dir/avahi.log" 2>&1 &
+  pids+=($!)
+  poll 100 dbus-send --system --print-reply --dest=org.freedesktop.Avahi / org.freedesktop.Avahi.Server.GetState \
+    >/dev/null 2>&1 || fail "avahi-daemon did not start: $(cat "$dir/avahi.log")"
+  mkdir -m 700 -p "$dir/home" "$dir/home/run"
+  HOME=$dir/home XDG_RUNTIME_DIR=$dir/home/run XDG_DATA_HOME=$dir/home/data XDG_CONFIG_HOME=$dir/home/config \
+    XDG_CACHE_HOME=$dir/home/cache dbus-run-session -- bash "$self" session "$dir"
+  exit $?
+fi
+
+# stage session: a private session bus with a fresh keyring.
+printf "kestrune-test" | gnome-keyring-daemon --unlock --daemonize --components=secrets >/dev/null
+unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
+"$KESTRUNE" >"$dir/out" 2>"$dir/err" &
+pid=$!
+trap 'kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null' EXIT
+
+code_re='^[A-Za-z0-9]{4}(-[A-Za-z0-9]{4}){3}$'
+poll 200 grep -Eq "$code_re" "$dir/out" || fail "no pairing code was printed"
+code=$(grep -E "$code_re" "$dir/out" | head -1)
+grep -Fq "The code is valid for 5:00. It works once, so don't share it." "$dir/out" || fail "no countdown text"
+grep -Fq "Use Kestrune only on a network you trust." "$dir/out" || fail "no footer"
+
+# The printed QR code, turned back into an image, holds the payload.
+python3 - "$dir/out" "$dir/qr.txt" <<'PY'
+import sys
+lines = open(sys.argv[1], encoding="utf-8").read().split("\n")
+start = lines.index("Scan this with Kestrune on your iPad") + 2
+end = lines.index("", start)
+open(sys.argv[2], "w", encoding="utf-8").write("\n".join(lines[start:end]) + "\n")
+PY
+python3 "$support/halfblocks_to_pgm.py" "$dir/qr.txt" "$dir/qr.pgm"
+payload=$(zbarimg --raw -q "$dir/qr.pgm") || fail "zbarimg found no QR code"
+[ "$payload" = "kestrune-pair:${code//-/}" ] || fail "the QR code holds '$payload'"
+
+# Found on the network as an iPad finds it; the port is all it learns.
+browse() { avahi-browse -rpt _kestrune._tcp 2>/dev/null | grep '^=' | head -1; }
+found() { [ -n "$(browse)" ]; }
+poll 100 found || fail "the service was not advertised"
+port=$(browse | cut -d';' -f9)
+ss -ltnpH "sport = :$port" | grep -q "pid=$pid," || fail "kestrune does not listen on port $port"
+# Every interface, IPv4 and IPv6: one dual-stack socket on the any-address.
+ss -ltnH "sport = :$port" | grep -Eq '(\*|\[::\]):'"$port" || fail "not listening on every interface"
+
+python3 "$support/ipad_client.py" 127.0.0.1 "$port" "$code" "Test iPad" paired deck >"$dir/client" ||
+  fail "the client did not get paired and deck: $(cat "$dir/client")"
+poll 50 grep -Fq "✓ “Test iPad” is paired." "$dir/out" || fail "the paired text was not printed"
+
+# The log never holds the code, in either form.
+! grep -Fq "$code" "$dir/err" || fail "the log holds the pairing code"
+! grep -Fq "${code//-/}" "$dir/err" || fail "the log holds the pairing code"
+
+# A second start hands over to the running one and ends.
+timeout 20 "$KESTRUNE" >"$dir/out2" 2>"$dir/err2" || fail "a second start ended with status $?"
+grep -q "running already" "$dir/err2" || fail "the second start did not say it hands over"
+[ ! -s "$dir/out2" ] || fail "the second start printed a pairing window"
+poll 50 grep -q "asked to open the Settings window" "$dir/err" || fail "the running one was not asked"
+
+kill -TERM "$pid"
+status=0
+wait "$pid" || status=$?
+trap - EXIT
+[ "$status" -eq 0 ] || fail "SIGTERM ended it with status $status"
+gone() { [ -z "$(browse)" ]; }
+poll 50 gone || fail "the advertisement stayed after the program ended"
+echo "ok: paired over loopback with the printed code; QR decodes; SIGTERM ends with 0"

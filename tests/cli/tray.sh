@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# The tray menu as a tray host reads it (dbusmenu over a fake StatusNotifierWatcher) under
+# Xvfb: its items for no iPad and for a broken deck.json, "Quit Kestrune" ending the
+# program with status 0; and without a watcher, the "Kestrune" window instead. The
+# program runs in a network namespace with only loopback, with no system bus (so nothing
+# is advertised anywhere) and a throwaway keyring.
+set -euo pipefail
+self=$(cd "$(dirname "$0")" && pwd)/$(basename "$0")
+stage=${1:-outer}
+fail() { echo "FAIL: $*"; for f in out err menu; do [ -e "$dir/$f" ] && { echo "--- $f"; cat "$dir/$f"; }; done; exit 1; }
+poll() { local n=$1; shift; for _ in $(seq "$n"); do "$@" && return 0; sleep 0.1; done; return 1; }
+
+if [ "$stage" = outer ]; then
+  why=""
+  [ "$(id -u)" -eq 0 ] || why="not running as root"
+  for tool in unshare ip Xvfb dbus-run-session gdbus gnome-keyring-daemon python3; do
+    command -v "$tool" >/dev/null || why="$tool is missing"
+  done
+  /usr/bin/python3 -c 'import dbusmock' 2>/dev/null || why="python3-dbusmock is missing"
+  [ -z "$why" ] && ! unshare --net true 2>/dev/null && why="no network namespaces"
+  if [ -n "$why" ]; then echo "skipped: $why"; exit 0; fi
+  dir=$(mktemp -d /tmp/kestrune-tray.XXXXXX)
+  trap 'rm -rf "$dir"' EXIT
+  unshare --net bash "$self" inner "$dir"
+  exit $?
+fi
+
+dir=$2
+if [ "$stage" = inner ]; then
+  ip link set lo up
+  mkdir -m 700 -p "$dir/home/run"
+  exec 3<> "$dir/displayfd"
+  Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 >"$dir/xvfb.log" 2>&1 &
+  xvfb=$!
+  trap 'kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null' EXIT
+  poll 100 test -s "$dir/displayfd" || fail "Xvfb did not start"
+  display=:$(head -1 "$dir/displayfd")
+  HOME=$dir/home XDG_RUNTIME_DIR=$dir/home/run XDG_DATA_HOME=$dir/home/data XDG_CONFIG_HOME=$dir/home/config \
+    XDG_CACHE_HOME=$dir/home/cache DISPLAY=$display DBUS_SYSTEM_BUS_ADDRESS="unix:path=$dir/no-system-bus" \
+    dbus-run-session -- bash "$self" session "$dir"
+  exit $?
+fi
+
+# stage session
+printf "kestrune-test" | gnome-keyring-daemon --unlock --daemonize --components=secrets >/dev/null
+export QT_QPA_PLATFORM=xcb
+unset WAYLAND_DISPLAY
+tray_check=$SOURCE_DIR/tests/cli/support/tray_check.sh
+
+# No tray host: one log line, and the commands in a "Kestrune" window.
+"$KESTRUNE" >"$dir/out" 2>"$dir/err" &
+pid=$!
+poll 100 grep -q "no tray on this desktop" "$dir/err" || fail "no log line about the missing tray"
+kill -TERM "$pid"; wait "$pid" || fail "SIGTERM did not end it with 0"
+
+# A tray host, and a deck.json that does not load.
+bash "$tray_check" start >"$dir/watcher"
+watcher=$(grep -o 'pid [0-9]*' "$dir/watcher" | cut -d' ' -f2)
+trap 'kill $watcher 2>/dev/null' EXIT
+"$KESTRUNE" >"$dir/out" 2>"$dir/err" &
+pid=$!
+menu_has() { bash "$tray_check" menu >"$dir/menu" 2>/dev/null && grep -Fq "$1" "$dir/menu"; }
+poll 150 menu_has "0 iPads connected" || fail "the tray menu never showed"
+# Item for item, in order (the starter deck needs permissions this desktop has not given).
+labels=$(grep -o "'label': <'[^']*'>\|'type': <'separator'>" "$dir/menu" | sed "s/'label': <'//; s/'>\$//; s/'type': <'separator/---/")
+expected="0 iPads connected
+---
+Edit Deck…
+Pair an iPad…
+---
+Permissions (N to allow)…
+Settings…
+Quit Kestrune"
+[ "$(echo "$labels" | sed -E 's/Permissions \([0-9]+ to allow\)…/Permissions (N to allow)…/')" = "$expected" ] ||
+  fail "the menu items are: $labels"
+grep -q "'label': <'Settings…'>, 'shortcut': <\[\['Control', ','\]\]>" "$dir/menu" || fail "Settings… lacks Ctrl+,"
+grep -q "'label': <'Quit Kestrune'>, 'shortcut': <\[\['Control', 'Q'\]\]>" "$dir/menu" || fail "Quit lacks Ctrl+Q"
+! grep -Fq "deck.json error" "$dir/menu" || fail "a deck error item without an error"
+kill -TERM "$pid"; wait "$pid" || fail "SIGTERM did not end it with 0"
+
+folder=$HOME/data/Kestrune
+echo '{"pages": [' >"$folder/deck.json"
+"$KESTRUNE" >"$dir/out" 2>"$dir/err" &
+pid=$!
+poll 150 menu_has "deck.json error: " || fail "no deck error item"
+# Quit from the menu ends the program with status 0.
+quit_id=$(grep -o "([0-9]*, {[^}]*'label': <'Quit Kestrune'>" "$dir/menu" | grep -o '^([0-9]*' | tr -d '(')
+[ -n "$quit_id" ] || fail "no id for Quit Kestrune"
+bash "$tray_check" click "$quit_id" >/dev/null
+status=0
+for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+wait "$pid" || status=$?
+[ "$status" -eq 0 ] || fail "Quit Kestrune ended it with status $status"
+echo "ok: tray menu items, deck error, fallback window, quit"

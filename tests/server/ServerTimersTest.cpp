@@ -1,0 +1,49 @@
+// The timers of a connection are precise: a coarse Qt timer of a few seconds may fire up
+// to 5 % early or late, while the hello deadline and the liveness ticks are kept to the
+// tenth of a second.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include "server/Server.h"
+#include "testing/FakeDesktop.h"
+#include "testing/MemorySettingsStore.h"
+#include "testing/StandIns.h"
+#include "tests/TestSupport.h"
+
+namespace kestrune {
+namespace {
+
+TEST(ServerTimers, ConnectionTimersArePrecise) {
+  int argc = 0;
+  QCoreApplication app(argc, nullptr);
+  testing::TempFolder folder;
+  platform::MemorySettingsStore settings;
+  platform::FakeDesktop desktop(nullptr);
+  auto neighbours = standin::makeStandIns(nullptr, settings);
+  platform::addDesktopServices(neighbours, desktop, settings);
+  Server server(std::move(neighbours), folder.path(), settings, desktop.workspace);
+  server.reload();
+  ASSERT_FALSE(server.start(QHostAddress::LocalHost, 0));
+
+  QTcpSocket client;
+  client.connectToHost(QHostAddress::LocalHost, server.port());
+  QElapsedTimer waited;
+  waited.start();
+  while (server.pendingCount() == 0 && waited.elapsed() < 5000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  auto connections = server.findChildren<Connection*>(Qt::FindDirectChildrenOnly);
+  ASSERT_EQ(connections.size(), 1);
+  auto timers = connections[0]->findChildren<QTimer*>(Qt::FindDirectChildrenOnly);
+  EXPECT_EQ(timers.size(), 2);  // the hello deadline and the liveness tick
+  for (auto* timer : timers) {
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_EQ(timer->timerType(), Qt::PreciseTimer) << timer->interval();
+  }
+}
+
+}  // namespace
+}  // namespace kestrune
