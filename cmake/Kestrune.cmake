@@ -8,6 +8,10 @@ set(CMAKE_AUTOMOC ON)
 # Platform services: one interface per desktop service and its Linux backend.
 kestrune_sources(PLATFORM_SOURCES platform platform/linux)
 add_library(kestrune_platform STATIC ${PLATFORM_SOURCES})
+# The Linux backends mix Qt with C libraries whose macros clash with it (Xlib's Status
+# and None, glib's signals): in a unity build each stays a unit of its own.
+kestrune_sources(LINUX_BACKEND_SOURCES platform/linux)
+set_source_files_properties(${LINUX_BACKEND_SOURCES} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
 pkg_check_modules(AVAHI_CLIENT REQUIRED IMPORTED_TARGET avahi-client)
 target_link_libraries(kestrune_platform PUBLIC kestrune_model Qt6::Core

@@ -16,12 +16,6 @@ namespace kestrune::editor {
 
 namespace {
 
-QPainterPath rounded(const QRectF& r, qreal radius) {
-  QPainterPath path;
-  path.addRoundedRect(r, radius, radius);
-  return path;
-}
-
 // Only a key that opens an application shows that application's icon.
 std::optional<QIcon> tileIcon(const Module& m) {
   if (m.type != "key" || !m.action || m.action->type != "app") return std::nullopt;
@@ -67,8 +61,8 @@ void drawWidgetTile(QPainter& p, const Module& m, const QRectF& t, qreal r) {
 
 void drawSelection(QPainter& p, const Module& m, const GridGeometry& grid, const QRectF& t, qreal r) {
   const QColor accent = systemAccentColor();
-  p.strokePath(rounded(t.adjusted(-1.5, -1.5, 1.5, 1.5), r + 1), QPen(accent, 3));
-  p.fillPath(rounded(resizeHandleArea(m, grid).adjusted(6, 6, -6, -6), 2), accent);
+  p.strokePath(roundedRect(t.adjusted(-1.5, -1.5, 1.5, 1.5), r + 1), QPen(accent, 3));
+  p.fillPath(roundedRect(resizeHandleArea(m, grid).adjusted(6, 6, -6, -6), 2), accent);
 }
 
 }  // namespace

@@ -19,16 +19,10 @@ namespace {
 
 constexpr std::size_t maxPictures = 256;
 
-QPainterPath rounded(const QRectF& r, qreal radius) {
-  QPainterPath path;
-  path.addRoundedRect(r, radius, radius);
-  return path;
-}
-
 void paintSurface(QPainter& p, TileSurface kind, const QRectF& t, qreal r) {
   switch (kind) {
     case TileSurface::EmptySlot:
-      p.fillPath(rounded(t, r), themeColor(Theme::emptyCell));
+      p.fillPath(roundedRect(t, r), themeColor(Theme::emptyCell));
       return;
     case TileSurface::Key:
     case TileSurface::AppKey: {
@@ -36,14 +30,14 @@ void paintSurface(QPainter& p, TileSurface kind, const QRectF& t, qreal r) {
       QLinearGradient gradient(QPointF(t.center().x(), t.top()), QPointF(t.center().x(), t.bottom()));
       gradient.setColorAt(0, themeColor(app ? Theme::appKeyTop : Theme::keyTop));
       gradient.setColorAt(1, themeColor(app ? Theme::appKeyBottom : Theme::keyBottom));
-      p.fillPath(rounded(t, r), gradient);
+      p.fillPath(roundedRect(t, r), gradient);
       QColor outline = themeColor(Theme::hairline);
       outline.setAlphaF(0.6);
-      p.strokePath(rounded(t.adjusted(0.5, 0.5, -0.5, -0.5), r), QPen(outline, 1));
+      p.strokePath(roundedRect(t.adjusted(0.5, 0.5, -0.5, -0.5), r), QPen(outline, 1));
       return;
     }
     case TileSurface::Widget: {
-      const QPainterPath path = rounded(t, r);
+      const QPainterPath path = roundedRect(t, r);
       p.fillPath(path, themeColor(Theme::widget));
       p.strokePath(path, QPen(themeColor(Theme::hairline), 1));
       return;
@@ -93,6 +87,12 @@ void drawThroughPicture(QPainter& painter, std::string key, const QRectF& bounds
 }
 
 }  // namespace
+
+QPainterPath roundedRect(const QRectF& r, qreal radius) {
+  QPainterPath path;
+  path.addRoundedRect(r, radius, radius);
+  return path;
+}
 
 void drawGlyphPicture(QPainter& painter, std::string_view name, const QColor& color, const QRectF& rect,
                       qreal lineWidth) {

@@ -6,6 +6,7 @@
 // kind and dropped all at once when many sizes have piled up (the window was resized).
 #include <QColor>
 #include <QImage>
+#include <QPainterPath>
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
@@ -26,6 +27,9 @@ enum class TileSurface {
 // corner radius `radius`. The picture is made once per kind, size, radius and pixel
 // ratio of the painter's device.
 void drawTileSurface(QPainter& painter, TileSurface kind, const QPointF& topLeft, const QSizeF& size, qreal radius);
+
+// A rectangle with rounded corners of that radius, the outline of every tile part.
+QPainterPath roundedRect(const QRectF& rect, qreal radius);
 
 // Draws a glyph as drawGlyph does, from a picture made once per name, colour, size, line
 // width and pixel ratio. For glyphs drawn on every redraw (key icons, the Back cell).

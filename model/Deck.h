@@ -89,6 +89,10 @@ struct Layout {
   void validate() const;
 };
 
+// The layout itself once it passes validate() (which throws otherwise): what an edit
+// gives back.
+Layout validated(Layout layout);
+
 // One button of the old file format, a JSON list of buttons.
 struct DeckButton {
   std::string id;

@@ -159,4 +159,9 @@ void validateLayout(const Layout& layout) {
 
 void Layout::validate() const { validateLayout(*this); }
 
+Layout validated(Layout layout) {
+  layout.validate();
+  return layout;
+}
+
 }  // namespace kestrune

@@ -11,10 +11,6 @@ namespace kestrune {
 
 namespace {
 
-bool isAscii(std::string_view s) {
-  return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
 // The canonical decomposition; ill-formed UTF-8 reads as U+FFFD.
 icu::UnicodeString decomposed(std::string_view text) {
   icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));

@@ -17,10 +17,6 @@ namespace kestrune {
 
 namespace {
 
-bool isAscii(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
 void appendScalar(std::string& out, UChar32 c) {
   uint8_t buffer[4];
   int32_t n = 0;
@@ -108,6 +104,10 @@ std::vector<std::size_t> clusterEnds(const std::string& text) {
 }
 
 }  // namespace
+
+bool isAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
 
 std::vector<std::size_t> characterEnds(std::string_view text) {
   bool wellFormedText = true;

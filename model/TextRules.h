@@ -19,6 +19,9 @@ namespace kestrune {
 
 // --- Characters -------------------------------------------------------------------
 
+// Whether every byte of a text is ASCII (the fast path of the Unicode rules).
+bool isAscii(std::string_view text);
+
 // The number of user-perceived characters (extended grapheme clusters) of a text.
 std::size_t characterCount(std::string_view text);
 // The first `count` user-perceived characters of a text (the whole text when shorter).

@@ -2,7 +2,8 @@
 # Builds the tests with sanitizers and runs them:
 #   address  every test under AddressSanitizer (leaks included) and UndefinedBehaviorSanitizer
 #   thread   the threaded parts (serial queues, background work, the macro runner, the
-#            server end to end through the test host) under ThreadSanitizer
+#            real services, the server end to end through the test host) under
+#            ThreadSanitizer
 # Usage: run-sanitized-tests.sh address|thread [BUILD_FOLDER]
 # The sanitizer builds use clang, so the tree is also held to clang's warnings. Their
 # reports, from the test programs and from every program those start, are written to
@@ -22,8 +23,8 @@ case "$kind" in
   thread)
     build=${2:-build-tsan}
     sanitize=thread
-    targets=(test_actions test_server kestrune-testhost)
-    filter=(-L '^(actions|server)$')
+    targets=(test_actions test_services test_server kestrune-testhost)
+    filter=(-L '^(actions|services|server)$')
     ;;
   *) echo "unknown sanitizer kind: $kind" >&2; exit 2 ;;
 esac

@@ -14,11 +14,6 @@ namespace {
 
 const char* const staleModule = "That module is no longer on the deck.";
 
-Layout validated(Layout layout) {
-  layout.validate();
-  return layout;
-}
-
 const Page* pageNamed(const Layout& layout, const std::string& name) {
   for (const auto& p : layout.pages)
     if (p.name == name) return &p;

@@ -8,11 +8,6 @@ namespace kestrune::editor {
 
 namespace {
 
-Layout validated(Layout layout) {
-  layout.validate();
-  return layout;
-}
-
 std::string trimmedName(const std::string& name) {
   std::string trimmed = trimWhitespaceAndNewlines(name);
   if (trimmed.empty()) throw DeckError("A page needs a name.");

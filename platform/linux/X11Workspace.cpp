@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <mutex>
 #include <set>
 
 #include <QMetaObject>
@@ -19,6 +18,7 @@
 
 #include "model/Log.h"
 #include "platform/AppNameOrder.h"
+#include "platform/linux/X11OwnDisplays.h"
 
 namespace kestrune::platform {
 
@@ -32,36 +32,6 @@ constexpr long maxClientWindows = 4096;
 std::string lower(std::string s) {
   for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
-}
-
-// Xlib's default error handler ends the process. Errors on the displays of this file
-// (a window that closed between two requests) are expected and ignored; those of any
-// other display go to the handler that was there before.
-std::mutex handlerMutex;
-std::set<Display*> ownDisplays;
-XErrorHandler previousHandler = nullptr;
-
-int onXError(Display* dpy, XErrorEvent* ev) {
-  {
-    std::lock_guard lock(handlerMutex);
-    if (ownDisplays.count(dpy)) return 0;
-  }
-  return previousHandler ? previousHandler(dpy, ev) : 0;
-}
-
-void registerDisplay(Display* dpy) {
-  std::lock_guard lock(handlerMutex);
-  static bool installed = false;
-  if (!installed) {
-    previousHandler = XSetErrorHandler(onXError);
-    installed = true;
-  }
-  ownDisplays.insert(dpy);
-}
-
-void unregisterDisplay(Display* dpy) {
-  std::lock_guard lock(handlerMutex);
-  ownDisplays.erase(dpy);
 }
 
 }  // namespace
@@ -194,7 +164,7 @@ X11Workspace::X11Workspace(const std::string& displayName, std::optional<std::ve
     logLine("no X display: there is no front application");
     return;
   }
-  registerDisplay(d->dpy);
+  ownX11Display(d->dpy);
   XSetIOErrorExitHandler(
       d->dpy, [](Display*, void* impl) { static_cast<Impl*>(impl)->dead = true; }, d.get());
   d->root = DefaultRootWindow(d->dpy);
@@ -217,7 +187,7 @@ X11Workspace::~X11Workspace() {
   if (d->dpy) {
     // After an I/O error the connection is gone; Xlib must not be asked to close it.
     if (!d->dead) XCloseDisplay(d->dpy);
-    unregisterDisplay(d->dpy);
+    releaseX11Display(d->dpy);
   }
 }
 

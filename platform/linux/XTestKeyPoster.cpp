@@ -3,7 +3,6 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
-#include <set>
 #include <thread>
 #include <vector>
 
@@ -16,6 +15,7 @@
 
 #include "model/Log.h"
 #include "platform/linux/X11KeySyms.h"
+#include "platform/linux/X11OwnDisplays.h"
 
 namespace kestrune::platform {
 
@@ -24,49 +24,6 @@ namespace {
 // How long a borrowed key code keeps its keysym after the release: clients look the
 // key up when they read the event, and some refresh their keyboard map only then.
 constexpr auto borrowedKeyHold = std::chrono::milliseconds(50);
-
-// Xlib's default error handler ends the process; errors on this file's displays are
-// answered by the failed request's result instead, and those of other displays go to
-// the handler that was there before.
-std::mutex handlerMutex;
-std::set<Display*> ownDisplays;
-XErrorHandler previousHandler = nullptr;
-
-int onXError(Display* dpy, XErrorEvent* ev) {
-  {
-    std::lock_guard lock(handlerMutex);
-    if (ownDisplays.count(dpy)) return 0;
-  }
-  return previousHandler ? previousHandler(dpy, ev) : 0;
-}
-
-// A broken connection: Xlib's default handler ends the process. For this file's
-// displays the handler returns, and the display's exit handler marks it dead.
-XIOErrorHandler previousIOHandler = nullptr;
-
-int onXIOError(Display* dpy) {
-  {
-    std::lock_guard lock(handlerMutex);
-    if (ownDisplays.count(dpy)) return 0;
-  }
-  return previousIOHandler ? previousIOHandler(dpy) : 0;
-}
-
-void registerDisplay(Display* dpy) {
-  std::lock_guard lock(handlerMutex);
-  static bool installed = false;
-  if (!installed) {
-    previousHandler = XSetErrorHandler(onXError);
-    previousIOHandler = XSetIOErrorHandler(onXIOError);
-    installed = true;
-  }
-  ownDisplays.insert(dpy);
-}
-
-void unregisterDisplay(Display* dpy) {
-  std::lock_guard lock(handlerMutex);
-  ownDisplays.erase(dpy);
-}
 
 }  // namespace
 
@@ -186,7 +143,7 @@ XTestKeyPoster::XTestKeyPoster(const std::string& displayName) : d(std::make_uni
     XCloseDisplay(dpy);
     return;
   }
-  registerDisplay(dpy);
+  ownX11Display(dpy);
   // Xlib would end the process when the server goes; the poster stops posting instead.
   XSetIOErrorExitHandler(
       dpy, [](Display*, void* impl) { static_cast<Impl*>(impl)->dead = true; }, d.get());
@@ -197,7 +154,7 @@ XTestKeyPoster::~XTestKeyPoster() {
   if (d->dpy) {
     // After an I/O error the connection is gone; Xlib must not be asked to close it.
     if (!d->dead) XCloseDisplay(d->dpy);
-    unregisterDisplay(d->dpy);
+    releaseX11Display(d->dpy);
   }
 }
 
