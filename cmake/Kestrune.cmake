@@ -143,7 +143,9 @@ if(KESTRUNE_TESTS)
       set_target_properties(test_${area} PROPERTIES UNITY_BUILD OFF)
       target_link_libraries(test_${area} PRIVATE ${TEST_LIBRARIES})
       target_compile_definitions(test_${area} PRIVATE ${TEST_DEFINITIONS})
-      if(KESTRUNE_TEST_PCH)
+      # The platform tests compile against the C libraries' flags too (glib's -pthread),
+      # which a shared precompiled header must match: they compile without it.
+      if(KESTRUNE_TEST_PCH AND NOT area STREQUAL "platform")
         target_precompile_headers(test_${area} REUSE_FROM kestrune_test_pch)
       endif()
       # Listed when ctest runs rather than after each link, so that a sanitizer build's
