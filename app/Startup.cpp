@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "app/DeckEditor.h"
 #include "app/DesktopServices.h"
 #include "app/DesktopShell.h"
 #include "app/Migration.h"
@@ -69,6 +70,20 @@ int runApplication(int argc, char** argv) {
   Server server(std::move(neighbours), folder, settings, *desktop.workspace);
   QuitSignals quitSignals;
 
+  // The editor window: made by the first "Edit Deck…" and kept for the process.
+  DeckEditor deckEditor([&server, &desktop] {
+    editor::DeckWindowController::Sources sources{
+        .installedApps = [&desktop] { return desktop.workspace->installedAppNames(); },
+        .soundOutputs =
+            [&desktop] {
+              std::vector<editor::LibraryOutput> outputs;
+              for (const auto& o : desktop.audio->outputDevices()) outputs.push_back({o.uid, o.name});
+              return outputs;
+            },
+    };
+    return std::make_unique<editor::DeckWindowController>(server, std::move(sources));
+  });
+
   std::unique_ptr<SettingsWindow> settingsWindow;
   std::unique_ptr<Tray> tray;
   auto openSettings = [&] {
@@ -84,7 +99,11 @@ int runApplication(int argc, char** argv) {
                 server.forgetPairedIPads();
                 server.startPairing();
               },
-          .more = [&shellRef] { shellRef.showMessage("The deck editor is not part of this build yet.", "", false); },
+          .more =
+              [&deckEditor] {
+                auto& window = deckEditor.open();
+                if (window.hooks.showSettings) window.hooks.showSettings();
+              },
           .confirm = [&shellRef](const std::string& m, const std::string& i, const std::string& f,
                                  const std::string& c) { return shellRef.ask(m, i, f, c); },
       });
@@ -98,7 +117,7 @@ int runApplication(int argc, char** argv) {
         [&](StatusCommand command) {
           switch (command) {
             case StatusCommand::editDeck:
-              shellRef.showMessage("The deck editor is not part of this build yet.", "", false);
+              deckEditor.open();
               break;
             case StatusCommand::pair:
               server.startPairing();

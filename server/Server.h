@@ -74,6 +74,8 @@ class Server : public QObject, private ServerContext {
   std::int64_t rev() const { return rev_; }
   const std::optional<std::string>& deckError() const { return deckError_; }
   const std::optional<std::string>& loadedData() const override { return loadedData_; }
+  // The deck's files: the editor saves its edits through the same store the server loads.
+  const DeckStore& deckFiles() const { return store_; }
   const std::optional<PairWindow>& pairWindow() const { return pairing_.window(); }
   std::size_t clientCount() const { return pool_.clients().size(); }
   std::size_t pendingCount() const { return pool_.pendingCount(); }
