@@ -125,11 +125,13 @@ void DeckWindowController::rebuildChips() {
     chip->setToolTip(Qt::convertFromPlainText(QString::fromStdString(layout_.pages[i].name)));
     chip->onClick = [this, i] { showPage(i); };
     chipsLayout_->addWidget(chip);
+    chip->show();  // at once: a layout shows a new child only on the next event loop turn
   }
   auto* add = new Chip(QStringLiteral("+"), false, chips_);
   add->setToolTip(QStringLiteral("New Page\u2026"));
   add->onClick = [this] { addPageTapped(); };
   chipsLayout_->addWidget(add);
+  add->show();
 }
 
 }  // namespace kestrune::editor
