@@ -22,6 +22,14 @@ int ask(QWidget* parent, const std::string& message, const std::string& info, co
   // The informative text follows its own format rule; deck texts must never turn into
   // markup.
   for (auto* label : box.findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
+  // An alert's look: the question in bold, the explanation in lines of a readable length.
+  if (auto* main = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+    QFont bold = main->font();
+    bold.setBold(true);
+    main->setFont(bold);
+  }
+  if (auto* informative = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+    informative->setMinimumWidth(360);
   QPushButton* first = box.addButton(QString::fromStdString(firstButton), QMessageBox::AcceptRole);
   QPushButton* second = box.addButton(QString::fromStdString(secondButton), QMessageBox::RejectRole);
   box.setDefaultButton(first);

@@ -111,7 +111,6 @@ void DeckWindowController::buildContent() {
   main->addSpacing(8);
 
   grid_ = new GridView(column);
-  grid_->setAccessibleName(QStringLiteral("Deck page"));
   auto* canvasRow = new QHBoxLayout;
   canvasRow->setContentsMargins(28, 0, 28, 0);
   canvasRow->addWidget(grid_);
@@ -301,12 +300,21 @@ void DeckWindowController::showError(const std::string& text) {
   errorLabel_->setText(QString::fromStdString(text));
   errorLabel_->setToolTip(Qt::convertFromPlainText(QString::fromStdString(text)));
   errorLabel_->show();
+  relayoutHeader();
 }
 
 void DeckWindowController::hideError() {
   errorLabel_->clear();
   errorLabel_->setToolTip(QString());
   errorLabel_->hide();
+  relayoutHeader();
+}
+
+void DeckWindowController::relayoutHeader() {
+  // At once rather than on the next turn of the event loop, so a picture taken right
+  // after a change shows the whole page name and error line.
+  pageButton_->updateGeometry();
+  if (QLayout* row = pageButton_->parentWidget()->layout()) row->activate();
 }
 
 void DeckWindowController::macroProgress(std::int64_t step, std::int64_t total,

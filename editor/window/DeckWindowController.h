@@ -152,6 +152,7 @@ class DeckWindowController : public QMainWindow, public EditorContext {
   void rebuildChips();
   void rebuildCatalogue();
   void hideError();
+  void relayoutHeader();
   Committed resolveConflict(const DeckEdit& edit);
   void restoreStep(const Layout& deck, const char* nothingDone);
   void movePage(int by);

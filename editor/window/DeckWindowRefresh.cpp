@@ -91,6 +91,7 @@ void DeckWindowController::rebuildInspector() {
 void DeckWindowController::rebuildPageMenu() {
   const Page* current = currentPage();
   pageButton_->setText(current ? plainMenuText(current->name) : QStringLiteral("Kestrune"));
+  relayoutHeader();
   pageMenu_->clear();
   for (std::size_t i = 0; i < layout_.pages.size(); ++i) {
     const std::string& name = layout_.pages[i].name;

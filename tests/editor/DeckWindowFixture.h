@@ -107,6 +107,8 @@ class DialogAnswer {
       }
       auto* button = findControl<QAbstractButton>(dialog, button_);
       if (!button) continue;
+      if (const char* dir = std::getenv("KESTRUNE_SHOT_DIR"))
+        dialog->grab().save(QString("%1/dialog-%2.png").arg(dir, QString(text_).remove(QRegularExpression("\\W"))));
       timer_.stop();
       answered = true;
       button->click();
