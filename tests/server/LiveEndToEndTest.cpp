@@ -42,7 +42,7 @@ class LiveTest : public ::testing::Test {
     h["code"] = host->code();
     c->send(h);
     ASSERT_TRUE(c->nextOfType("deck"));
-    ASSERT_TRUE(c->nextOfType("quote"));  // the last message of the first sync
+    livesAfter({});  // the rest of the first sync
   }
 
   // Runs the host commands, then gives the "live" messages the iPad got because of them.
@@ -139,9 +139,7 @@ TEST_F(LiveTest, LockBadgesAndPermissionRows) {
                     Json{{"id", "location"}, {"title", "Location"}, {"ok", false}}})},
   };
   for (const auto& k : cases) {
-    for (const auto& command : k.commands) host->command(command);
-    host->command("pending");
-    ASSERT_TRUE(host->waitFor("pending "));
+    livesAfter(k.commands);  // also drains what earlier requests sent
     c->send(Json{{"type", "perms"}, {"value", 1}});
     auto perms = c->nextOfType("perms");
     ASSERT_TRUE(perms);
