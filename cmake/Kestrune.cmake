@@ -27,6 +27,13 @@ target_link_libraries(kestrune_platform PRIVATE PkgConfig::LIBPULSE)
 # Music players over MPRIS: the player names and command words are the now-playing rules
 # of live/ (a static library cycle, which CMake links in repeated order).
 target_link_libraries(kestrune_platform PRIVATE kestrune_live)
+# The data sources: HTTPS over Qt Network (with the version in its User-Agent), the
+# clipboard through Qt Gui, the position through Qt Positioning (GeoClue2), calendars
+# and task lists through Evolution Data Server.
+find_package(Qt6 REQUIRED COMPONENTS Positioning)
+pkg_check_modules(LIBECAL REQUIRED IMPORTED_TARGET libecal-2.0 libedataserver-1.2)
+target_link_libraries(kestrune_platform PUBLIC Qt6::Network Qt6::Gui Qt6::Positioning PRIVATE PkgConfig::LIBECAL)
+target_compile_definitions(kestrune_platform PRIVATE KESTRUNE_VERSION="${PROJECT_VERSION}")
 
 # Key actions and live data.
 kestrune_sources(ACTIONS_SOURCES actions)
@@ -53,7 +60,7 @@ target_link_libraries(kestrune_services PUBLIC kestrune_server kestrune_live kes
 # The self-check: an object library, so every group's registration is linked in.
 kestrune_sources(SELFCHECK_SOURCES selfcheck)
 add_library(kestrune_selfcheck OBJECT ${SELFCHECK_SOURCES})
-target_link_libraries(kestrune_selfcheck PUBLIC kestrune_server kestrune_editor_core)
+target_link_libraries(kestrune_selfcheck PUBLIC kestrune_server kestrune_editor)
 
 # The deck editor: its edit operations and tables without Qt (editor/core), and its
 # widgets.
@@ -118,6 +125,8 @@ if(KESTRUNE_TESTS)
   add_dependencies(test_platform test_platform_qtmenuapp)
   target_compile_definitions(test_platform PRIVATE
     KESTRUNE_QT_MENU_APP="$<TARGET_FILE:test_platform_qtmenuapp>")
+  # The calendar store's test writes into Evolution Data Server as another program would.
+  target_link_libraries(test_platform PRIVATE PkgConfig::LIBECAL)
 
   # Shell-level tests: each script gets the built programs in its environment.
   file(GLOB CLI_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/cli/*.sh)

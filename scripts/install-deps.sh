@@ -17,6 +17,10 @@ packages=(
   libxext-dev libxi-dev libglib2.0-dev gsettings-desktop-schemas xdg-utils
   at-spi2-core python3 python3-dbusmock python3-dbus python3-gi gir1.2-gtk-3.0
   libpulse-dev pulseaudio pulseaudio-utils
+  openssl
+  libecal2.0-dev libedataserver1.2-dev evolution-data-server
+  qt6-positioning-dev libqt6positioning6-plugins
+  xclip xsel
   clang libclang-rt-14-dev
   procps
 )

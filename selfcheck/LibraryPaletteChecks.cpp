@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "actions/SystemActions.h"
+#include "editor/Glyphs.h"
 #include "editor/core/LibraryCatalog.h"
 #include "editor/core/ModuleSettings.h"
 #include "model/ActionCheck.h"
@@ -64,6 +65,8 @@ KESTRUNE_SELFCHECK_GROUP(143, libraryPaletteChecks) {
       check(item.info.count("title") == 1);
       const std::string glyph = item.glyph.value_or("keyboard");
       check(std::find(icons.begin(), icons.end(), glyph) != icons.end());
+      auto path = glyphPath(glyph);
+      check(path && !path->isEmpty());
     }
   }
 

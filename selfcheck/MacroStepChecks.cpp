@@ -5,6 +5,7 @@
 
 #include "actions/MacroRunner.h"
 #include "actions/MacroSteps.h"
+#include "editor/Glyphs.h"
 #include "editor/core/EditorTables.h"
 #include "editor/core/ModuleSettings.h"
 #include "model/ActionCheck.h"
@@ -126,6 +127,8 @@ void macroFaceChecks(const Action& fiveStepMacro) {
   expectEqual(shown.icon, std::optional<std::string>("macro"));
   const auto& icons = kestrune::iconNames();
   check(std::find(icons.begin(), icons.end(), "macro") != icons.end());
+  auto glyph = kestrune::editor::glyphPath("macro");
+  check(glyph && !glyph->isEmpty());
   const auto& kinds = kestrune::editor::actionKinds();
   check(std::any_of(kinds.begin(), kinds.end(), [](const auto& k) { return k.type == "macro"; }));
 }

@@ -1,0 +1,415 @@
+// libecal first: GLib's headers use names that Qt defines as macros.
+#include <libecal/libecal.h>
+#include <libedataserver/libedataserver.h>
+
+#include "platform/linux/EdsCalendarStore.h"
+
+#include <algorithm>
+#include <ctime>
+
+namespace kestrune::platform {
+
+namespace {
+
+// Clients open without waiting for a remote calendar to connect: they read what the
+// store has kept, and the store's own refresh reports its changes.
+constexpr guint32 kNoWait = static_cast<guint32>(-1);
+
+// Separates the task list from the to-do in an id; a list's uid is a file name, so it
+// never holds one.
+constexpr char kIdSeparator = '/';
+
+double localEpoch(int year, int month, int day, int hour, int minute, int second) {
+  std::tm tm{};
+  tm.tm_year = year - 1900;
+  tm.tm_mon = month - 1;
+  tm.tm_mday = day;
+  tm.tm_hour = hour;
+  tm.tm_min = minute;
+  tm.tm_sec = second;
+  tm.tm_isdst = -1;
+  return static_cast<double>(std::mktime(&tm));
+}
+
+// Seconds since 1970 of a calendar time: in its own zone, else the zone `tzid` names,
+// else (dates and floating times) the computer's.
+double epoch(ECalClient* client, const ICalTime* t, const char* tzid = nullptr) {
+  if (i_cal_time_is_date(t))
+    return localEpoch(i_cal_time_get_year(t), i_cal_time_get_month(t), i_cal_time_get_day(t), 0, 0, 0);
+  if (i_cal_time_is_utc(t)) return static_cast<double>(i_cal_time_as_timet(t));
+  ICalTimezone* zone = i_cal_time_get_timezone(t);
+  if (!zone && tzid && client) {
+    if (!e_cal_client_get_timezone_sync(client, tzid, &zone, nullptr, nullptr)) zone = nullptr;
+  }
+  if (!zone && tzid) zone = i_cal_timezone_get_builtin_timezone(tzid);
+  if (zone) return static_cast<double>(i_cal_time_as_timet_with_zone(t, zone));
+  return localEpoch(i_cal_time_get_year(t), i_cal_time_get_month(t), i_cal_time_get_day(t), i_cal_time_get_hour(t),
+                    i_cal_time_get_minute(t), i_cal_time_get_second(t));
+}
+
+std::optional<std::vector<double>> sourceColor(ESource* source, const char* extension) {
+  if (!e_source_has_extension(source, extension)) return std::nullopt;
+  gchar* text = e_source_selectable_dup_color(E_SOURCE_SELECTABLE(e_source_get_extension(source, extension)));
+  auto color = EdsCalendarStore::colorComponents(text ? text : "");
+  g_free(text);
+  return color;
+}
+
+// Calls `use` with a connected client of every enabled source of the kind; sources that
+// cannot be opened are left out.
+template <class Use>
+void forEachClient(ESourceRegistry* registry, const char* extension, ECalClientSourceType type, Use&& use) {
+  GList* sources = e_source_registry_list_enabled(registry, extension);
+  for (GList* l = sources; l; l = l->next) {
+    auto* source = E_SOURCE(l->data);
+    GError* error = nullptr;
+    EClient* client = e_cal_client_connect_sync(source, type, kNoWait, nullptr, &error);
+    g_clear_error(&error);
+    if (!client) continue;
+    if (ICalTimezone* local = e_cal_util_get_system_timezone())
+      e_cal_client_set_default_timezone(E_CAL_CLIENT(client), local);
+    use(source, E_CAL_CLIENT(client));
+    g_object_unref(client);
+  }
+  g_list_free_full(sources, g_object_unref);
+}
+
+struct InstanceSink {
+  ECalClient* client;
+  std::vector<CalendarEvent>* events;
+  std::optional<std::vector<double>> color;
+  double from, to;
+};
+
+gboolean addInstance(ICalComponent* component, ICalTime* start, ICalTime* end, gpointer data, GCancellable*, GError**) {
+  auto* sink = static_cast<InstanceSink*>(data);
+  CalendarEvent event;
+  if (const gchar* summary = i_cal_component_get_summary(component)) event.title = summary;
+  if (ICalTime* dtstart = i_cal_component_get_dtstart(component)) {
+    event.allDay = i_cal_time_is_date(dtstart);
+    g_object_unref(dtstart);
+  }
+  event.start = epoch(sink->client, start);
+  event.end = end && !i_cal_time_is_null_time(end) ? epoch(sink->client, end) : event.start;
+  event.color = sink->color;
+  // [from, to): an event that ends as the range starts is over; one without length
+  // counts where it starts.
+  const bool overlaps =
+      event.start < sink->to && (event.end > sink->from || (event.end <= event.start && event.start >= sink->from));
+  if (overlaps) sink->events->push_back(std::move(event));
+  return TRUE;
+}
+
+}  // namespace
+
+// The readers' connection to the registry of calendars. Made by the first reader on
+// whatever thread that is, with a context of its own so that the registry's signals
+// never wait on a thread that does not run a loop; readers only ask it for sources.
+struct EdsCalendarStore::Registry {
+  std::mutex mutex;
+  ESourceRegistry* registry = nullptr;
+  GMainContext* context = nullptr;
+
+  ~Registry() {
+    if (registry) g_object_unref(registry);
+    if (context) g_main_context_unref(context);
+  }
+  // A new reference, or null when the registry cannot be reached.
+  ESourceRegistry* get() {
+    std::lock_guard lock(mutex);
+    if (!registry) {
+      if (!context) context = g_main_context_new();
+      g_main_context_push_thread_default(context);
+      GError* error = nullptr;
+      registry = e_source_registry_new_sync(nullptr, &error);
+      g_main_context_pop_thread_default(context);
+      g_clear_error(&error);
+    }
+    return registry ? E_SOURCE_REGISTRY(g_object_ref(registry)) : nullptr;
+  }
+};
+
+// Views on every enabled calendar and task list, opened on the main thread without
+// blocking; any change they or the registry report reaches `changed` once per burst.
+struct EdsCalendarStore::Watch {
+  struct View {
+    std::string source;
+    ECalClient* client = nullptr;
+    ECalClientView* view = nullptr;
+  };
+
+  explicit Watch(EdsCalendarStore* owner) : store(owner), cancellable(g_cancellable_new()) {
+    g_object_set_data(G_OBJECT(cancellable), "kestrune-watch", this);
+    e_source_registry_new(cancellable, &Watch::registryReady, token());
+  }
+  ~Watch() {
+    g_cancellable_cancel(cancellable);
+    g_object_unref(cancellable);
+    if (idle) g_source_remove(idle);
+    for (auto& v : views) close(v);
+    if (registry) {
+      g_signal_handlers_disconnect_by_data(registry, this);
+      g_object_unref(registry);
+    }
+  }
+
+  // Each pending call holds the cancellable; its answer finds the watch through it
+  // unless the watch has gone meanwhile.
+  gpointer token() { return g_object_ref(cancellable); }
+  static Watch* alive(gpointer token) {
+    auto* c = G_CANCELLABLE(token);
+    auto* self =
+        g_cancellable_is_cancelled(c) ? nullptr : static_cast<Watch*>(g_object_get_data(G_OBJECT(c), "kestrune-watch"));
+    g_object_unref(c);
+    return self;
+  }
+
+  static void registryReady(GObject*, GAsyncResult* result, gpointer data) {
+    GError* error = nullptr;
+    ESourceRegistry* registry = e_source_registry_new_finish(result, &error);
+    g_clear_error(&error);
+    auto* self = alive(data);
+    if (!registry || !self) {
+      if (registry) g_object_unref(registry);
+      return;
+    }
+    self->registry = registry;
+    for (const char* signal : {"source-added", "source-enabled"})
+      g_signal_connect(registry, signal, G_CALLBACK(+[](ESourceRegistry*, ESource* source, gpointer w) {
+                         static_cast<Watch*>(w)->open(source);
+                         static_cast<Watch*>(w)->schedule();
+                       }),
+                       self);
+    for (const char* signal : {"source-removed", "source-disabled"})
+      g_signal_connect(registry, signal, G_CALLBACK(+[](ESourceRegistry*, ESource* source, gpointer w) {
+                         static_cast<Watch*>(w)->drop(e_source_get_uid(source));
+                         static_cast<Watch*>(w)->schedule();
+                       }),
+                       self);
+    g_signal_connect(registry, "source-changed",
+                     G_CALLBACK(+[](ESourceRegistry*, ESource*, gpointer w) { static_cast<Watch*>(w)->schedule(); }),
+                     self);
+    for (const char* extension : {E_SOURCE_EXTENSION_CALENDAR, E_SOURCE_EXTENSION_TASK_LIST}) {
+      GList* sources = e_source_registry_list_enabled(registry, extension);
+      for (GList* l = sources; l; l = l->next) self->open(E_SOURCE(l->data));
+      g_list_free_full(sources, g_object_unref);
+    }
+  }
+
+  void open(ESource* source) {
+    const bool calendar = e_source_has_extension(source, E_SOURCE_EXTENSION_CALENDAR);
+    if (!calendar && !e_source_has_extension(source, E_SOURCE_EXTENSION_TASK_LIST)) return;
+    if (!e_source_registry_check_enabled(registry, source)) return;
+    e_cal_client_connect(source, calendar ? E_CAL_CLIENT_SOURCE_TYPE_EVENTS : E_CAL_CLIENT_SOURCE_TYPE_TASKS, kNoWait,
+                         cancellable, &Watch::clientReady, token());
+  }
+
+  static void clientReady(GObject*, GAsyncResult* result, gpointer data) {
+    GError* error = nullptr;
+    EClient* client = e_cal_client_connect_finish(result, &error);
+    g_clear_error(&error);
+    auto* self = alive(data);
+    if (!client || !self) {
+      if (client) g_object_unref(client);
+      return;
+    }
+    e_cal_client_get_view(E_CAL_CLIENT(client), "#t", self->cancellable, &Watch::viewReady, self->token());
+    g_object_unref(client);  // the pending call holds it
+  }
+
+  static void viewReady(GObject* object, GAsyncResult* result, gpointer data) {
+    GError* error = nullptr;
+    ECalClientView* view = nullptr;
+    const bool ok = e_cal_client_get_view_finish(E_CAL_CLIENT(object), result, &view, &error);
+    g_clear_error(&error);
+    auto* self = alive(data);
+    if (!ok || !view || !self) {
+      if (view) g_object_unref(view);
+      return;
+    }
+    View v;
+    v.source = e_source_get_uid(e_client_get_source(E_CLIENT(object)));
+    v.client = E_CAL_CLIENT(g_object_ref(object));
+    v.view = view;
+    self->drop(v.source);  // a source enabled twice keeps one view
+    auto changedCallback =
+        G_CALLBACK(+[](ECalClientView*, gpointer, gpointer w) { static_cast<Watch*>(w)->schedule(); });
+    for (const char* signal : {"objects-added", "objects-modified", "objects-removed"})
+      g_signal_connect(view, signal, changedCallback, self);
+    e_cal_client_view_set_flags(view, E_CAL_CLIENT_VIEW_FLAGS_NONE, nullptr);
+    e_cal_client_view_start(view, nullptr);
+    self->views.push_back(v);
+  }
+
+  void drop(const std::string& source) {
+    std::erase_if(views, [&](View& v) {
+      if (v.source != source) return false;
+      close(v);
+      return true;
+    });
+  }
+
+  void close(View& v) {
+    g_signal_handlers_disconnect_by_data(v.view, this);
+    e_cal_client_view_stop(v.view, nullptr);
+    g_object_unref(v.view);
+    g_object_unref(v.client);
+  }
+
+  void schedule() {
+    if (idle) return;
+    idle = g_idle_add(
+        +[](gpointer w) -> gboolean {
+          auto* self = static_cast<Watch*>(w);
+          self->idle = 0;
+          self->store->changed.notify();
+          return G_SOURCE_REMOVE;
+        },
+        this);
+  }
+
+  EdsCalendarStore* store;
+  GCancellable* cancellable;
+  ESourceRegistry* registry = nullptr;
+  std::vector<View> views;
+  guint idle = 0;
+};
+
+EdsCalendarStore::EdsCalendarStore() : registry_(std::make_unique<Registry>()), watch_(std::make_unique<Watch>(this)) {}
+
+EdsCalendarStore::~EdsCalendarStore() = default;
+
+CalendarAccess EdsCalendarStore::access() const {
+  ESourceRegistry* registry = registry_->get();
+  if (!registry) return CalendarAccess::denied;
+  g_object_unref(registry);
+  return CalendarAccess::granted;
+}
+
+std::vector<CalendarEvent> EdsCalendarStore::events(double from, double to) {
+  std::vector<CalendarEvent> events;
+  ESourceRegistry* registry = registry_->get();
+  if (!registry || !(from < to)) {
+    if (registry) g_object_unref(registry);
+    return events;
+  }
+  forEachClient(registry, E_SOURCE_EXTENSION_CALENDAR, E_CAL_CLIENT_SOURCE_TYPE_EVENTS,
+                [&](ESource* source, ECalClient* client) {
+                  InstanceSink sink{client, &events, sourceColor(source, E_SOURCE_EXTENSION_CALENDAR), from, to};
+                  // Whole seconds around the range; the exact edges are checked per instance.
+                  e_cal_client_generate_instances_sync(client, static_cast<time_t>(from) - 1,
+                                                       static_cast<time_t>(to) + 1, nullptr, &addInstance, &sink);
+                });
+  g_object_unref(registry);
+  return events;
+}
+
+std::vector<ReminderFacts> EdsCalendarStore::openTodos() {
+  std::vector<ReminderFacts> todos;
+  ESourceRegistry* registry = registry_->get();
+  if (!registry) return todos;
+  forEachClient(
+      registry, E_SOURCE_EXTENSION_TASK_LIST, E_CAL_CLIENT_SOURCE_TYPE_TASKS, [&](ESource* source, ECalClient* client) {
+        GSList* components = nullptr;
+        GError* error = nullptr;
+        if (!e_cal_client_get_object_list_as_comps_sync(client, "(not is-completed?)", &components, nullptr, &error)) {
+          g_clear_error(&error);
+          return;
+        }
+        const auto color = sourceColor(source, E_SOURCE_EXTENSION_TASK_LIST);
+        const std::string list = e_source_get_uid(source);
+        for (GSList* l = components; l; l = l->next) {
+          auto* component = E_CAL_COMPONENT(l->data);
+          const gchar* uid = e_cal_component_get_uid(component);
+          // A cancelled to-do is no longer open.
+          if (!uid || e_cal_component_get_status(component) == I_CAL_STATUS_CANCELLED) continue;
+          ReminderFacts facts;
+          facts.id = list + kIdSeparator + uid;
+          if (const gchar* summary = i_cal_component_get_summary(e_cal_component_get_icalcomponent(component)))
+            facts.title = summary;
+          if (ECalComponentDateTime* due = e_cal_component_get_due(component)) {
+            const ICalTime* value = e_cal_component_datetime_get_value(due);
+            if (value && !i_cal_time_is_null_time(value)) {
+              facts.due = epoch(client, value, e_cal_component_datetime_get_tzid(due));
+              facts.dueHasTime = !i_cal_time_is_date(value);
+            }
+            e_cal_component_datetime_free(due);
+          }
+          if (ICalTime* created = e_cal_component_get_created(component)) {
+            if (!i_cal_time_is_null_time(created)) facts.created = epoch(client, created);
+            g_object_unref(created);
+          }
+          facts.priority = std::max(0, e_cal_component_get_priority(component));
+          facts.listColor = color;
+          facts.repeats = e_cal_component_has_recurrences(component) || e_cal_component_is_instance(component);
+          todos.push_back(std::move(facts));
+        }
+        g_slist_free_full(components, g_object_unref);
+      });
+  g_object_unref(registry);
+  return todos;
+}
+
+std::optional<std::string> EdsCalendarStore::completeTodo(const std::string& id) {
+  const auto cut = id.find(kIdSeparator);
+  if (cut == std::string::npos || cut == 0 || cut + 1 == id.size()) return std::nullopt;
+  const std::string list = id.substr(0, cut), uid = id.substr(cut + 1);
+  ESourceRegistry* registry = registry_->get();
+  if (!registry) return std::string("the calendar store cannot be reached");
+  std::optional<std::string> failure;
+  ESource* source = e_source_registry_ref_source(registry, list.c_str());
+  if (source && e_source_has_extension(source, E_SOURCE_EXTENSION_TASK_LIST)) {
+    GError* error = nullptr;
+    EClient* client = e_cal_client_connect_sync(source, E_CAL_CLIENT_SOURCE_TYPE_TASKS, kNoWait, nullptr, &error);
+    if (!client) {
+      failure = error ? error->message : "the task list cannot be opened";
+    } else {
+      ICalComponent* found = nullptr;
+      if (e_cal_client_get_object_sync(E_CAL_CLIENT(client), uid.c_str(), nullptr, &found, nullptr, nullptr) && found &&
+          i_cal_component_isa(found) == I_CAL_VTODO_COMPONENT) {
+        ECalComponent* todo = e_cal_component_new_from_icalcomponent(found);  // takes `found`
+        found = nullptr;
+        if (todo && e_cal_component_get_status(todo) != I_CAL_STATUS_COMPLETED) {
+          e_cal_component_set_status(todo, I_CAL_STATUS_COMPLETED);
+          e_cal_component_set_percent_complete(todo, 100);
+          ICalTime* now = i_cal_time_new_current_with_zone(i_cal_timezone_get_utc_timezone());
+          e_cal_component_set_completed(todo, now);
+          g_object_unref(now);
+          if (!e_cal_client_modify_object_sync(E_CAL_CLIENT(client), e_cal_component_get_icalcomponent(todo),
+                                               E_CAL_OBJ_MOD_THIS, E_CAL_OPERATION_FLAG_NONE, nullptr, &error))
+            failure = error ? error->message : "the to-do could not be saved";
+        }
+        if (todo) g_object_unref(todo);
+      }
+      if (found) g_object_unref(found);
+      g_object_unref(client);
+    }
+    g_clear_error(&error);
+  }
+  if (source) g_object_unref(source);
+  g_object_unref(registry);
+  return failure;
+}
+
+std::optional<std::vector<double>> EdsCalendarStore::colorComponents(const std::string& text) {
+  if (text.size() < 4 || text[0] != '#' || (text.size() - 1) % 3 != 0 || text.size() > 13) return std::nullopt;
+  const std::size_t digits = (text.size() - 1) / 3;
+  const double max = static_cast<double>((1ull << (4 * digits)) - 1);
+  std::vector<double> out;
+  for (std::size_t i = 0; i < 3; ++i) {
+    unsigned long value = 0;
+    for (std::size_t k = 0; k < digits; ++k) {
+      const char c = text[1 + i * digits + k];
+      int v = c >= '0' && c <= '9'   ? c - '0'
+              : c >= 'a' && c <= 'f' ? c - 'a' + 10
+              : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                     : -1;
+      if (v < 0) return std::nullopt;
+      value = value * 16 + static_cast<unsigned long>(v);
+    }
+    out.push_back(static_cast<double>(value) / max);
+  }
+  return out;
+}
+
+}  // namespace kestrune::platform

@@ -1,0 +1,47 @@
+#include "platform/linux/QtClipboard.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+namespace kestrune::platform {
+
+namespace {
+
+QClipboard* clipboard() {
+  return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::clipboard() : nullptr;
+}
+
+}  // namespace
+
+QtClipboard::QtClipboard(QObject* parent) : QObject(parent) {
+  if (auto* board = clipboard())
+    connect(board, &QClipboard::changed, this, [this](QClipboard::Mode mode) {
+      if (mode == QClipboard::Clipboard) ++changes_;
+    });
+}
+
+bool QtClipboard::accessDenied() const {
+  return QGuiApplication::platformName().startsWith("wayland") || clipboard() == nullptr;
+}
+
+std::vector<std::string> QtClipboard::types() const {
+  std::vector<std::string> out;
+  if (accessDenied()) return out;
+  if (const auto* data = clipboard()->mimeData(QClipboard::Clipboard))
+    for (const auto& format : data->formats()) out.push_back(format.toStdString());
+  return out;
+}
+
+std::optional<std::string> QtClipboard::plainText() const {
+  if (accessDenied()) return std::nullopt;
+  const auto* data = clipboard()->mimeData(QClipboard::Clipboard);
+  if (!data || !data->hasText()) return std::nullopt;
+  return data->text().toStdString();
+}
+
+void QtClipboard::writeText(const std::string& text) {
+  if (auto* board = clipboard()) board->setText(QString::fromStdString(text), QClipboard::Clipboard);
+}
+
+}  // namespace kestrune::platform

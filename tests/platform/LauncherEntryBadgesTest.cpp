@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+
+#include "platform/linux/LauncherEntryBadges.h"
+#include "tests/platform/SourcesTestSupport.h"
+
+using namespace kestrune::platform;
+using kestrune::sourcestest::ChildProcess;
+using kestrune::sourcestest::PrivateBusDaemon;
+using kestrune::sourcestest::pumpUntil;
+
+namespace {
+
+QCoreApplication& app() {
+  static int argc = 1;
+  static char name[] = "test_platform";
+  static char* argv[] = {name, nullptr};
+  if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+  return *QCoreApplication::instance();
+}
+
+using Counts = std::map<std::string, std::int64_t>;
+
+void sendUpdate(QDBusConnection& bus, const QString& uri, const QVariantMap& properties) {
+  auto msg = QDBusMessage::createSignal("/com/example/badge", "com.canonical.Unity.LauncherEntry", "Update");
+  msg << uri << properties;
+  bus.send(msg);
+}
+
+}  // namespace
+
+TEST(LauncherEntryBadges, ReadsDesktopIds) {
+  struct Case {
+    const char* uri;
+    const char* id;
+  };
+  for (const auto& c : std::vector<Case>{{"application://org.gnome.Geary.desktop", "org.gnome.Geary"},
+                                         {"application://thunderbird.desktop", "thunderbird"},
+                                         {"application://telegram", "telegram"},
+                                         {"application://.desktop", ""},
+                                         {"application://a/b.desktop", ""},
+                                         {"file:///x.desktop", ""},
+                                         {"", ""}})
+    EXPECT_EQ(LauncherEntryBadges::desktopId(c.uri), c.id) << c.uri;
+}
+
+TEST(LauncherEntryBadges, KeepsTheLastVisibleCountUntilItsApplicationQuits) {
+  app();
+  PrivateBusDaemon daemon;
+  if (daemon.address.empty()) GTEST_SKIP() << "dbus-daemon is not available";
+  const auto address = QString::fromStdString(daemon.address);
+  {
+    auto watcherBus = QDBusConnection::connectToBus(address, "kestrune-badges-watcher");
+    LauncherEntryBadges badges(watcherBus);
+    ASSERT_TRUE(badges.watching());
+    std::vector<Counts> seen;
+    badges.changed.subscribe([&] { seen.push_back(badges.counts()); });
+
+    // An application that stays: partial updates merge, an invisible count is not shown.
+    auto mailBus = QDBusConnection::connectToBus(address, "kestrune-badges-mail");
+    sendUpdate(mailBus, "application://org.example.Mail.desktop", {{"count", qint64(3)}, {"count-visible", true}});
+    ASSERT_TRUE(pumpUntil([&] { return badges.counts() == Counts{{"org.example.Mail", 3}}; }));
+    sendUpdate(mailBus, "application://org.example.Mail.desktop", {{"count", qint64(5)}});
+    ASSERT_TRUE(pumpUntil([&] { return badges.counts() == Counts{{"org.example.Mail", 5}}; }));
+    sendUpdate(mailBus, "application://org.example.Mail.desktop", {{"count-visible", false}});
+    ASSERT_TRUE(pumpUntil([&] { return badges.counts().empty(); }));
+    sendUpdate(mailBus, "application://org.example.Mail.desktop", {{"count-visible", true}});
+    ASSERT_TRUE(pumpUntil([&] { return badges.counts() == Counts{{"org.example.Mail", 5}}; }));
+
+    // A one-shot sender (gdbus emit quits at once): its count shows, then goes with it.
+    ChildProcess oneShot(
+        {"gdbus", "emit", "--session", "--object-path", "/x", "--signal", "com.canonical.Unity.LauncherEntry.Update",
+         "'application://org.gnome.Geary.desktop'", "{'count': <int64 7>, 'count-visible': <true>}"},
+        false, {{"DBUS_SESSION_BUS_ADDRESS", daemon.address}});
+    ASSERT_EQ(oneShot.wait(), 0);
+    ASSERT_TRUE(pumpUntil([&] {
+      return std::find(seen.begin(), seen.end(), Counts{{"org.example.Mail", 5}, {"org.gnome.Geary", 7}}) != seen.end();
+    }));
+    ASSERT_TRUE(pumpUntil([&] { return badges.counts() == Counts{{"org.example.Mail", 5}}; }));
+
+    // The mail application quits: its count goes, and so does the last listener call.
+    const auto calls = seen.size();
+    mailBus = QDBusConnection(QString());  // the last reference, so that disconnecting closes it
+    QDBusConnection::disconnectFromBus("kestrune-badges-mail");
+    ASSERT_TRUE(pumpUntil([&] { return badges.counts().empty(); }));
+    EXPECT_EQ(seen.size(), calls + 1);
+    EXPECT_TRUE(seen.back().empty());
+  }
+  QDBusConnection::disconnectFromBus("kestrune-badges-watcher");
+}
+
+TEST(LauncherEntryBadges, WithoutABusHearsNothing) {
+  app();
+  LauncherEntryBadges none(QDBusConnection("kestrune-no-such-connection"));
+  EXPECT_FALSE(none.watching());
+  EXPECT_TRUE(none.counts().empty());
+}
