@@ -11,6 +11,7 @@
 #include "services/QuoteFeed.h"
 #include "services/ReminderCompleter.h"
 #include "services/SystemPermissions.h"
+#include "testing/ReportingLive.h"
 
 namespace kestrune::platform {
 
@@ -62,15 +63,39 @@ void addDesktopServices(Neighbours& neighbours, FakeDesktop& desktop, SettingsSt
       .runOnMain = nullptr,
   });
   auto& shell = *neighbours.shell;
-  neighbours.permissions = std::make_unique<services::SystemPermissions>(
+  auto permissions = std::make_unique<services::SystemPermissions>(
       settings, desktop.trust, desktop.calendar, desktop.location,
       [&players = desktop.players](const std::string& player) { return players.isInstalled(player); });
+  auto& book = permissions->book();
+  neighbours.permissions = std::move(permissions);
   neighbours.clipboard = std::make_unique<services::ClipboardFeed>(desktop.clipboard, desktop.clock, settings, shell);
   // Quote days follow the real date, as the server's refreshes do.
   neighbours.quotes = std::make_unique<services::QuoteFeed>(desktop.http, settings, SystemClock::shared());
   neighbours.agents =
       std::make_unique<services::AgentUsageFeed>(desktop.agentPaths, settings, desktop.clock, desktop.http, shell);
   neighbours.reminders = std::make_unique<services::ReminderCompleter>(desktop.calendar);
+  auto engine = std::make_unique<services::LiveEngine>(services::LiveEngine::Sources{
+      .session = desktop.session,
+      .workspace = desktop.workspace,
+      .audio = desktop.quietAudio,
+      .players = desktop.quietPlayers,
+      .badges = desktop.badges,
+      .appearance = desktop.quietAppearance,
+      .location = desktop.location,
+      .http = desktop.http,
+      .settings = settings,
+      .clock = desktop.liveClock,
+      .agents = neighbours.agents.get(),
+      .permissionBook = &book,
+      .keepAwakeOn =
+          [weak = std::weak_ptr<services::DesktopActions>(actions)] {
+            auto a = weak.lock();
+            return a && a->memory().keepAwake.isOn();
+          },
+  });
+  auto live = std::make_unique<testing::ReportingLive>(std::move(engine), desktop.sink);
+  desktop.live = live.get();
+  neighbours.live = std::move(live);
 }
 
 }  // namespace kestrune::platform

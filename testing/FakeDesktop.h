@@ -26,6 +26,11 @@
 #include "testing/FakeProcessRunner.h"
 #include "testing/FakeSession.h"
 #include "testing/FakeWorkspace.h"
+#include "testing/QuietReads.h"
+
+namespace kestrune::testing {
+class ReportingLive;
+}
 
 namespace kestrune::platform {
 
@@ -51,14 +56,23 @@ struct FakeDesktop {
   FakeAccessibilityTrust trust;
   FakeBadgeWatcher badges;
   FakeClock clock{0, 1000};  // clipboard copies are stamped at time 0
+  // The live engine's clock: its readers run again only when the test moves it on.
+  FakeClock liveClock{0, 1000};
+  // What the live engine reads the sound, the players and the appearance through:
+  // unreported reads.
+  testing::QuietAudioDevices quietAudio{audio};
+  testing::QuietMediaPlayers quietPlayers{players};
+  testing::QuietAppearance quietAppearance{appearance};
   // Where the agents' usage is looked for: a home folder without any agent unless the
   // test says otherwise.
   AgentUsagePaths agentPaths{"/nonexistent", "/nonexistent/Kestrune", "/nonexistent/Orbelin"};
   CallSink sink;
+  // The live engine addDesktopServices made, for driving it.
+  testing::ReportingLive* live = nullptr;
 };
 
-// Puts the real action runner, macro runner, menu service, press services, permissions,
-// clipboard, quote, agent usage and reminder services over the desktop's fakes into the
+// Puts the real live engine, action runner, macro runner, menu service, press services,
+// permissions, clipboard, quote, agent usage and reminder services over the desktop's fakes into the
 // neighbours; the questions they ask go to the neighbours' shell, which must be there.
 // The desktop and the settings outlive them.
 void addDesktopServices(Neighbours& neighbours, FakeDesktop& desktop, SettingsStore& settings);

@@ -88,6 +88,16 @@ class TestHost {
       if (!readMore(until)) return std::nullopt;
     }
   }
+  // True once a line printed at index from or later starts with prefix, whatever other
+  // waits matched meanwhile; the cursor stays.
+  bool seenSince(std::size_t from, const std::string& prefix, double seconds = 3) {
+    auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    for (std::size_t i = from;;) {
+      for (; i < lines.size(); ++i)
+        if (lines[i].rfind(prefix, 0) == 0) return true;
+      if (!readMore(until)) return false;
+    }
+  }
   // Skips everything printed so far.
   void skipOutput() {
     while (readMore(Clock::now() + std::chrono::milliseconds(50))) {
