@@ -30,7 +30,24 @@ FakeDesktop::FakeDesktop(const CallSink& sink)
       location(sink),
       sink(sink) {}
 
-actions::ActionPlatform FakeDesktop::platform() {
+actions::ActionPlatform FakeDesktop::platform() { return backends().platform(); }
+
+DesktopBackends FakeDesktop::backends() {
+  return DesktopBackends{
+      .keys = keys,
+      .launcher = launcher,
+      .audio = audio,
+      .players = players,
+      .session = session,
+      .appearance = appearance,
+      .workspace = workspace,
+      .menus = menus,
+      .processes = processes,
+      .trust = trust,
+  };
+}
+
+actions::ActionPlatform DesktopBackends::platform() const {
   return actions::ActionPlatform{
       .keys = keys,
       .launcher = launcher,
@@ -48,23 +65,28 @@ actions::ActionPlatform FakeDesktop::platform() {
 }
 
 void addDesktopServices(Neighbours& neighbours, FakeDesktop& desktop, SettingsStore& settings) {
-  auto actions = services::DesktopActions::create(desktop.platform());
+  addDesktopServices(neighbours, desktop, desktop.backends(), settings);
+}
+
+void addDesktopServices(Neighbours& neighbours, FakeDesktop& desktop, const DesktopBackends& backends,
+                        SettingsStore& settings) {
+  auto actions = services::DesktopActions::create(backends.platform());
   neighbours.macros = std::make_unique<services::DesktopMacros>(actions);
   neighbours.actions = actions;
-  neighbours.menus = std::make_shared<services::DesktopMenus>(desktop.menus, desktop.workspace);
+  neighbours.menus = std::make_shared<services::DesktopMenus>(backends.menus, backends.workspace);
   neighbours.presses = std::make_unique<services::DesktopPresses>(services::PressPlatform{
-      .players = desktop.players,
-      .audio = desktop.audio,
-      .menus = desktop.menus,
-      .workspace = desktop.workspace,
+      .players = backends.players,
+      .audio = backends.audio,
+      .menus = backends.menus,
+      .workspace = backends.workspace,
       .settings = settings,
       .forgetTrackRead = [sink = desktop.sink] { reportCall(sink, "Live.forgetTrackRead"); },
       .runOnMain = nullptr,
   });
   auto& shell = *neighbours.shell;
   neighbours.permissions = std::make_unique<services::SystemPermissions>(
-      settings, desktop.trust, desktop.calendar, desktop.location,
-      [&players = desktop.players](const std::string& player) { return players.isInstalled(player); });
+      settings, backends.trust, desktop.calendar, desktop.location,
+      [&players = backends.players](const std::string& player) { return players.isInstalled(player); });
   neighbours.clipboard = std::make_unique<services::ClipboardFeed>(desktop.clipboard, desktop.clock, settings, shell);
   // Quote days follow the real date, as the server's refreshes do.
   neighbours.quotes = std::make_unique<services::QuoteFeed>(desktop.http, settings, SystemClock::shared());
