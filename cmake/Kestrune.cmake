@@ -118,6 +118,12 @@ if(KESTRUNE_TESTS)
   add_dependencies(test_platform test_platform_qtmenuapp)
   target_compile_definitions(test_platform PRIVATE
     KESTRUNE_QT_MENU_APP="$<TARGET_FILE:test_platform_qtmenuapp>")
+  # The end-to-end tests on the real backends watch X keys too and read the Qt
+  # application's menus through the test host.
+  target_link_libraries(test_server PRIVATE PkgConfig::XI PkgConfig::X11)
+  add_dependencies(test_server test_platform_qtmenuapp kestrune-testhost)
+  target_compile_definitions(test_server PRIVATE
+    KESTRUNE_QT_MENU_APP="$<TARGET_FILE:test_platform_qtmenuapp>")
 
   # Shell-level tests: each script gets the built programs in its environment.
   file(GLOB CLI_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/cli/*.sh)
