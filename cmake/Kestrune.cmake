@@ -53,7 +53,7 @@ target_link_libraries(kestrune_services PUBLIC kestrune_server kestrune_live kes
 # The self-check: an object library, so every group's registration is linked in.
 kestrune_sources(SELFCHECK_SOURCES selfcheck)
 add_library(kestrune_selfcheck OBJECT ${SELFCHECK_SOURCES})
-target_link_libraries(kestrune_selfcheck PUBLIC kestrune_server kestrune_editor_core)
+target_link_libraries(kestrune_selfcheck PUBLIC kestrune_server kestrune_editor)
 
 # The deck editor: its edit operations and tables without Qt (editor/core), and its
 # widgets.

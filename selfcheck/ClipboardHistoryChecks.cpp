@@ -1,6 +1,9 @@
 // The clipboard history as a plain value: adding, repeats, limits, previews, lookup,
 // skipped types and clearing. Never touches the system clipboard.
+#include <algorithm>
 #include <ctime>
+
+#include "editor/core/EditorTables.h"
 
 #include "live/ClipboardHistory.h"
 #include "live/ClipboardSource.h"
@@ -71,6 +74,11 @@ KESTRUNE_SELFCHECK_GROUP(146, clipboardHistoryChecks) {
   check(!hasClipboardWidget(starterDeck().pages));
   check(!meetingWithClipboardWidget(1, 1));
   check(!meetingWithClipboardWidget(5, 5));
+
+  // The editor shows the widget with its own glyph and name.
+  const auto& glyphs = editor::widgetGlyphs();
+  check(std::any_of(glyphs.begin(), glyphs.end(), [](const auto& g) { return g.type == "clipboard"; }));
+  expectEqual(editor::moduleTypeName("clipboard"), std::string("Clipboard"));
 }
 
 }  // namespace kestrune::selfcheck

@@ -9,22 +9,11 @@
 #include "model/JsonCoding.h"
 #include "model/WireRecords.h"
 #include "selfcheck/SelfCheck.h"
+#include "selfcheck/WireFixtures.h"
 
 namespace kestrune::selfcheck {
 
 namespace {
-
-Screen screen(const std::string& id, bool on, bool connected, bool builtin) {
-  Screen s;
-  s.id = id;
-  s.name = id;
-  s.on = on;
-  s.connected = connected;
-  s.builtin = builtin;
-  s.w = 1920;
-  s.h = 1080;
-  return s;
-}
 
 double nowSeconds() {
   using namespace std::chrono;
@@ -35,11 +24,11 @@ double nowSeconds() {
 
 // Pure rules only: no display is touched and no setting is read or written.
 KESTRUNE_SELFCHECK_GROUP(126, displaySwitchChecks) {
-  const Screen lg = screen("LG", true, true, false);
-  const Screen dp = screen("DP", true, true, false);
-  const Screen dpOff = screen("DP", false, true, false);
-  const Screen builtIn = screen("Built-in", true, true, true);
-  const Screen old = screen("Old", true, false, false);
+  const Screen lg = sampleScreen("LG", true, true, false);
+  const Screen dp = sampleScreen("DP", true, true, false);
+  const Screen dpOff = sampleScreen("DP", false, true, false);
+  const Screen builtIn = sampleScreen("Built-in", true, true, true);
+  const Screen old = sampleScreen("Old", true, false, false);
   struct ActiveCase {
     std::vector<Screen> screens;
     std::set<std::string> ids;

@@ -5,11 +5,15 @@
 
 #include "actions/MacroRunner.h"
 #include "actions/MacroSteps.h"
+#include "editor/Glyphs.h"
+#include "editor/core/EditorTables.h"
+#include "editor/core/ModuleSettings.h"
 #include "model/ActionCheck.h"
 #include "model/DeckFaces.h"
 #include "model/DeckQueries.h"
 #include "model/JsonCoding.h"
 #include "model/Vocabulary.h"
+#include "selfcheck/EditFixtures.h"
 #include "selfcheck/SelfCheck.h"
 
 using namespace kestrune::selfcheck;
@@ -78,6 +82,39 @@ void macroRuleChecks(const Action& fiveStepMacro) {
   for (const auto& macro : refused) expectThrows([&] { kestrune::validateMacro(macro); });
 }
 
+// A macro on a key: accepted within the limits, refused over them, and never steps on a
+// key whose action is no macro.
+void macroKeyEditChecks(const Action& fiveStepMacro) {
+  const kestrune::Layout& deck = noClockDeck();
+  const std::string key = firstKeyId(deck);
+  kestrune::editor::setAction(deck, key, fiveStepMacro);
+  expectThrows([&] { kestrune::editor::setAction(deck, key, macroOf(volumeSteps(13, std::nullopt))); });
+  Action appWithSteps = macroStep("app", "Finder", {});
+  appWithSteps.steps = std::vector<Action>{macroStep("volume", "1", {})};
+  std::optional<kestrune::Layout> once;
+  try {
+    once = kestrune::editor::setAction(deck, key, appWithSteps);
+  } catch (const kestrune::DeckError&) {
+  }
+  if (once) {
+    // Accepted once, the same edit again must still leave a deck validation refuses.
+    kestrune::Layout again = deck;
+    try {
+      again = kestrune::editor::setAction(deck, key, appWithSteps);
+    } catch (const kestrune::DeckError&) {
+    }
+    expectThrows([&] { again.validate(); });
+  }
+}
+
+// Step-only actions are no key actions.
+void stepOnlyKeyChecks() {
+  const kestrune::Layout& deck = noClockDeck();
+  const std::string key = firstKeyId(deck);
+  expectThrows([&] { kestrune::editor::setPlainAction(deck, key, "volume", "40"); });
+  expectThrows([&] { kestrune::editor::setPlainAction(deck, key, "sound", "pause"); });
+}
+
 // What a macro key shows.
 void macroFaceChecks(const Action& fiveStepMacro) {
   check(kestrune::macroSummary(fiveStepMacro).starts_with("5 steps: Open Zoom › Press ⌘S"));
@@ -90,6 +127,10 @@ void macroFaceChecks(const Action& fiveStepMacro) {
   expectEqual(shown.icon, std::optional<std::string>("macro"));
   const auto& icons = kestrune::iconNames();
   check(std::find(icons.begin(), icons.end(), "macro") != icons.end());
+  auto glyph = kestrune::editor::glyphPath("macro");
+  check(glyph && !glyph->isEmpty());
+  const auto& kinds = kestrune::editor::actionKinds();
+  check(std::any_of(kinds.begin(), kinds.end(), [](const auto& k) { return k.type == "macro"; }));
 }
 
 }  // namespace
@@ -103,6 +144,7 @@ KESTRUNE_SELFCHECK_GROUP(163, macroStepLoopChecks) {
   };
   const Action fiveStepMacro = macroOf(steps);
   macroRuleChecks(fiveStepMacro);
+  macroKeyEditChecks(fiveStepMacro);
   const auto succeed = [](const Action&) -> std::optional<std::string> { return std::nullopt; };
   const auto awake = [](double) { return true; };
   const auto unlocked = [] { return false; };
@@ -160,6 +202,7 @@ KESTRUNE_SELFCHECK_GROUP(163, macroStepLoopChecks) {
     expectEqual(outcome.completed, 2);
     check(outcome.error && outcome.error->find("before step 3") != std::string::npos);
   }
+  stepOnlyKeyChecks();
   {
     std::vector<std::string> log;
     auto outcome = runMacroSteps(

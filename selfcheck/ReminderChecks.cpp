@@ -1,5 +1,8 @@
 // The reminder list of the to-do widget: order and cut, which presses may complete a
 // reminder, and what a to-do widget asks of the live state.
+#include <algorithm>
+
+#include "editor/core/EditorTables.h"
 #include "live/LiveNeeds.h"
 #include "live/ReminderRules.h"
 #include "model/DisplayTexts.h"
@@ -94,6 +97,11 @@ KESTRUNE_SELFCHECK_GROUP(164, reminderChecks) {
   todoX.length = 25;
   withLength.pages.at(2).modules.push_back(todoX);
   expectThrows([&] { withLength.validate(); });
+
+  // 19. The editor shows the widget with its own glyph and name.
+  const auto& glyphs = editor::widgetGlyphs();
+  check(std::any_of(glyphs.begin(), glyphs.end(), [](const auto& g) { return g.type == "todo"; }));
+  expectEqual(editor::moduleTypeName("todo"), std::string("To do"));
 
   // 20. A to-do widget turns the reminder source on.
   check(!LiveNeeds(starterDeck().pages).todos);

@@ -8,6 +8,19 @@
 
 namespace kestrune::selfcheck {
 
+// A 1920 by 1080 display at the origin, named by its id.
+inline Screen sampleScreen(const std::string& id, bool on, bool connected, bool builtin) {
+  Screen s;
+  s.id = id;
+  s.name = id;
+  s.on = on;
+  s.connected = connected;
+  s.builtin = builtin;
+  s.w = 1920;
+  s.h = 1080;
+  return s;
+}
+
 // Volume 0.5, the microphone on, processor 0.2, memory 0.6, not locked, and the track
 // "T" by "A" playing at 3 s of 60 s.
 inline LiveState firstLive() {

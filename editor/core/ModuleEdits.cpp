@@ -14,18 +14,6 @@ namespace {
 
 const char* const staleModule = "That module is no longer on the deck.";
 
-// The rectangle of a module as the placement solver reads it; only id and cells matter.
-ModuleFace rectOf(const Module& m) {
-  ModuleFace f;
-  f.id = m.id;
-  f.type = m.type;
-  f.x = m.x;
-  f.y = m.y;
-  f.w = m.w;
-  f.h = m.h;
-  return f;
-}
-
 Layout validated(Layout layout) {
   layout.validate();
   return layout;
@@ -44,10 +32,10 @@ std::optional<Layout> placeChanged(const Layout& layout, const ModuleLocation& a
   const Module& module = page.modules[at.module];
   std::vector<ModuleFace> others;
   for (std::size_t i = 0; i < page.modules.size(); ++i)
-    if (i != at.module) others.push_back(rectOf(page.modules[i]));
+    if (i != at.module) others.push_back(face(page.modules[i]));
   std::vector<ModuleFace> kept;
   if (isFolderPage(layout, page.name)) kept.push_back(backCell());
-  auto placed = placeModule(others, moving, rectOf(module), kept, swap);
+  auto placed = placeModule(others, moving, face(module), kept, swap);
   if (!placed) return std::nullopt;
   Layout result = layout;
   result.pages[at.page].modules = applyPlacement(*placed, page.modules);
@@ -153,7 +141,7 @@ AddedModule addModule(const Layout& layout, const std::string& pageName, const s
 
 Layout moveModule(const Layout& layout, const std::string& id, std::int64_t column, std::int64_t row) {
   auto at = locateModule(layout, id);
-  ModuleFace moving = rectOf(layout.pages[at.page].modules[at.module]);
+  ModuleFace moving = face(layout.pages[at.page].modules[at.module]);
   moving.x = column;
   moving.y = row;
   auto result = placeChanged(layout, at, moving, true);
@@ -166,7 +154,7 @@ Layout resizeModule(const Layout& layout, const std::string& id, std::int64_t wi
   const Module& module = layout.pages[at.page].modules[at.module];
   auto size = moduleSize(module.type);
   if (!size) throw DeckError("Unknown module type.");
-  ModuleFace moving = rectOf(module);
+  ModuleFace moving = face(module);
   moving.w = std::min<std::int64_t>(std::max<std::int64_t>(width, size->minW), size->maxW);
   moving.h = std::min<std::int64_t>(std::max<std::int64_t>(height, size->minH), size->maxH);
   moving.x = std::min(moving.x, kGridColumns - moving.w);

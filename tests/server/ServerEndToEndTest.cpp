@@ -484,7 +484,11 @@ TEST_F(ServerTest, TwoReloadsInOneTurnOfferTheClipboardOnce) {
   // One "clipboard" with each reload's sync, one after the user's answer.
   EXPECT_EQ(std::count(types.begin(), types.end(), "clipboard"), 3) << ::testing::PrintToString(types);
   EXPECT_EQ(std::count(types.begin(), types.end(), "deck"), 2);
-  EXPECT_EQ(std::count(host->lines.begin(), host->lines.end(), "call Clipboard.askConsent []"), 1);
+  EXPECT_EQ(std::count_if(host->lines.begin(), host->lines.end(),
+                          [](const std::string& line) {
+                            return line.rfind(R"(call Shell.ask ["Show your clipboard history on the iPad?",)", 0) == 0;
+                          }),
+            1);
 }
 
 TEST_F(ServerTest, PendingConnectionsAreLimited) {

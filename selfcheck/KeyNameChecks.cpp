@@ -1,0 +1,63 @@
+// The shortcut grammar from the side of the key tables and the recorder: the key-name
+// tables agree with each other and the parser, recorded keys are written in canonical
+// order, the display forms, and every common shortcut the editor offers.
+#include <set>
+
+#include "editor/core/EditorTables.h"
+#include "model/ActionCheck.h"
+#include "model/Hotkey.h"
+#include "selfcheck/SelfCheck.h"
+
+namespace kestrune::selfcheck {
+
+KESTRUNE_SELFCHECK_GROUP(144, keyNameChecks) {
+  // 1–2. The name and code tables are each other's inverse and agree with the parser.
+  check(keyNames().size() == keyCodes().size());
+  for (const auto& [name, code] : keyCodes()) {
+    auto parsed = parseHotkey(name);
+    check(parsed && parsed->keyCode == code);
+    check(keyNames().count(code) == 1 && keyNames().at(code) == name);
+    expectEqual(hotkeyFromKeyCode(code, 0), std::optional<std::string>(name));
+  }
+
+  // 3. Recorded keys.
+  using Text = std::optional<std::string>;
+  expectEqual(hotkeyFromKeyCode(21, flagCommand | flagShift), Text("cmd+shift+4"));
+  expectEqual(hotkeyFromKeyCode(12, flagControl | flagCommand), Text("ctrl+cmd+q"));
+  expectEqual(hotkeyFromKeyCode(53, flagCommand | flagOption), Text("alt+cmd+escape"));
+  expectEqual(hotkeyFromKeyCode(126, flagControl | flagFunction), Text("ctrl+up"));
+  check(!hotkeyFromKeyCode(57, 0));
+  check(!hotkeyFromKeyCode(55, flagCommand));
+  check(!hotkeyFromKeyCode(63, 0));
+
+  // 4–5. The display forms.
+  using Parts = std::optional<std::vector<std::string>>;
+  expectEqual(hotkeyDisplayParts("cmd+shift+4"), Parts(std::vector<std::string>{"⇧", "⌘", "4"}));
+  expectEqual(hotkeyDisplayParts("f5"), Parts(std::vector<std::string>{"F5"}));
+  check(!hotkeyDisplayParts("cmd+bogus"));
+  expectEqual(hotkeyDisplayText("pageup"), Text("⇞"));
+  expectEqual(hotkeyDisplayText("cmd+forwarddelete"), Text("⌘⌦"));
+  expectEqual(hotkeyDisplayText("num1"), Text("Num 1"));
+
+  // 6–7. The common shortcuts: few, unique, valid and written canonically.
+  std::vector<editor::CommonShortcut> pairs;
+  for (const auto& group : editor::commonShortcuts())
+    pairs.insert(pairs.end(), group.shortcuts.begin(), group.shortcuts.end());
+  check(pairs.size() < 16);
+  std::set<std::string> titles, keys;
+  for (const auto& p : pairs) {
+    titles.insert(p.title);
+    keys.insert(p.keys);
+  }
+  check(titles.size() == pairs.size() && keys.size() == pairs.size());
+  const EventFlags modifiers = flagShift | flagControl | flagOption | flagCommand;
+  for (const auto& p : pairs) {
+    validateAction(Action{"hotkey", p.keys, std::nullopt, std::nullopt, std::nullopt});
+    check(hotkeyDisplayText(p.keys).has_value());
+    auto parsed = parseHotkey(p.keys);
+    check(parsed.has_value());
+    expectEqual(hotkeyFromKeyCode(parsed->keyCode, parsed->flags & modifiers), Text(p.keys));
+  }
+}
+
+}  // namespace kestrune::selfcheck
