@@ -141,4 +141,7 @@ if(KESTRUNE_TESTS)
     add_executable(bench_${name} ${src})
     target_link_libraries(bench_${name} PRIVATE kestrune_testing kestrune_editor benchmark::benchmark)
   endforeach()
+  # The press benchmark watches the X server's keys.
+  target_link_libraries(bench_press PRIVATE PkgConfig::XI PkgConfig::X11)
+  add_dependencies(bench_press kestrune-testhost)
 endif()
