@@ -133,6 +133,12 @@ if(KESTRUNE_TESTS)
     KESTRUNE_QT_MENU_APP="$<TARGET_FILE:test_platform_qtmenuapp>")
   # The calendar store's test writes into Evolution Data Server as another program would.
   target_link_libraries(test_platform PRIVATE PkgConfig::LIBECAL)
+  # The end-to-end tests on the real backends watch X keys too and read the Qt
+  # application's menus through the test host.
+  target_link_libraries(test_server PRIVATE PkgConfig::XI PkgConfig::X11)
+  add_dependencies(test_server test_platform_qtmenuapp kestrune-testhost)
+  target_compile_definitions(test_server PRIVATE
+    KESTRUNE_QT_MENU_APP="$<TARGET_FILE:test_platform_qtmenuapp>")
 
   # Shell-level tests: each script gets the built programs in its environment.
   file(GLOB CLI_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/cli/*.sh)
@@ -162,4 +168,7 @@ if(KESTRUNE_TESTS)
     add_executable(bench_${name} ${src})
     target_link_libraries(bench_${name} PRIVATE kestrune_testing kestrune_editor benchmark::benchmark)
   endforeach()
+  # The press benchmark watches the X server's keys.
+  target_link_libraries(bench_press PRIVATE PkgConfig::XI PkgConfig::X11)
+  add_dependencies(bench_press kestrune-testhost)
 endif()

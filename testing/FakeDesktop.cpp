@@ -31,7 +31,24 @@ FakeDesktop::FakeDesktop(const CallSink& sink)
       location(sink),
       sink(sink) {}
 
-actions::ActionPlatform FakeDesktop::platform() {
+actions::ActionPlatform FakeDesktop::platform() { return backends().platform(); }
+
+DesktopBackends FakeDesktop::backends() {
+  return DesktopBackends{
+      .keys = keys,
+      .launcher = launcher,
+      .audio = audio,
+      .players = players,
+      .session = session,
+      .appearance = appearance,
+      .workspace = workspace,
+      .menus = menus,
+      .processes = processes,
+      .trust = trust,
+  };
+}
+
+actions::ActionPlatform DesktopBackends::platform() const {
   return actions::ActionPlatform{
       .keys = keys,
       .launcher = launcher,
@@ -49,23 +66,28 @@ actions::ActionPlatform FakeDesktop::platform() {
 }
 
 void addDesktopServices(Neighbours& neighbours, FakeDesktop& desktop, SettingsStore& settings) {
-  auto actions = services::DesktopActions::create(desktop.platform());
+  addDesktopServices(neighbours, desktop, desktop.backends(), settings);
+}
+
+void addDesktopServices(Neighbours& neighbours, FakeDesktop& desktop, const DesktopBackends& backends,
+                        SettingsStore& settings) {
+  auto actions = services::DesktopActions::create(backends.platform());
   neighbours.macros = std::make_unique<services::DesktopMacros>(actions);
   neighbours.actions = actions;
-  neighbours.menus = std::make_shared<services::DesktopMenus>(desktop.menus, desktop.workspace);
+  neighbours.menus = std::make_shared<services::DesktopMenus>(backends.menus, backends.workspace);
   neighbours.presses = std::make_unique<services::DesktopPresses>(services::PressPlatform{
-      .players = desktop.players,
-      .audio = desktop.audio,
-      .menus = desktop.menus,
-      .workspace = desktop.workspace,
+      .players = backends.players,
+      .audio = backends.audio,
+      .menus = backends.menus,
+      .workspace = backends.workspace,
       .settings = settings,
       .forgetTrackRead = [sink = desktop.sink] { reportCall(sink, "Live.forgetTrackRead"); },
       .runOnMain = nullptr,
   });
   auto& shell = *neighbours.shell;
   auto permissions = std::make_unique<services::SystemPermissions>(
-      settings, desktop.trust, desktop.calendar, desktop.location,
-      [&players = desktop.players](const std::string& player) { return players.isInstalled(player); });
+      settings, backends.trust, desktop.calendar, desktop.location,
+      [&players = backends.players](const std::string& player) { return players.isInstalled(player); });
   auto& book = permissions->book();
   neighbours.permissions = std::move(permissions);
   neighbours.clipboard = std::make_unique<services::ClipboardFeed>(desktop.clipboard, desktop.clock, settings, shell);
@@ -75,12 +97,15 @@ void addDesktopServices(Neighbours& neighbours, FakeDesktop& desktop, SettingsSt
       std::make_unique<services::AgentUsageFeed>(desktop.agentPaths, settings, desktop.clock, desktop.http, shell);
   neighbours.reminders = std::make_unique<services::ReminderCompleter>(desktop.calendar);
   auto engine = std::make_unique<services::LiveEngine>(services::LiveEngine::Sources{
-      .session = desktop.session,
-      .workspace = desktop.workspace,
-      .audio = desktop.quietAudio,
-      .players = desktop.quietPlayers,
+      .session = backends.session,
+      .workspace = backends.workspace,
+      // The engine's reads of the fakes are not reported: they would drown the calls.
+      .audio = &backends.audio == &desktop.audio ? static_cast<AudioDevices&>(desktop.quietAudio) : backends.audio,
+      .players =
+          &backends.players == &desktop.players ? static_cast<MediaPlayers&>(desktop.quietPlayers) : backends.players,
       .badges = desktop.badges,
-      .appearance = desktop.quietAppearance,
+      .appearance = &backends.appearance == &desktop.appearance ? static_cast<Appearance&>(desktop.quietAppearance)
+                                                                : backends.appearance,
       .location = desktop.location,
       .http = desktop.http,
       .settings = settings,

@@ -10,6 +10,7 @@
 #include "platform/SettingsStore.h"
 #include "server/Neighbours.h"
 #include "testing/CallSink.h"
+#include "testing/DesktopBackends.h"
 #include "testing/FakeAccessibilityTrust.h"
 #include "testing/FakeAppearance.h"
 #include "testing/FakeAudioDevices.h"
@@ -39,6 +40,8 @@ struct FakeDesktop {
 
   // The services over these fakes; this process is the program.
   actions::ActionPlatform platform();
+  // Every backend a fake.
+  DesktopBackends backends();
 
   FakeKeyPoster keys;
   FakeLauncher launcher;
@@ -76,5 +79,10 @@ struct FakeDesktop {
 // neighbours; the questions they ask go to the neighbours' shell, which must be there.
 // The desktop and the settings outlive them.
 void addDesktopServices(Neighbours& neighbours, FakeDesktop& desktop, SettingsStore& settings);
+// The same over chosen backends: the key, launch, sound, player, session, appearance,
+// workspace, menu, process and trust services from `backends`, the rest from the fakes.
+// The backends outlive the services too.
+void addDesktopServices(Neighbours& neighbours, FakeDesktop& desktop, const DesktopBackends& backends,
+                        SettingsStore& settings);
 
 }  // namespace kestrune::platform

@@ -191,7 +191,7 @@ TEST_F(MenuTest, ShortcutsFollowTheFrontApplication) {
   start();
   run("trust on");
   run("apps Mail Notes Nautilus");
-  run(R"(menubar Mail [{"path":["Message","Reply"],"key":"⌘R"},{"path":["Edit","Copy"],"key":"⌘C"}])");
+  run(R"(menubar Mail [{"path":["Message","Reply"],"key":"⌘R"},{"path":["Edit","Copy"],"key":"⌃C"}])");
   run(R"(menubar Notes [{"path":["File","New Note"],"key":"⌘N"}])");
   run(R"(menubar Nautilus [{"path":["File","New Window"],"key":"⌘N"}])");
   auto a = pair("a");

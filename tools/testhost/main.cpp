@@ -26,13 +26,14 @@
 #include "testing/MemorySettingsStore.h"
 #include "testing/ReportingLive.h"
 #include "testing/StandIns.h"
+#include "tools/testhost/Backends.h"
 
 using namespace kestrune;
 
 namespace {
 
 const char* kHelp =
-    "usage: kestrune-testhost --data DIR\n"
+    "usage: kestrune-testhost --data DIR [--real LIST | --real-desktop]\n"
     "\n"
     "Runs the Kestrune server and its desktop services (live state, actions, macros,\n"
     "menus, presses, permissions, clipboard, quotes, agent usage, reminders) over fake\n"
@@ -40,6 +41,11 @@ const char* kHelp =
     "the system chooses. DIR is the application folder (deck.json lives there; the\n"
     "starter deck is written when it is missing). At start the leftover temporary\n"
     "files of cut-short saves are removed from DIR, then the deck is loaded.\n"
+    "\n"
+    "Options:\n";
+
+// After the options.
+const char* kHelpMore =
     "\n"
     "Standard output, one line each, flushed at once:\n"
     "  port N                 the server listens on 127.0.0.1:N\n"
@@ -113,6 +119,12 @@ const char* kHelp =
 // Stand-ins report from worker threads too: one line at a time.
 std::mutex sayMutex;
 
+void printHelp(std::FILE* to) {
+  std::fputs(kHelp, to);
+  std::fputs(testhost::realBackendsHelp, to);
+  std::fputs(kHelpMore, to);
+}
+
 void say(const std::string& line) {
   std::lock_guard lock(sayMutex);
   std::fwrite(line.data(), 1, line.size(), stdout);
@@ -175,20 +187,32 @@ std::optional<std::string> setPermission(platform::FakeDesktop& desktop, platfor
 
 int main(int argc, char** argv) {
   std::string data;
+  std::set<std::string> real;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
-      std::fputs(kHelp, stdout);
+      printHelp(stdout);
       return 0;
     }
-    if (!std::strcmp(argv[i], "--data") && i + 1 < argc)
+    if (!std::strcmp(argv[i], "--data") && i + 1 < argc) {
       data = argv[++i];
-    else {
-      std::fprintf(stderr, "unknown argument: %s\n%s", argv[i], kHelp);
+    } else if (!std::strcmp(argv[i], "--real") && i + 1 < argc) {
+      std::string error;
+      auto names = testhost::parseRealServices(argv[++i], error);
+      if (!names) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 2;
+      }
+      real.insert(names->begin(), names->end());
+    } else if (!std::strcmp(argv[i], "--real-desktop")) {
+      real = testhost::realServiceNames();
+    } else {
+      std::fprintf(stderr, "unknown argument: %s\n", argv[i]);
+      printHelp(stderr);
       return 2;
     }
   }
   if (data.empty()) {
-    std::fputs(kHelp, stderr);
+    printHelp(stderr);
     return 2;
   }
 
@@ -206,13 +230,14 @@ int main(int argc, char** argv) {
   desktop.agentPaths =
       agentUsagePaths(home ? home : "/nonexistent", appFolder, appFolder.parent_path() / platform::legacyFolderName);
   auto neighbours = standin::makeStandIns(sink, settings, &handles);
-  platform::addDesktopServices(neighbours, desktop, settings);
+  testhost::SelectedBackends selected(desktop, real);
+  platform::addDesktopServices(neighbours, desktop, selected.backends(), settings);
   AgentUsageService& agents = *neighbours.agents;
   agents.collected.subscribe([&agents](bool changed) {
     say(std::string("agents ") + (changed ? "true " : "false ") +
         dumpCompact(encodeAs(agents.current())).value_or("[]"));
   });
-  Server server(std::move(neighbours), data, settings, workspace);
+  Server server(std::move(neighbours), data, settings, selected.backends().workspace);
   server.deckChanged.subscribe([&] {
     if (server.deckError())
       say("deck-error " + *server.deckError());
