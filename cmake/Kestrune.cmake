@@ -155,11 +155,6 @@ if(KESTRUNE_TESTS)
       set_tests_properties(cli.${name} PROPERTIES RUN_SERIAL TRUE)
     endif()
   endforeach()
-  # Passes alone but fails in the full run after its checks passed (its wrappers' exit
-  # status); off until that is found, so it cannot hide other results.
-  if(TEST cli.headless)
-    set_tests_properties(cli.headless PROPERTIES DISABLED TRUE)
-  endif()
 
   # Benchmarks: one program per file, run by `make bench`.
   file(GLOB BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*.cpp)
