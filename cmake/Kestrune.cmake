@@ -166,7 +166,10 @@ if(KESTRUNE_TESTS)
     get_filename_component(name ${src} NAME_WE)
     add_executable(bench_${name} ${src})
     target_link_libraries(bench_${name} PRIVATE kestrune_testing kestrune_editor benchmark::benchmark)
+    target_compile_definitions(bench_${name} PRIVATE KESTRUNE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+      KESTRUNE_BINARY_DIR="${CMAKE_BINARY_DIR}")
   endforeach()
+  add_dependencies(bench_program kestrune)
   # The press benchmark watches the X server's keys.
   target_link_libraries(bench_press PRIVATE PkgConfig::XI PkgConfig::X11)
   add_dependencies(bench_press kestrune-testhost)
