@@ -4,7 +4,8 @@
 //   startup_ms  from the program's start to its "listening" log line (aim: under 300)
 //   cpu_pct     processor time over 60 s idle with the iPad connected, in % of one core
 //               (aim: under 0.1)
-//   rss_mb      resident memory at the end (aim: under 40)
+//   rss_mb      resident memory at the end (aim: under 40), shared library pages included
+//   private_mb  the part of it that is the program's alone
 // Needs root for the namespace; skipped otherwise. Runs the kestrune of the build folder.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -17,7 +18,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -59,11 +62,14 @@ double cpuSeconds(pid_t pid) {
   return (utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
-double rssMegabytes(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+// The sum of the named fields of the process's memory summary, in megabytes.
+double memoryMegabytes(pid_t pid, std::initializer_list<const char*> fields) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/smaps_rollup");
+  double kb = 0;
   for (std::string line; std::getline(in, line);)
-    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-  return 0;
+    for (const char* f : fields)
+      if (line.rfind(std::string(f) + ":", 0) == 0) kb += std::stod(line.substr(std::strlen(f) + 1));
+  return kb / 1024.0;
 }
 
 double wallNow() { return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count(); }
@@ -122,7 +128,7 @@ void BM_RunningProgram(benchmark::State& state) {
   ::close(err[1]);
   Lines stdoutLines(out[0]), stderrLines(err[0]);
 
-  double startup = 0, cpu = 0, rss = 0;
+  double startup = 0, cpu = 0, rss = 0, own = 0;
   pid_t pid = 0;
   for (auto _ : state) {
     pid = std::stoi("0" + stderrLines.waitFor(std::regex("^pid (\\d+)"), 20));
@@ -160,7 +166,8 @@ void BM_RunningProgram(benchmark::State& state) {
     }
     double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     cpu = (cpuSeconds(pid) - before) / seconds * 100;
-    rss = rssMegabytes(pid);
+    rss = memoryMegabytes(pid, {"Rss"});
+    own = memoryMegabytes(pid, {"Private_Clean", "Private_Dirty"});
   }
   if (pid > 0) ::kill(pid, SIGTERM);
   int status = 0;
@@ -168,6 +175,7 @@ void BM_RunningProgram(benchmark::State& state) {
   state.counters["startup_ms"] = startup;
   state.counters["cpu_pct"] = cpu;
   state.counters["rss_mb"] = rss;
+  state.counters["private_mb"] = own;
 }
 BENCHMARK(BM_RunningProgram)->Iterations(1)->Unit(benchmark::kSecond);
 
