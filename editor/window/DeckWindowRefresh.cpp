@@ -92,7 +92,11 @@ void DeckWindowController::rebuildPageMenu() {
   const Page* current = currentPage();
   pageButton_->setText(current ? plainMenuText(current->name) : QStringLiteral("Kestrune"));
   relayoutHeader();
-  pageMenu_->clear();
+  // The item that was chosen may be the one running this rebuild: it goes later.
+  for (QAction* item : pageMenu_->actions()) {
+    pageMenu_->removeAction(item);
+    item->deleteLater();
+  }
   for (std::size_t i = 0; i < layout_.pages.size(); ++i) {
     const std::string& name = layout_.pages[i].name;
     QAction* item = pageMenu_->addAction(plainMenuText(isFolderPage(layout_, name) ? name + "  (folder)" : name));
