@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
