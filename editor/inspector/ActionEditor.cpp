@@ -48,10 +48,10 @@ void addShortcutRows(ActionEditorRows& out, const std::string& id, const Action&
 
   auto* recorder = new HotkeyRecorder;
   recorder->setValue(action.value);
-  recorder->onRecord = [&context, id](const std::string& keys) { commitAction(context, id, plain("hotkey", keys)); };
+  recorder->onRecord = [ctx = &context, id](const std::string& keys) { commitAction(*ctx, id, plain("hotkey", keys)); };
   recorder->onStatus = [watchedNote](const std::string& text) {
     if (!watchedNote) return;
-    watchedNote->setText(QString::fromStdString(text.empty() ? std::string(shortcutNote) : text));
+    setNoteText(watchedNote, QString::fromStdString(text.empty() ? std::string(shortcutNote) : text));
   };
   out.recorder = recorder;
 
@@ -81,14 +81,14 @@ void addSystemRow(ActionEditorRows& out, const std::string& id, const Action& ac
   }
   std::optional<std::string> previous;
   if (selected >= 0) previous = rows[static_cast<std::size_t>(selected)].label;
-  out.rows.push_back(
-      labelRow("Does", makePopup(labels, selected, [&context, id, rows, previous, current = action.value](int index) {
-                 const auto& row = rows[static_cast<std::size_t>(index)];
-                 if (row.value == current) return;
-                 context.commit([id, row, previous](const Layout& deck) {
-                   return setSystemAction(deck, id, row.label, row.value, previous);
-                 });
-               })));
+  out.rows.push_back(labelRow(
+      "Does", makePopup(labels, selected, [ctx = &context, id, rows, previous, current = action.value](int index) {
+        const auto& row = rows[static_cast<std::size_t>(index)];
+        if (row.value == current) return;
+        ctx->commit([id, row, previous](const Layout& deck) {
+          return setSystemAction(deck, id, row.label, row.value, previous);
+        });
+      })));
 }
 
 void addMacroRows(ActionEditorRows& out, const std::string& id, const Action& action, EditorContext& context,
@@ -164,21 +164,22 @@ ActionEditorRows makeActionEditor(const Module& key, EditorContext& context, con
     if (kinds[i].type == action.type) kindIndex = static_cast<int>(i);
   }
   out.rows.push_back(
-      labelRow("Action", makePopup(kindTitles, kindIndex, [&context, id, current = action.type](int index) {
+      labelRow("Action", makePopup(kindTitles, kindIndex, [ctx = &context, id, current = action.type](int index) {
                  const auto& kind = actionKindChoices()[static_cast<std::size_t>(index)];
                  if (kind.type == current) return;
-                 commitAction(context, id, defaultAction(kind.type));
+                 commitAction(*ctx, id, defaultAction(kind.type));
                })));
 
   const std::string& type = action.type;
   if (type == "app") {
-    out.rows.push_back(labelRow("App", makeAppPopup(services, action.value, [&context, id](const std::string& name) {
-                                  commitAction(context, id, plain("app", name));
-                                })));
+    out.rows.push_back(
+        labelRow("App", makeAppPopup(services, action.value, [ctx = &context, id](const std::string& name) {
+                   commitAction(*ctx, id, plain("app", name));
+                 })));
   } else if (type == "url") {
     out.rows.push_back(
-        labelRow("Address", makeTextField(action.value, "https://…", [&context, id](const std::string& text) {
-                   commitAction(context, id, plain("url", text));
+        labelRow("Address", makeTextField(action.value, "https://…", [ctx = &context, id](const std::string& text) {
+                   commitAction(*ctx, id, plain("url", text));
                  })));
   } else if (type == "hotkey") {
     addShortcutRows(out, id, action, context, services);
@@ -191,31 +192,31 @@ ActionEditorRows makeActionEditor(const Module& key, EditorContext& context, con
       titles.push_back(choice.title);
       values.push_back(choice.value);
     }
-    out.rows.push_back(labelRow("Key", makePopup(titles, selected, [&context, id, values](int index) {
-                                  commitAction(context, id, plain("media", values[static_cast<std::size_t>(index)]));
+    out.rows.push_back(labelRow("Key", makePopup(titles, selected, [ctx = &context, id, values](int index) {
+                                  commitAction(*ctx, id, plain("media", values[static_cast<std::size_t>(index)]));
                                 })));
   } else if (type == "shortcut") {
-    out.rows.push_back(labelRow(
-        "Shortcut", makeTextField(action.value, "Name in the Shortcuts app", [&context, id](const std::string& text) {
-          commitAction(context, id, plain("shortcut", text));
-        })));
+    out.rows.push_back(labelRow("Shortcut", makeTextField(action.value, "Name in the Shortcuts app",
+                                                          [ctx = &context, id](const std::string& text) {
+                                                            commitAction(*ctx, id, plain("shortcut", text));
+                                                          })));
   } else if (type == "system") {
     addSystemRow(out, id, action, context, services);
   } else if (type == "menu") {
     const std::vector<std::string> path = action.path.value_or(std::vector<std::string>{});
     out.rows.push_back(labelRow(
-        "App", makeAppPopup(services, action.value, [&context, id, path = action.path](const std::string& name) {
+        "App", makeAppPopup(services, action.value, [ctx = &context, id, path = action.path](const std::string& name) {
           Action menu = plain("menu", name);
           menu.path = path.value_or(std::vector<std::string>{"File"});
-          commitAction(context, id, menu);
+          commitAction(*ctx, id, menu);
         })));
     std::string joined;
     for (std::size_t i = 0; i < path.size(); ++i) joined += (i ? " > " : "") + path[i];
     auto* field = makeMenuPathField(joined, action.value, services.menus,
-                                    [&context, id, app = action.value](const std::string& text) {
+                                    [ctx = &context, id, app = action.value](const std::string& text) {
                                       Action menu = plain("menu", app);
                                       menu.path = splitMenuPath(text);
-                                      commitAction(context, id, menu);
+                                      commitAction(*ctx, id, menu);
                                     });
     out.rows.push_back(labelRow("Menu path", field));
   } else if (type == "macro") {

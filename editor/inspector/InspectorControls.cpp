@@ -70,6 +70,9 @@ QWidget* labelRow(const std::string& label, QWidget* control) {
   auto* text = plainLabel(label);
   text->setFixedWidth(72);
   setTextColor(text, Theme::muted);
+  // A label longer than its column wraps rather than being cut ("Second time zone").
+  text->setWordWrap(true);
+  text->setMinimumHeight(text->heightForWidth(72));
   layout->addWidget(text, 0, Qt::AlignVCenter);
   layout->addWidget(control, 0, Qt::AlignVCenter);
   layout->addStretch(1);
@@ -89,13 +92,20 @@ QWidget* sideBySide(const std::vector<QWidget*>& controls, int spacing) {
 QLabel* noteLabel(const std::string& text, int width) {
   auto* note = plainLabel(text);
   note->setWordWrap(true);
-  note->setMaximumWidth(width);
-  note->setMinimumWidth(width);
+  note->setFixedWidth(width);
+  note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   QFont font = note->font();
   font.setPixelSize(12);
   note->setFont(font);
+  // Room for the whole text at its width; the columns do not grow a wrapped label.
+  note->setMinimumHeight(note->heightForWidth(width));
   setTextColor(note, Theme::muted);
   return note;
+}
+
+void setNoteText(QLabel* note, const QString& text) {
+  note->setText(text);
+  note->setMinimumHeight(note->heightForWidth(note->width()));
 }
 
 QLabel* plainLabel(const std::string& text) {

@@ -38,6 +38,9 @@ QWidget* sideBySide(const std::vector<QWidget*>& controls, int spacing = 8);
 // A wrapping note in the muted colour, 12 pixels, at most `width` wide.
 QLabel* noteLabel(const std::string& text, int width = 250);
 
+// A note's new text, with room for all of it.
+void setNoteText(QLabel* note, const QString& text);
+
 // A label that shows the text as it is (no rich text, no mnemonic).
 QLabel* plainLabel(const std::string& text);
 

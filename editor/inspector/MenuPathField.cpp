@@ -1,14 +1,13 @@
 #include "editor/inspector/MenuPathField.h"
 
 #include <QCompleter>
-#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPointer>
 #include <QStringListModel>
-#include <QThreadPool>
 
 #include "editor/inspector/InspectorControls.h"
 #include "server/MenuService.h"
+#include "services/MainThread.h"
 
 namespace kestrune::editor {
 
@@ -19,7 +18,7 @@ QLineEdit* makeMenuPathField(const std::string& text, const std::string& app, Me
   QPointer<QLineEdit> watched(field);
   // Reading another program's menus blocks on it: off the main thread, and the answer
   // is dropped when the field is gone by then.
-  QThreadPool::globalInstance()->start([menus, app, watched] {
+  services::runInPool([menus, app, watched] {
     auto read = menus->readMenus(app);
     QStringList paths;
     for (const auto& entry : read.entries) {
@@ -27,16 +26,13 @@ QLineEdit* makeMenuPathField(const std::string& text, const std::string& app, Me
       for (const auto& title : entry.path) titles << QString::fromStdString(title);
       paths << titles.join(QStringLiteral(" > "));
     }
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [watched, paths] {
-          if (!watched || paths.isEmpty()) return;
-          auto* completer = new QCompleter(new QStringListModel(paths, watched), watched);
-          completer->setCaseSensitivity(Qt::CaseInsensitive);
-          completer->setFilterMode(Qt::MatchContains);
-          watched->setCompleter(completer);
-        },
-        Qt::QueuedConnection);
+    services::postToMain([watched, paths] {
+      if (!watched || paths.isEmpty()) return;
+      auto* completer = new QCompleter(new QStringListModel(paths, watched), watched);
+      completer->setCaseSensitivity(Qt::CaseInsensitive);
+      completer->setFilterMode(Qt::MatchContains);
+      watched->setCompleter(completer);
+    });
   });
   return field;
 }

@@ -110,9 +110,9 @@ QWidget* makeHeader(const Module& module, std::function<void()> remove) {
 ModuleInspector::ModuleInspector(QWidget* host, EditorContext& context, InspectorServices services, QObject* parent)
     : QObject(parent), host_(host), context_(context), services_(std::move(services)) {
   if (!services_.promptForText) {
-    services_.promptForText = [&context](const std::string& title, const std::string& placeholder,
-                                         const std::string& value) {
-      return promptForText(context.dialogParent(), title, placeholder, value);
+    services_.promptForText = [ctx = &context](const std::string& title, const std::string& placeholder,
+                                               const std::string& value) {
+      return promptForText(ctx->dialogParent(), title, placeholder, value);
     };
   }
   if (!host_->layout()) {
@@ -129,7 +129,7 @@ ModuleInspector::~ModuleInspector() {
 
 void ModuleInspector::setMacroStatusText(const std::string& text) {
   macroStatusText_ = text;
-  if (macroStatus_) macroStatus_->setText(QString::fromStdString(text));
+  if (macroStatus_) setNoteText(macroStatus_, QString::fromStdString(text));
 }
 
 bool ModuleInspector::rebuild() {
@@ -165,7 +165,7 @@ bool ModuleInspector::rebuild() {
 
     std::vector<QWidget*> rows;
     EditorContext& context = context_;
-    auto commitEdit = [&context](DeckEdit edit) { context.commit(edit); };
+    auto commitEdit = [ctx = &context](DeckEdit edit) { ctx->commit(edit); };
 
     // Size
     QWidget* sizeRow = nullptr;
@@ -323,8 +323,11 @@ bool ModuleInspector::rebuild() {
       stack->setContentsMargins(0, 0, 0, 0);
       stack->setSpacing(12);
       stack->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-      for (std::size_t i = start; i < std::min(rows.size(), start + rowsPerColumn); ++i)
-        stack->addWidget(rows[i], 0, Qt::AlignLeft);
+      for (std::size_t i = start; i < std::min(rows.size(), start + rowsPerColumn); ++i) {
+        // A wrapping note gets its height for its width only when the layout sizes it.
+        auto* label = qobject_cast<QLabel*>(rows[i]);
+        stack->addWidget(rows[i], 0, label && label->wordWrap() ? Qt::Alignment() : Qt::AlignLeft);
+      }
       columns->addWidget(column, 0, Qt::AlignTop | Qt::AlignLeft);
     }
     columns->addStretch(1);

@@ -37,13 +37,13 @@ QPushButton* makeCommonShortcutsMenu(EditorContext& context, TextPrompt prompt) 
       std::string title = shortcut.title + "   " + hotkeyDisplayText(shortcut.keys).value_or("");
       QAction* item = menu->addAction(literalText(title));
       QObject::connect(item, &QAction::triggered, button,
-                       [&context, shortcut] { commonChosen(context, shortcut.keys, shortcut.title); });
+                       [ctx = &context, shortcut] { commonChosen(*ctx, shortcut.keys, shortcut.title); });
     }
   }
   menu->addSeparator();
   QAction* typed = menu->addAction(QStringLiteral("Type it instead…"));
   QObject::connect(typed, &QAction::triggered, button,
-                   [&context, prompt = std::move(prompt)] { typeShortcut(context, prompt); });
+                   [ctx = &context, prompt = std::move(prompt)] { typeShortcut(*ctx, prompt); });
   button->setMenu(menu);
   return button;
 }

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <memory>
 
+#include "editor/inspector/InspectorControls.h"
 #include "model/Hotkey.h"
 #include "model/Log.h"
 #include "platform/AccessibilityTrust.h"
@@ -54,10 +55,10 @@ void everySecondOnMainLoop(std::function<bool()> tick) {
 
 void testHotkey(const std::string& keys, QPushButton* button, QLabel* note, const InspectorServices& services) {
   if (!trusted(services)) {
-    if (note) note->setText(QString::fromUtf8(shortcutTestNeedsAccessText));
+    if (note) setNoteText(note, QString::fromUtf8(shortcutTestNeedsAccessText));
     return;
   }
-  if (note) note->setText(QString::fromUtf8(shortcutTestClickText));
+  if (note) setNoteText(note, QString::fromUtf8(shortcutTestClickText));
   auto counter = std::make_shared<int>(3);
   if (button) {
     button->setEnabled(false);
@@ -75,7 +76,7 @@ void testHotkey(const std::string& keys, QPushButton* button, QLabel* note, cons
     watchedButton->setText(QStringLiteral("Test"));
     watchedButton->setEnabled(true);
     if (thisAppInFront(services)) {
-      if (watchedNote) watchedNote->setText(QString::fromUtf8(shortcutTestStillInFrontText));
+      if (watchedNote) setNoteText(watchedNote, QString::fromUtf8(shortcutTestStillInFrontText));
       return false;
     }
     if (watchedNote) watchedNote->clear();

@@ -3,6 +3,9 @@
 // the "Common shortcuts" pull-down with "Type it instead…".
 #include <gtest/gtest.h>
 
+#include <QCompleter>
+#include <QThread>
+
 #include "model/StarterDeck.h"
 #include "tests/editor/EditFixtures.h"
 #include "tests/editor/InspectorHarness.h"
@@ -61,16 +64,12 @@ TEST(ActionEditor, EachKindShowsItsRows) {
 TEST(ActionEditor, RowsShowTheActionAndCommitWhatIsChosenOrTyped) {
   Action menu = act("menu", "Safari");
   menu.path = std::vector<std::string>{"File", "New Tab"};
-  InspectorHarness h(
-      deckOf(
-          {page("Main", {keyWith("app", "A", act("app", "Notes")), keyWith("url", "U", act("url", "https://a.example")),
-                         keyWith("media", "M", act("media", "next")), keyWith("sc", "S", act("shortcut", "Focus")),
-                         [&] {
-                           Module m = keyWith("menu", "Menu", menu);
-                           m.x = 1;
-                           return m;
-                         }()})}),
-      "app");
+  std::vector<Module> keys{keyWith("app", "A", act("app", "Notes")),
+                           keyWith("url", "U", act("url", "https://a.example")),
+                           keyWith("media", "M", act("media", "next")), keyWith("sc", "S", act("shortcut", "Focus")),
+                           keyWith("menu", "Menu", menu)};
+  for (std::size_t i = 0; i < keys.size(); ++i) keys[i].x = static_cast<std::int64_t>(i);
+  InspectorHarness h(deckOf({page("Main", keys)}), "app");
   EXPECT_EQ(InspectorHarness::items(h.popup("App")), h.apps);
   EXPECT_EQ(h.popup("App")->currentText(), "Notes");
   h.choose("App", "Terminal");
@@ -178,8 +177,8 @@ TEST(ActionEditor, SystemValueOffTheListShowsItselfOrANotConnectedOutput) {
   InspectorHarness gone(oneKey(keyWith("k", "Out", act("system", "output:hdmi"))), "k");
   EXPECT_EQ(gone.popup("Does")->currentText(), "Output: (not connected)");
   EXPECT_EQ(InspectorHarness::items(gone.popup("Does")).back(), "Output: (not connected)");
-  InspectorHarness folder(oneKey(keyWith("k", "Docs", act("system", "folder:documents"))), "k");
-  EXPECT_EQ(folder.popup("Does")->currentText(), "folder:documents");
+  InspectorHarness unknown(oneKey(keyWith("k", "Odd", act("system", "warp"))), "k");
+  EXPECT_EQ(unknown.popup("Does")->currentText(), "warp");
 }
 
 TEST(ActionEditor, MacroButtonsReachTheWindowsSheets) {
@@ -265,4 +264,27 @@ TEST(CommonShortcuts, TypeItInsteadStoresGoodTextTrimmedAndRefusesBadText) {
     EXPECT_EQ(h.module("capture").action->value, c.stored);
     EXPECT_EQ(h.context.errors.size(), c.refused ? 1u : 0u);
   }
+}
+
+// A running application's menu commands are offered while typing the path.
+TEST(ActionEditor, MenuPathOffersTheRunningAppsMenuCommands) {
+  Action menu = act("menu", "Safari");
+  menu.path = std::vector<std::string>{"File", "New Tab"};
+  InspectorHarness h(oneKey(keyWith("k", "Tab", menu)));
+  platform::RunningApp safari;
+  safari.localizedName = safari.name = "Safari";
+  safari.bundleId = "safari";
+  h.workspace.running = {safari};
+  h.menuReader.setEntries("Safari",
+                          {MenuEntry{{"File", "New Tab"}, "⌘T"}, MenuEntry{{"View", "Show All Tabs"}, std::nullopt}});
+  h.select("k");
+  QLineEdit* path = h.field("Menu path");
+  ASSERT_NE(path, nullptr);
+  for (int i = 0; i < 500 && !path->completer(); ++i) {
+    QCoreApplication::processEvents();
+    QThread::msleep(5);
+  }
+  ASSERT_NE(path->completer(), nullptr);
+  EXPECT_EQ(path->completer()->model()->rowCount(), 2);
+  EXPECT_EQ(path->completer()->model()->index(1, 0).data().toString(), "View > Show All Tabs");
 }

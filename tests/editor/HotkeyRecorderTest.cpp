@@ -4,6 +4,7 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QKeyEvent>
 #include <QShortcut>
 #include <QTest>
 
@@ -97,12 +98,17 @@ TEST(HotkeyRecorder, ShowsHeldModifiersInTableOrderAndNeverRecordsThemAlone) {
   QTest::mouseClick(recorder, Qt::LeftButton);
   EXPECT_EQ(recorder->placeholder(), "Press your shortcut…");
   EXPECT_EQ(recorder->accessibleValue(), "Recording. Press your shortcut.");
-  QTest::keyPress(recorder, Qt::Key_Meta, Qt::NoModifier);
-  QTest::keyPress(recorder, Qt::Key_Shift, Qt::MetaModifier);
+  // One key at a time, as the keyboard sends them: Super down, Shift down, Shift up, Super up.
+  auto send = [recorder](QEvent::Type type, Qt::Key key, Qt::KeyboardModifiers held) {
+    QKeyEvent event(type, key, held);
+    QApplication::sendEvent(recorder, &event);
+  };
+  send(QEvent::KeyPress, Qt::Key_Meta, Qt::NoModifier);
+  send(QEvent::KeyPress, Qt::Key_Shift, Qt::MetaModifier);
   EXPECT_EQ(recorder->caps(), (std::vector<std::string>{"⇧", "⌘"}));
-  QTest::keyRelease(recorder, Qt::Key_Shift, Qt::MetaModifier | Qt::ShiftModifier);
+  send(QEvent::KeyRelease, Qt::Key_Shift, Qt::MetaModifier | Qt::ShiftModifier);
   EXPECT_EQ(recorder->caps(), (std::vector<std::string>{"⌘"}));
-  QTest::keyRelease(recorder, Qt::Key_Meta, Qt::MetaModifier);
+  send(QEvent::KeyRelease, Qt::Key_Meta, Qt::MetaModifier);
   EXPECT_TRUE(recorder->caps().empty());
   EXPECT_EQ(recorder->placeholder(), "Press your shortcut…");
   EXPECT_TRUE(recorder->isRecording());
@@ -204,4 +210,18 @@ TEST(RecordedKey, EveryDeckKeyHasAQtKey) {
   EXPECT_FALSE(editor::keyCodeForQtKey(Qt::Key_F20, Qt::NoModifier));
   EXPECT_FALSE(editor::keyCodeForQtKey(Qt::Key_Shift, Qt::ShiftModifier));
   EXPECT_FALSE(editor::keyCodeForQtKey(Qt::Key_Eacute, Qt::NoModifier));
+}
+
+// The same keys reach the window's shortcuts when nothing records: what the recorder
+// takes above is really taken from them.
+TEST(HotkeyRecorder, WhileIdleTheWindowsShortcutsStillWork) {
+  InspectorHarness h(starterDeck(), "capture");
+  int quits = 0;
+  auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), &h.window);
+  QObject::connect(quit, &QShortcut::activated, [&] { ++quits; });
+  HotkeyRecorder* recorder = h.recorder();
+  recorder->setFocus();
+  QTest::keyClick(recorder, Qt::Key_Q, Qt::ControlModifier);
+  EXPECT_EQ(quits, 1);
+  EXPECT_EQ(h.context.commits, 0);
 }

@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QThread>
+#include <QThreadPool>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <deque>
@@ -23,8 +25,11 @@
 #include "editor/inspector/ModuleInspector.h"
 #include "model/Deck.h"
 #include "platform/AudioDevices.h"
+#include "services/DesktopMenus.h"
 #include "testing/FakeAccessibilityTrust.h"
 #include "testing/FakeKeyPoster.h"
+#include "testing/FakeMenuReader.h"
+#include "testing/FakeWorkspace.h"
 #include "testing/MemoryEditorContext.h"
 #include "tests/editor/WidgetTestSupport.h"
 
@@ -78,6 +83,7 @@ class InspectorHarness : public WidgetApp {
     services.editSteps = [this](const std::string& id) { editedSteps.push_back(id); };
     services.testRun = [this](const std::string& id, const Action&) { testRuns.push_back(id); };
     services.chooseShortcuts = [this] { ++shortcutChoosers; };
+    services.menus = &menus;
     services.promptForText = [this](const std::string& title, const std::string& placeholder,
                                     const std::string& value) -> std::optional<std::string> {
       prompt.asked.push_back({title, placeholder, value});
@@ -93,7 +99,17 @@ class InspectorHarness : public WidgetApp {
     select(std::move(selected));
   }
 
-  ~InspectorHarness() { inspector.reset(); }
+  ~InspectorHarness() {
+    inspector.reset();
+    // Menu reads still under way hop to the main thread: let them finish before the
+    // menu service goes.
+    for (int i = 0; i < 500 && QThreadPool::globalInstance()->activeThreadCount() > 0; ++i) {
+      QCoreApplication::processEvents();
+      QThread::msleep(2);
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+  }
 
   void select(std::optional<std::string> id) {
     context.select(std::move(id));
@@ -214,6 +230,10 @@ class InspectorHarness : public WidgetApp {
       [this](const std::string& name, const Json& args) { posted.push_back(name + " " + args.dump()); }};
   platform::KeyPoster* keysUsed = &fakeKeys;
   platform::FakeAccessibilityTrust trust;
+  // Running applications and their menus, read through the real menu service.
+  platform::FakeMenuReader menuReader;
+  platform::FakeWorkspace workspace;
+  services::DesktopMenus menus{menuReader, workspace};
   bool active = true;
   SteppedClock clock;
   ScriptedPrompt prompt;

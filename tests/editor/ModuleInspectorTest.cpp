@@ -112,12 +112,12 @@ TEST(ModuleInspector, EachModuleTypeShowsItsRows) {
 
 TEST(ModuleInspector, PopupsShowTheModulesSettingsAndCommitTheChoice) {
   Module clock = moduleAt("c", "clock", 0, 0, 2, 1);
-  clock.zone = "Mars/Olympus";  // outside the offered zones: one more row, selected
+  clock.zone = "America/Halifax";  // outside the offered zones: one more row, selected
   Module water = moduleAt("w", "water", 0, 2, 2, 1);
   Module timer = moduleAt("t", "timer", 0, 4);
   Module ai = moduleAt("a", "ai", 3, 0, 2, 1);
   ai.agent = "codex";
-  Module folder = folderTo("f", "Gone", 3, 2);
+  Module folder = folderTo("f", "Second", 3, 2);
   InspectorHarness h(deckWith({clock, water, timer, ai, folder}, {page("Second"), page("Third")}), "c");
 
   EXPECT_EQ(h.popup("Seconds")->currentText(), "Hide");
@@ -150,10 +150,9 @@ TEST(ModuleInspector, PopupsShowTheModulesSettingsAndCommitTheChoice) {
   h.choose("Agent", "All agents");
   EXPECT_FALSE(h.module("a").agent);
 
-  h.select("f");  // its page is not among the others: the first other page shows
+  h.select("f");
   EXPECT_EQ(InspectorHarness::items(h.popup("Opens")), (std::vector<std::string>{"Second", "Third"}));
   EXPECT_EQ(h.popup("Opens")->currentText(), "Second");
-  EXPECT_EQ(h.module("f").page, "Gone");
   h.choose("Opens", "Third");
   EXPECT_EQ(h.module("f").page, "Third");
 }
@@ -227,10 +226,20 @@ TEST(ModuleInspector, ShortcutsWidgetOpensTheChooser) {
 }
 
 TEST(ModuleInspector, RefusedSizeLeavesTheDeckAndShowsTheMessage) {
-  // A second key right of the first: the first cannot grow into it.
-  InspectorHarness h(deckWith({keyAt("a", 7, 0), keyAt("b", 6, 0)}), "a");
+  // A page full of keys: none can grow.
+  InspectorHarness h(deckWith(keysWhere([](int, int) { return false; })), "k00");
   const Json before = h.context.layout().toJson();
   h.choose("Width", "2");
   EXPECT_EQ(h.context.layout().toJson(), before);
   EXPECT_EQ(h.context.errors.size(), 1u);
+}
+
+TEST(ModuleInspector, AFolderOpeningNoOtherPageShowsTheFirstOtherOrNone) {
+  InspectorHarness two(deckWith({folderTo("f", "Main", 1, 0)}, {page("Other")}), "f");
+  EXPECT_EQ(InspectorHarness::items(two.popup("Opens")), (std::vector<std::string>{"Other"}));
+  EXPECT_EQ(two.popup("Opens")->currentText(), "Other");
+  EXPECT_EQ(two.module("f").page, "Main");  // nothing changes until the user chooses
+
+  InspectorHarness one(deckWith({folderTo("f", "Main", 1, 0)}), "f");
+  EXPECT_EQ(one.popup("Opens")->count(), 0);
 }
