@@ -288,3 +288,16 @@ TEST(ActionEditor, MenuPathOffersTheRunningAppsMenuCommands) {
   EXPECT_EQ(path->completer()->model()->rowCount(), 2);
   EXPECT_EQ(path->completer()->model()->index(1, 0).data().toString(), "View > Show All Tabs");
 }
+
+// Texts from the deck are shown as they are written, never as markup or mnemonics.
+TEST(ActionEditor, DeckTextsShowAsPlainText) {
+  Action macro = act("macro", "");
+  macro.steps = std::vector<Action>{act("app", "<b>Notes</b> & Co")};
+  InspectorHarness h(oneKey(keyWith("m", "<i>Key</i>", macro)), "m");
+  EXPECT_NE(h.label("1 step: Open <b>Notes</b> & Co"), nullptr);
+  EXPECT_EQ(h.field("Title")->text(), "<i>Key</i>");
+  for (auto* label : h.visible<QLabel>())
+    if (!label->text().isEmpty()) {
+      EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+    }
+}

@@ -225,3 +225,18 @@ TEST(HotkeyRecorder, WhileIdleTheWindowsShortcutsStillWork) {
   EXPECT_EQ(quits, 1);
   EXPECT_EQ(h.context.commits, 0);
 }
+
+TEST(HotkeyRecorder, AnotherWindowComingToTheFrontEndsRecording) {
+  InspectorHarness h(starterDeck(), "capture");
+  HotkeyRecorder* recorder = h.recorder();
+  QTest::mouseClick(recorder, Qt::LeftButton);
+  ASSERT_TRUE(recorder->isRecording());
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  QApplication::setActiveWindow(&other);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(recorder->isRecording());
+  EXPECT_EQ(recorder->value(), "cmd+shift+4");
+  EXPECT_EQ(h.context.commits, 0);
+}
