@@ -9,7 +9,7 @@
 #include "tests/editor/InspectorHarness.h"
 #include "tests/platform/XvfbServer.h"
 // X11 last: its macros would clash with Qt's names.
-#include "tests/platform/XKeyWatch.h"
+#include "tests/platform/KeyWatch.h"
 
 #include <X11/keysym.h>
 

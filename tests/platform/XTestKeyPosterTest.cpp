@@ -10,18 +10,22 @@
 #include "model/Hotkey.h"
 #include "platform/linux/X11KeySyms.h"
 #include "platform/linux/XTestKeyPoster.h"
-#include "tests/platform/XKeyWatch.h"
+#include "tests/platform/KeyWatch.h"
 #include "tests/platform/XvfbServer.h"
 
 #include <X11/XF86keysym.h>
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/keysym.h>
 
 using namespace kestrune;
 using namespace kestrune::platform;
-using kestrune::test::KeyEvent;
-using kestrune::test::KeyWatch;
 
 namespace {
+
+using kestrune::test::KeyEvent;
+using kestrune::test::KeyWatch;
 
 std::vector<std::pair<bool, int>> presses(const std::vector<KeyEvent>& events) {
   std::vector<std::pair<bool, int>> out;

@@ -1,8 +1,5 @@
 #pragma once
-// Every key press and release that reaches an X server, whatever window has focus, as
-// another X client sees them: XInput 2 raw events on the root window. For tests that
-// post keys and check what arrived. X11 defines macros (KeyPress, None…): include
-// this after Qt's headers.
+// Every key press and release that reaches a test's X server, read through XInput 2.
 #include <chrono>
 #include <string>
 #include <vector>
@@ -22,7 +19,8 @@ struct KeyEvent {
   bool operator==(const KeyEvent&) const = default;
 };
 
-// Opened on its own connection; `take` waits, bounded, for the events to arrive.
+// Every key press and release that reaches the X server, whatever window has focus:
+// XInput 2 raw events on the root window.
 class KeyWatch {
  public:
   explicit KeyWatch(const std::string& display) : dpy_(XOpenDisplay(display.c_str())) {
