@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "app/DeckSettingsBinding.h"
 #include "app/DesktopServices.h"
 #include "app/DesktopShell.h"
 #include "app/Migration.h"
@@ -77,17 +78,34 @@ int runApplication(int argc, char** argv) {
       return;
     }
     if (!settingsWindow)
-      settingsWindow = std::make_unique<SettingsWindow>(SettingsActions{
-          .pair = [&server] { server.startPairing(); },
-          .forget =
-              [&server] {
-                server.forgetPairedIPads();
-                server.startPairing();
-              },
-          .more = [&shellRef] { shellRef.showMessage("The deck editor is not part of this build yet.", "", false); },
-          .confirm = [&shellRef](const std::string& m, const std::string& i, const std::string& f,
-                                 const std::string& c) { return shellRef.ask(m, i, f, c); },
-      });
+      settingsWindow = std::make_unique<SettingsWindow>(
+          SettingsActions{
+              .pair = [&server] { server.startPairing(); },
+              .forget =
+                  [&server] {
+                    server.forgetPairedIPads();
+                    server.startPairing();
+                  },
+              // Until the editor's Settings sheet is reachable from here, "More Settings…"
+              // shows the same pane in this window.
+              .more =
+                  [&settingsWindow] {
+                    settingsWindow->showDeckPane();
+                    settingsWindow->showWindow();
+                  },
+              .confirm = [&shellRef](const std::string& m, const std::string& i, const std::string& f,
+                                     const std::string& c) { return shellRef.ask(m, i, f, c); },
+          },
+          deckSettingsActions(DeckSettingsServices{
+              .server = server,
+              .settings = settings,
+              .appFolder = folder,
+              .dialogs = {.ask = [&shellRef](const std::string& m, const std::string& i, const std::string& f,
+                                             const std::string& c) { return shellRef.ask(m, i, f, c); },
+                          .alert = [&shellRef](const std::string& text) { shellRef.showAlert(text); },
+                          .reveal = [](const std::filesystem::path& file) { revealInFileManager(file); }},
+              .openPermissions = [&] { shellRef.showPermissions(permissions->needed(server.deck())); },
+          }));
     settingsWindow->showWindow();
   };
   instance.onOpenSettings = openSettings;
