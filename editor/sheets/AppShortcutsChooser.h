@@ -26,10 +26,10 @@ class QVBoxLayout;
 namespace kestrune::editor {
 
 struct AppShortcutsNeeds {
-  std::shared_ptr<MenuService> menus;
+  std::shared_ptr<MenuService> menus{};
   platform::Workspace* workspace = nullptr;
   // Whether this program may read other applications' menus.
-  std::function<bool()> accessibilityTrusted;
+  std::function<bool()> accessibilityTrusted{};
 };
 
 class AppShortcutsChooser : public Sheet {

@@ -20,10 +20,10 @@ namespace kestrune::editor {
 
 struct MacroStepsNeeds {
   // The installed applications' names for "Open App" steps.
-  std::function<std::vector<std::string>()> installedAppNames;
+  std::function<std::vector<std::string>()> installedAppNames{};
   // The shortcut recorder of a key step, showing `keys`; it reports each recorded
   // shortcut through onRecord. Without one, a text field takes the shortcut as text.
-  std::function<QWidget*(const std::string& keys, std::function<void(const std::string&)> onRecord)> makeRecorder;
+  std::function<QWidget*(const std::string& keys, std::function<void(const std::string&)> onRecord)> makeRecorder{};
 };
 
 class MacroStepsSheet : public Sheet {

@@ -16,7 +16,7 @@ namespace kestrune::editor {
 
 struct PageSettingsNeeds {
   // The installed applications' names, read each time the content is built.
-  std::function<std::vector<std::string>()> installedAppNames;
+  std::function<std::vector<std::string>()> installedAppNames{};
 };
 
 // The content for the window's current page, 340 wide: "Page", the name field, the
