@@ -14,11 +14,14 @@ QLabel* settingsNote(const QString& text, int indent) {
   label->setTextFormat(Qt::PlainText);
   label->setText(text);
   label->setWordWrap(true);
-  label->setFixedWidth(kSettingsRowWidth - indent);
   QFont small = label->font();
   small.setPixelSize(11);
   label->setFont(small);
   label->setForegroundRole(QPalette::PlaceholderText);
+  // The width is fixed, so the wrapped height is known: a window sized from its
+  // contents' hints never squeezes the note's second line away.
+  label->setFixedWidth(kSettingsRowWidth - indent);
+  label->setMinimumHeight(label->heightForWidth(kSettingsRowWidth - indent));
   return label;
 }
 

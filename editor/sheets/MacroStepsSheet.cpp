@@ -66,7 +66,8 @@ MacroStepsSheet::MacroStepsSheet(EditorContext& context, std::string moduleId, M
   scroll->setMinimumHeight(280);
   auto* document = new QWidget;
   auto* outer = new QVBoxLayout(document);
-  outer->setContentsMargins(8, 8, 8, 8);
+  // The row's fixed widths fill the sheet: a little less room on the right.
+  outer->setContentsMargins(8, 8, 4, 8);
   outer->setSpacing(8);
   list_ = new QVBoxLayout;
   list_->setSpacing(8);
@@ -158,7 +159,7 @@ QWidget* MacroStepsSheet::makeStepRow(std::size_t index, const Action& step, con
                     std::function<std::vector<Action>()> change) {
     auto* b = new QToolButton;
     b->setText(text);
-    b->setAutoRaise(false);
+    b->setFixedWidth(22);
     b->setEnabled(enabled);
     b->setAccessibleName(QString::fromStdString(name + " step " + n));
     connect(b, &QToolButton::clicked, this, [this, change = std::move(change)] { commitSteps(change()); });

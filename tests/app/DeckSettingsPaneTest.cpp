@@ -207,9 +207,11 @@ TEST_F(PaneTest, SettingsWindowHasTheDeckPaneBesideTheIPadsPane) {
   window.showWindow();
   ASSERT_TRUE(window.deckPane());
   EXPECT_TRUE(button(&window, "Pair an iPad\u2026"));
-  EXPECT_TRUE(button(&window, "Undo Last Change\u2026"));
+  EXPECT_FALSE(button(&window, "Undo Last Change\u2026"));  // on the other tab
   kestrune::testing::screenshot(&window, "settings-window");
   window.showDeckPane();
+  EXPECT_TRUE(button(&window, "Undo Last Change\u2026"));
+  EXPECT_FALSE(button(&window, "Pair an iPad\u2026"));
   kestrune::testing::screenshot(&window, "settings-window-deck");
 }
 
