@@ -133,6 +133,16 @@ if(KESTRUNE_TESTS)
     KESTRUNE_QT_MENU_APP="$<TARGET_FILE:test_platform_qtmenuapp>")
   # The calendar store's test writes into Evolution Data Server as another program would.
   target_link_libraries(test_platform PRIVATE PkgConfig::LIBECAL)
+  # The end-to-end tests on the real backends watch X keys too and read the Qt
+  # application's menus through the test host.
+  target_link_libraries(test_server PRIVATE PkgConfig::XI PkgConfig::X11)
+  add_dependencies(test_server test_platform_qtmenuapp kestrune-testhost)
+  target_compile_definitions(test_server PRIVATE
+    KESTRUNE_QT_MENU_APP="$<TARGET_FILE:test_platform_qtmenuapp>")
+
+  # A screenshot of the X screen for the tray test.
+  add_executable(test_xshot ${CMAKE_SOURCE_DIR}/tests/cli/support/XShot.cpp)
+  target_link_libraries(test_xshot PRIVATE Qt6::Gui)
 
   # Shell-level tests: each script gets the built programs in its environment.
   file(GLOB CLI_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/cli/*.sh)
@@ -140,7 +150,7 @@ if(KESTRUNE_TESTS)
     get_filename_component(name ${script} NAME_WE)
     add_test(NAME cli.${name} COMMAND bash ${script})
     set_tests_properties(cli.${name} PROPERTIES ENVIRONMENT
-      "DEVTOOL=$<TARGET_FILE:kestrune-devtool>;KESTRUNE=$<TARGET_FILE:kestrune>;TESTHOST=${CMAKE_BINARY_DIR}/kestrune-testhost;SOURCE_DIR=${CMAKE_SOURCE_DIR};QT_QPA_PLATFORM=offscreen;KESTRUNE_TEST_QUIET=1")
+      "DEVTOOL=$<TARGET_FILE:kestrune-devtool>;KESTRUNE=$<TARGET_FILE:kestrune>;TESTHOST=${CMAKE_BINARY_DIR}/kestrune-testhost;XSHOT=$<TARGET_FILE:test_xshot>;SOURCE_DIR=${CMAKE_SOURCE_DIR};QT_QPA_PLATFORM=offscreen;KESTRUNE_TEST_QUIET=1")
   endforeach()
   # The whole program with its own buses, daemons and X server keeps to its time limits
   # only when the machine is not saturated by the other tests: these run on their own.
@@ -149,11 +159,6 @@ if(KESTRUNE_TESTS)
       set_tests_properties(cli.${name} PROPERTIES RUN_SERIAL TRUE)
     endif()
   endforeach()
-  # Passes alone but fails in the full run after its checks passed (its wrappers' exit
-  # status); off until that is found, so it cannot hide other results.
-  if(TEST cli.headless)
-    set_tests_properties(cli.headless PROPERTIES DISABLED TRUE)
-  endif()
 
   # Benchmarks: one program per file, run by `make bench`.
   file(GLOB BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*.cpp)
@@ -161,5 +166,11 @@ if(KESTRUNE_TESTS)
     get_filename_component(name ${src} NAME_WE)
     add_executable(bench_${name} ${src})
     target_link_libraries(bench_${name} PRIVATE kestrune_testing kestrune_editor benchmark::benchmark)
+    target_compile_definitions(bench_${name} PRIVATE KESTRUNE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+      KESTRUNE_BINARY_DIR="${CMAKE_BINARY_DIR}")
   endforeach()
+  add_dependencies(bench_program kestrune)
+  # The press benchmark watches the X server's keys.
+  target_link_libraries(bench_press PRIVATE PkgConfig::XI PkgConfig::X11)
+  add_dependencies(bench_press kestrune-testhost)
 endif()

@@ -8,6 +8,8 @@
 #include "model/ActionCheck.h"
 #include "model/DeckQueries.h"
 #include "model/StarterDeck.h"
+#include "platform/linux/DesktopLauncher.h"
+#include "selfcheck/QuietDesktop.h"
 #include "selfcheck/SelfCheck.h"
 
 namespace kestrune::selfcheck {
@@ -105,6 +107,36 @@ KESTRUNE_SELFCHECK_GROUP(162, systemActionChecks) {
   check(firstId != 0);
   expectEqual(keepAwake.heldId(), 0u);
   expectEqual(session.held, 0);
+
+  // Every folder a key may open has its place on this computer (a folder, or the
+  // trash); another name has none.
+  const platform::DesktopLauncher launcher;
+  for (const auto& name : actions::folderNames()) {
+    auto location = launcher.folderLocation(name);
+    check(location && (location->starts_with("/") || *location == "trash:///"));
+  }
+  check(!launcher.folderLocation("nope"));
+
+  // Over a desktop that refuses everything, each value gives its sentence.
+  QuietDesktop quiet;
+  ActionMemory memory(quiet.session);
+  using Text = std::optional<std::string>;
+  const auto platform = quiet.platform();
+  const std::vector<std::pair<std::string, Text>> refusals = {
+      {"bogus", "Unknown system action."},
+      {"folder:nope", "Unknown system action."},
+      {"", "Unknown system action."},
+      {"output:no-such-device", "That audio device isn't connected."},
+      {"sleep", "Couldn't put the Mac to sleep."},
+      {"displaysleep", "Couldn't turn the display off."},
+      {"screensaver", "Couldn't start the screen saver."},
+      {"folder:downloads", "Couldn't find that folder."},
+      {"darkmode", darkModeFailedText},
+  };
+  for (const auto& [value, text] : refusals) expectEqual(runSystemAction(value, platform, memory), text);
+  // Keep-awake refused by the session holds nothing.
+  runSystemAction("keepawake", platform, memory);
+  expectEqual(memory.keepAwake.heldId(), 0u);
 
   // A value that is refused never reaches a service; an output name is accepted.
   for (const char* value : {"bogus", "folder:nope", "output:", "folder:"}) check(!acceptsSystemValue(value));

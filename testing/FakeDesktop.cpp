@@ -11,6 +11,7 @@
 #include "services/QuoteFeed.h"
 #include "services/ReminderCompleter.h"
 #include "services/SystemPermissions.h"
+#include "testing/ReportingLive.h"
 
 namespace kestrune::platform {
 
@@ -30,7 +31,24 @@ FakeDesktop::FakeDesktop(const CallSink& sink)
       location(sink),
       sink(sink) {}
 
-actions::ActionPlatform FakeDesktop::platform() {
+actions::ActionPlatform FakeDesktop::platform() { return backends().platform(); }
+
+DesktopBackends FakeDesktop::backends() {
+  return DesktopBackends{
+      .keys = keys,
+      .launcher = launcher,
+      .audio = audio,
+      .players = players,
+      .session = session,
+      .appearance = appearance,
+      .workspace = workspace,
+      .menus = menus,
+      .processes = processes,
+      .trust = trust,
+  };
+}
+
+actions::ActionPlatform DesktopBackends::platform() const {
   return actions::ActionPlatform{
       .keys = keys,
       .launcher = launcher,
@@ -48,29 +66,61 @@ actions::ActionPlatform FakeDesktop::platform() {
 }
 
 void addDesktopServices(Neighbours& neighbours, FakeDesktop& desktop, SettingsStore& settings) {
-  auto actions = services::DesktopActions::create(desktop.platform());
+  addDesktopServices(neighbours, desktop, desktop.backends(), settings);
+}
+
+void addDesktopServices(Neighbours& neighbours, FakeDesktop& desktop, const DesktopBackends& backends,
+                        SettingsStore& settings) {
+  auto actions = services::DesktopActions::create(backends.platform());
   neighbours.macros = std::make_unique<services::DesktopMacros>(actions);
   neighbours.actions = actions;
-  neighbours.menus = std::make_shared<services::DesktopMenus>(desktop.menus, desktop.workspace);
+  neighbours.menus = std::make_shared<services::DesktopMenus>(backends.menus, backends.workspace);
   neighbours.presses = std::make_unique<services::DesktopPresses>(services::PressPlatform{
-      .players = desktop.players,
-      .audio = desktop.audio,
-      .menus = desktop.menus,
-      .workspace = desktop.workspace,
+      .players = backends.players,
+      .audio = backends.audio,
+      .menus = backends.menus,
+      .workspace = backends.workspace,
       .settings = settings,
       .forgetTrackRead = [sink = desktop.sink] { reportCall(sink, "Live.forgetTrackRead"); },
       .runOnMain = nullptr,
   });
   auto& shell = *neighbours.shell;
-  neighbours.permissions = std::make_unique<services::SystemPermissions>(
-      settings, desktop.trust, desktop.calendar, desktop.location,
-      [&players = desktop.players](const std::string& player) { return players.isInstalled(player); });
+  auto permissions = std::make_unique<services::SystemPermissions>(
+      settings, backends.trust, desktop.calendar, desktop.location,
+      [&players = backends.players](const std::string& player) { return players.isInstalled(player); });
+  auto& book = permissions->book();
+  neighbours.permissions = std::move(permissions);
   neighbours.clipboard = std::make_unique<services::ClipboardFeed>(desktop.clipboard, desktop.clock, settings, shell);
   // Quote days follow the real date, as the server's refreshes do.
   neighbours.quotes = std::make_unique<services::QuoteFeed>(desktop.http, settings, SystemClock::shared());
   neighbours.agents =
       std::make_unique<services::AgentUsageFeed>(desktop.agentPaths, settings, desktop.clock, desktop.http, shell);
   neighbours.reminders = std::make_unique<services::ReminderCompleter>(desktop.calendar);
+  auto engine = std::make_unique<services::LiveEngine>(services::LiveEngine::Sources{
+      .session = backends.session,
+      .workspace = backends.workspace,
+      // The engine's reads of the fakes are not reported: they would drown the calls.
+      .audio = &backends.audio == &desktop.audio ? static_cast<AudioDevices&>(desktop.quietAudio) : backends.audio,
+      .players =
+          &backends.players == &desktop.players ? static_cast<MediaPlayers&>(desktop.quietPlayers) : backends.players,
+      .badges = desktop.badges,
+      .appearance = &backends.appearance == &desktop.appearance ? static_cast<Appearance&>(desktop.quietAppearance)
+                                                                : backends.appearance,
+      .location = desktop.location,
+      .http = desktop.http,
+      .settings = settings,
+      .clock = desktop.liveClock,
+      .agents = neighbours.agents.get(),
+      .permissionBook = &book,
+      .keepAwakeOn =
+          [weak = std::weak_ptr<services::DesktopActions>(actions)] {
+            auto a = weak.lock();
+            return a && a->memory().keepAwake.isOn();
+          },
+  });
+  auto live = std::make_unique<testing::ReportingLive>(std::move(engine), desktop.sink);
+  desktop.live = live.get();
+  neighbours.live = std::move(live);
 }
 
 }  // namespace kestrune::platform

@@ -1,0 +1,27 @@
+#pragma once
+// The desktop backends the program's key, macro, menu and press services run over, by
+// interface: all fakes by default, or some of them real ones (the test host's choice).
+#include <cstdint>
+
+#include "actions/ActionPlatform.h"
+#include "platform/AccessibilityTrust.h"
+
+namespace kestrune::platform {
+
+struct DesktopBackends {
+  KeyPoster& keys;
+  Launcher& launcher;
+  AudioDevices& audio;
+  MediaPlayers& players;
+  Session& session;
+  Appearance& appearance;
+  Workspace& workspace;
+  MenuReader& menus;
+  ProcessRunner& processes;
+  AccessibilityTrust& trust;
+
+  // The action platform over these backends, for this process (the program).
+  actions::ActionPlatform platform() const;
+};
+
+}  // namespace kestrune::platform

@@ -1,0 +1,126 @@
+#include "tools/testhost/Backends.h"
+
+#include <sstream>
+
+#include "platform/linux/AtspiMenuReader.h"
+#include "platform/linux/DesktopLauncher.h"
+#include "platform/linux/LinuxAccessibilityTrust.h"
+#include "platform/linux/LogindSession.h"
+#include "platform/linux/MprisPlayers.h"
+#include "platform/linux/PortalAppearance.h"
+#include "platform/linux/PosixProcessRunner.h"
+#include "platform/linux/PulseAudioDevices.h"
+#include "platform/linux/X11Workspace.h"
+#include "platform/linux/XTestKeyPoster.h"
+
+namespace kestrune::testhost {
+
+const std::set<std::string>& realServiceNames() {
+  static const std::set<std::string> names = {"keys",      "menus",     "session", "appearance", "launcher",
+                                              "workspace", "processes", "audio",   "players"};
+  return names;
+}
+
+std::optional<std::set<std::string>> parseRealServices(const std::string& list, std::string& error) {
+  std::set<std::string> out;
+  std::istringstream in(list);
+  for (std::string name; std::getline(in, name, ',');) {
+    if (!realServiceNames().count(name)) {
+      error = name.empty() ? "empty name in --real" : "unknown service in --real: " + name;
+      return std::nullopt;
+    }
+    out.insert(name);
+  }
+  if (out.empty()) {
+    error = "--real needs a list of services";
+    return std::nullopt;
+  }
+  return out;
+}
+
+const char* const realBackendsHelp =
+    "  --real LIST            run these services over the real Linux backends of this\n"
+    "                         environment, the rest over fakes; LIST is comma-separated:\n"
+    "                           keys        XTest on $DISPLAY\n"
+    "                           menus       AT-SPI ($AT_SPI_BUS_ADDRESS, else the\n"
+    "                                       session bus's org.a11y.Bus)\n"
+    "                           session     logind on the system bus\n"
+    "                                       ($DBUS_SYSTEM_BUS_ADDRESS), the screen\n"
+    "                                       saver on the session bus, DPMS on $DISPLAY\n"
+    "                           appearance  the desktop portal and GNOME's setting\n"
+    "                           launcher    desktop entries of $XDG_DATA_DIRS and\n"
+    "                                       $XDG_DATA_HOME, xdg-open from $PATH\n"
+    "                           workspace   EWMH on $DISPLAY\n"
+    "                           processes   the POSIX process runner\n"
+    "                           audio       PulseAudio ($PULSE_SERVER)\n"
+    "                           players     MPRIS players on the session bus\n"
+    "                         With keys or menus real, the Accessibility trust is the\n"
+    "                         real rule over the chosen keys and menus. With session\n"
+    "                         real, the screen lock follows the session's (logind's\n"
+    "                         LockedHint, Lock and Unlock). Commands that set\n"
+    "                         a fake (front, apps, menubar, trust, keys, session ...)\n"
+    "                         only change the fakes.\n"
+    "  --real-desktop         every service of --real over its real backend\n";
+
+namespace {
+
+// The real backend when one was made, else the fake.
+template <class Interface, class Real, class Fake>
+Interface& pick(const std::unique_ptr<Real>& real, Fake& fake) {
+  if (real) return *real;
+  return fake;
+}
+
+}  // namespace
+
+struct SelectedBackends::Real {
+  std::unique_ptr<platform::XTestKeyPoster> keys;
+  std::unique_ptr<platform::AtspiMenuReader> menus;
+  std::unique_ptr<platform::LogindSession> session;
+  std::unique_ptr<platform::PortalAppearance> appearance;
+  std::unique_ptr<platform::DesktopLauncher> launcher;
+  std::unique_ptr<platform::X11Workspace> workspace;
+  std::unique_ptr<platform::PosixProcessRunner> processes;
+  std::unique_ptr<platform::PulseAudioDevices> audio;
+  std::unique_ptr<platform::MprisPlayers> players;
+  std::unique_ptr<platform::LinuxAccessibilityTrust> trust;
+};
+
+SelectedBackends::SelectedBackends(platform::FakeDesktop& fakes, const std::set<std::string>& real)
+    : fakes_(fakes), real_(real), d(std::make_unique<Real>()) {
+  using namespace platform;
+  if (isReal("keys")) d->keys = std::make_unique<XTestKeyPoster>();
+  if (isReal("menus")) d->menus = std::make_unique<AtspiMenuReader>();
+  if (isReal("session")) d->session = std::make_unique<LogindSession>();
+  if (isReal("appearance")) d->appearance = std::make_unique<PortalAppearance>();
+  if (isReal("launcher")) d->launcher = std::make_unique<DesktopLauncher>();
+  if (isReal("workspace")) d->workspace = std::make_unique<X11Workspace>();
+  if (isReal("processes")) d->processes = std::make_unique<PosixProcessRunner>();
+  if (isReal("audio")) d->audio = std::make_unique<PulseAudioDevices>();
+  if (isReal("players")) d->players = std::make_unique<MprisPlayers>();
+  if (d->keys || d->menus) {
+    const KeyPoster& keys = d->keys ? static_cast<KeyPoster&>(*d->keys) : fakes_.keys;
+    const MenuReader& menus = d->menus ? static_cast<MenuReader&>(*d->menus) : fakes_.menus;
+    d->trust = std::make_unique<LinuxAccessibilityTrust>(keys, menus);
+  }
+}
+
+SelectedBackends::~SelectedBackends() = default;
+
+platform::DesktopBackends SelectedBackends::backends() const {
+  using namespace platform;
+  return DesktopBackends{
+      .keys = pick<KeyPoster>(d->keys, fakes_.keys),
+      .launcher = pick<Launcher>(d->launcher, fakes_.launcher),
+      .audio = pick<AudioDevices>(d->audio, fakes_.audio),
+      .players = pick<MediaPlayers>(d->players, fakes_.players),
+      .session = pick<Session>(d->session, fakes_.session),
+      .appearance = pick<Appearance>(d->appearance, fakes_.appearance),
+      .workspace = pick<Workspace>(d->workspace, fakes_.workspace),
+      .menus = pick<MenuReader>(d->menus, fakes_.menus),
+      .processes = pick<ProcessRunner>(d->processes, fakes_.processes),
+      .trust = pick<AccessibilityTrust>(d->trust, fakes_.trust),
+  };
+}
+
+}  // namespace kestrune::testhost
