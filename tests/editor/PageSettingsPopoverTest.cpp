@@ -3,6 +3,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -66,6 +67,17 @@ TEST_F(PopoverTest, APageWithoutAppsShowsTheHeadingNameRowAndTheEmptyNote) {
   kestrune::testing::screenshot(&popover, "page-settings-empty");
   popover.toggle(gear);  // the button again closes it
   EXPECT_FALSE(popover.isVisible());
+}
+
+TEST_F(PopoverTest, ClickingTheButtonWhileShownOnlyClosesIt) {
+  QObject::connect(gear, &QPushButton::clicked, &popover, [this] { popover.toggle(gear); });
+  QTest::mouseClick(gear, Qt::LeftButton);
+  ASSERT_TRUE(popover.isVisible());
+  // The press reaches the popup first, which closes without handing it on.
+  QTest::mouseClick(gear, Qt::LeftButton);
+  EXPECT_FALSE(popover.isVisible());
+  QTest::mouseClick(gear, Qt::LeftButton);
+  EXPECT_TRUE(popover.isVisible());
 }
 
 TEST_F(PopoverTest, AddingMovesAnAppAndRemovingTheLastClearsTheList) {
