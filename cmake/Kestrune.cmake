@@ -67,7 +67,7 @@ target_link_libraries(kestrune_selfcheck PUBLIC kestrune_server kestrune_editor 
 kestrune_sources(EDITOR_CORE_SOURCES editor/core)
 add_library(kestrune_editor_core STATIC ${EDITOR_CORE_SOURCES} ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
 target_link_libraries(kestrune_editor_core PUBLIC kestrune_model)
-kestrune_sources(EDITOR_SOURCES editor editor/window editor/inspector)
+kestrune_sources(EDITOR_SOURCES editor editor/window editor/inspector editor/sheets)
 add_library(kestrune_editor STATIC ${EDITOR_SOURCES} ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
 target_link_libraries(kestrune_editor PUBLIC kestrune_editor_core kestrune_services Qt6::Widgets)
 

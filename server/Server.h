@@ -68,6 +68,11 @@ class Server : public QObject, private ServerContext {
   void toggleClipboardHistory() { consents_.toggleClipboardHistory(); }
   void toggleQuote() { consents_.toggleQuote(); }
   void toggleClaudeUsage() { consents_.toggleClaudeUsage(); }
+  // Empties the clipboard history (its ids are not reused); the iPads get the empty list.
+  void clearClipboardHistory() {
+    n_.clipboard->clearHistory();
+    n_.clipboard->updated.notify();
+  }
 
   // Read access for the shell, the editor and the test host.
   const Layout& deck() const override { return deck_; }
