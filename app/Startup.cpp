@@ -11,6 +11,7 @@
 #include "app/DeckSettingsBinding.h"
 #include "app/DesktopServices.h"
 #include "app/DesktopShell.h"
+#include "app/EditorWiring.h"
 #include "app/Migration.h"
 #include "app/QuitSignals.h"
 #include "app/SettingsWindow.h"
@@ -72,17 +73,15 @@ int runApplication(int argc, char** argv) {
   QuitSignals quitSignals;
 
   // The editor window: made by the first "Edit Deck…" and kept for the process.
-  DeckEditor deckEditor([&server, &desktop] {
-    editor::DeckWindowController::Sources sources{
-        .installedApps = [&desktop] { return desktop.workspace->installedAppNames(); },
-        .soundOutputs =
-            [&desktop] {
-              std::vector<editor::LibraryOutput> outputs;
-              for (const auto& o : desktop.audio->outputDevices()) outputs.push_back({o.uid, o.name});
-              return outputs;
-            },
-    };
-    return std::make_unique<editor::DeckWindowController>(server, std::move(sources));
+  DeckEditor deckEditor([&] {
+    return makeDeckWindow(EditorWiring{
+        .server = server,
+        .desktop = desktop,
+        .settings = settings,
+        .appFolder = folder,
+        .shell = shellRef,
+        .openPermissions = [&] { shellRef.showPermissions(permissions->needed(server.deck())); },
+    });
   });
 
   std::unique_ptr<SettingsWindow> settingsWindow;

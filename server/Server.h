@@ -88,6 +88,8 @@ class Server : public QObject, private ServerContext {
   const MenuOffers& menuOffers() const { return offers_; }
   LiveService& live() { return *n_.live; }
   MacroRunnerService& macros() { return *n_.macros; }
+  // Other applications' menus, for the editor's choosers.
+  const std::shared_ptr<MenuService>& menuService() const { return n_.menus; }
 
   // The deck was reloaded (or its reload failed: see deckError).
   platform::Subscribers<> deckChanged;

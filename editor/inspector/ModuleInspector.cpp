@@ -127,6 +127,8 @@ ModuleInspector::~ModuleInspector() {
   delete content_;
 }
 
+QLabel* ModuleInspector::macroStatusLabel() const { return macroStatus_.data(); }
+
 void ModuleInspector::setMacroStatusText(const std::string& text) {
   macroStatusText_ = text;
   if (macroStatus_) setNoteText(macroStatus_, QString::fromStdString(text));

@@ -43,6 +43,9 @@ class ModuleInspector : public QObject {
   void setMacroStatusText(const std::string& text);
   const std::string& macroStatusText() const { return macroStatusText_; }
 
+  // The macro key's status line, while one is shown (a test run writes there too).
+  QLabel* macroStatusLabel() const;
+
   // The current shortcut key's recorder, while one is shown.
   HotkeyRecorder* recorder() const { return recorder_; }
 
