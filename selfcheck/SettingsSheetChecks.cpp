@@ -5,6 +5,7 @@
 #include <QLayout>
 #include <QPushButton>
 
+#include <filesystem>
 #include <memory>
 
 #include "app/DeckSettingsPane.h"
@@ -16,9 +17,21 @@ namespace kestrune::selfcheck {
 namespace {
 
 // Widgets need an application object; the self-check runs before the program makes one,
-// so it makes its own for the check, drawing nowhere.
+// so it makes its own for the check, drawing nowhere. Without XDG_RUNTIME_DIR Qt would
+// make a runtime folder in the temporary folder and leave it there: it gets a scratch
+// folder of the run instead, removed at the end.
 std::unique_ptr<QApplication> widgetApplication() {
   if (qobject_cast<QApplication*>(QCoreApplication::instance())) return nullptr;
+  if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+    const auto runtime = makeTempFolder("kestrune-selfcheck-");
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+    qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime.string()));
+    atEnd([runtime] {
+      qunsetenv("XDG_RUNTIME_DIR");
+      std::error_code ignored;
+      std::filesystem::remove_all(runtime, ignored);
+    });
+  }
   static int argc = 3;
   static char name[] = "kestrune", flag[] = "-platform", platform[] = "offscreen";
   static char* argv[] = {name, flag, platform, nullptr};

@@ -62,9 +62,9 @@ struct ChooserTest : ::testing::Test {
     // "Texte" is how the editor shows in a French session; the deck keys it by "Text Editor".
     desktop.workspace.running = {runningApp("Texte", "Text Editor", "org.example.TextEditor"),
                                  runningApp("Slow", "Slow", "org.example.Slow")};
-    desktop.menus.setEntries(
-        "Texte", {MenuEntry{{"File", "Save As\u2026"}, "\u21E7\u2318S"}, MenuEntry{{"Edit", "Copy"}, "\u2318C"},
-                  MenuEntry{{"View", "Tom & Jerry"}, "\u2325\u2318T"}});
+    desktop.menus.setEntries("Texte", {MenuEntry{{"File", "Save As\u2026"}, "\u21E7\u2318S"},
+                                       MenuEntry{{"Edit", "Paste Special"}, std::nullopt},
+                                       MenuEntry{{"View", "Tom & Jerry"}, "\u2325\u2318T"}});
     desktop.menus.setEntries("Slow", {MenuEntry{{"File", "Sleep"}, "\u2325\u2318Z"}});
   }
   void TearDown() override {
@@ -83,8 +83,9 @@ struct ChooserTest : ::testing::Test {
       if (!l->text().startsWith("Open the app, pick it here")) return l->text();
     return {};
   }
-  bool waitForStatus(const QString& text) {
-    return QTest::qWaitFor([&] { return status() == text; }, 5000);
+  ::testing::AssertionResult waitForStatus(const QString& text) {
+    if (QTest::qWaitFor([&] { return status() == text; }, 5000)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the status line reads: " << status().toStdString();
   }
   std::vector<std::string> boxes() const {
     kestrune::testing::settle();
@@ -166,7 +167,7 @@ TEST_F(ChooserTest, ClosingDropsAReadUnderWay) {
 }
 
 TEST_F(ChooserTest, StatusTextsForWhatCannotBeRead) {
-  desktop.menus.setEntries("Slow", {MenuEntry{{"Edit", "Copy"}, "\u2318C"}});
+  desktop.menus.setEntries("Slow", {MenuEntry{{"Edit", "Paste Special"}, std::nullopt}});
   open();
   ASSERT_TRUE(waitForStatus("No shortcuts found. Open Slow and try again."));
   desktop.workspace.running.pop_back();  // Slow quit meanwhile
