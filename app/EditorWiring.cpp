@@ -48,8 +48,7 @@ std::unique_ptr<editor::DeckWindowController> makeDeckWindow(const EditorWiring&
       .makeRecorder = [](const std::string& keys, std::function<void(const std::string&)> onRecord) -> QWidget* {
         auto* recorder = new editor::HotkeyRecorder();
         recorder->setValue(keys);
-        QObject::connect(recorder, &editor::HotkeyRecorder::changed, recorder,
-                         [recorder, onRecord] { onRecord(recorder->value()); });
+        recorder->onRecord = [onRecord](const std::string& hotkey) { onRecord(hotkey); };
         return recorder;
       },
   };
