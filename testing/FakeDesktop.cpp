@@ -110,7 +110,7 @@ void addDesktopServices(Neighbours& neighbours, FakeDesktop& desktop, const Desk
       .location = desktop.location,
       .http = desktop.artworkHttp ? *desktop.artworkHttp : static_cast<HttpClient&>(desktop.http),
       .settings = settings,
-      .clock = desktop.liveTime ? *desktop.liveTime : static_cast<const Clock&>(desktop.liveClock),
+      .clock = desktop.liveClock,
       .agents = neighbours.agents.get(),
       .permissionBook = &book,
       .keepAwakeOn =

@@ -62,9 +62,6 @@ struct FakeDesktop {
   FakeClock clock{0, 1000};  // clipboard copies are stamped at time 0
   // The live engine's clock: its readers run again only when the test moves it on.
   FakeClock liveClock{0, 1000};
-  // The live engine's clock instead of that one, when set (the system's, for measuring
-  // the program as it runs).
-  const Clock* liveTime = nullptr;
   // What the live engine reads the sound, the players and the appearance through:
   // unreported reads.
   testing::QuietAudioDevices quietAudio{audio};

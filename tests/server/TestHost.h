@@ -135,7 +135,6 @@ class TestHost {
 
   std::uint16_t port = 0;
   std::vector<std::string> lines;
-  pid_t pid() const { return pid_; }
 
   static std::string defaultExe() {
 #ifdef KESTRUNE_BINARY_DIR

@@ -24,7 +24,6 @@
 #include "live/QuoteRules.h"
 #include "model/DeckStore.h"
 #include "platform/AppFolder.h"
-#include "platform/Clock.h"
 #include "platform/linux/QtHttpClient.h"
 #include "server/Server.h"
 #include "testing/FakeDesktop.h"
@@ -40,7 +39,6 @@ namespace {
 const char* kHelp =
     "usage: kestrune-testhost --data DIR [--real LIST | --real-desktop]\n"
     "                         [--artwork-host HOST] [--artwork-via URL CA-FILE]\n"
-    "                         [--live-clock system]\n"
     "\n"
     "Runs the Kestrune server and its desktop services (live state, actions, macros,\n"
     "menus, presses, permissions, clipboard, quotes, agent usage, reminders) over fake\n"
@@ -60,9 +58,6 @@ const char* kHelpMore =
     "                         trusting the certificate authorities in CA-FILE besides\n"
     "                         the system's; certificates are still checked. Without\n"
     "                         it artwork requests go to the fake HTTP client\n"
-    "  --live-clock system    the live collector's readers keep time by the system's\n"
-    "                         clock (\"advance\" then does nothing): the program as it\n"
-    "                         runs, for measuring it\n"
     "\n"
     "Standard output, one line each, flushed at once:\n"
     "  port N                 the server listens on 127.0.0.1:N\n"
@@ -207,7 +202,6 @@ int main(int argc, char** argv) {
   std::set<std::string> real;
   std::optional<std::string> artworkHost;
   std::optional<std::pair<std::string, std::string>> artworkVia;
-  bool systemLiveClock = false;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
       printHelp(stdout);
@@ -228,9 +222,6 @@ int main(int argc, char** argv) {
     } else if (!std::strcmp(argv[i], "--artwork-via") && i + 2 < argc) {
       artworkVia.emplace(argv[i + 1], argv[i + 2]);
       i += 2;
-    } else if (!std::strcmp(argv[i], "--live-clock") && i + 1 < argc && !std::strcmp(argv[i + 1], "system")) {
-      systemLiveClock = true;
-      ++i;
     } else if (!std::strcmp(argv[i], "--real-desktop")) {
       real = testhost::realServiceNames();
     } else {
@@ -258,7 +249,6 @@ int main(int argc, char** argv) {
   desktop.agentPaths =
       agentUsagePaths(home ? home : "/nonexistent", appFolder, appFolder.parent_path() / platform::legacyFolderName);
   if (artworkHost) desktop.artworkHost = *artworkHost;
-  if (systemLiveClock) desktop.liveTime = &platform::SystemClock::shared();
   std::unique_ptr<platform::QtHttpClient> artworkHttp;
   if (artworkVia) {
     auto authorities = QSslCertificate::fromPath(QString::fromStdString(artworkVia->second));
