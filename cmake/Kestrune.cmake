@@ -175,4 +175,5 @@ if(KESTRUNE_TESTS)
   # The press benchmark watches the X server's keys.
   target_link_libraries(bench_press PRIVATE PkgConfig::XI PkgConfig::X11)
   add_dependencies(bench_press kestrune-testhost)
+  add_dependencies(bench_soundtolive kestrune-testhost)
 endif()

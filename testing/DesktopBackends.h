@@ -1,10 +1,11 @@
 #pragma once
-// The desktop backends the program's key, macro, menu and press services run over, by
+// The desktop backends the program's key, macro, menu, press and live services run over, by
 // interface: all fakes by default, or some of them real ones (the test host's choice).
 #include <cstdint>
 
 #include "actions/ActionPlatform.h"
 #include "platform/AccessibilityTrust.h"
+#include "platform/BadgeWatcher.h"
 
 namespace kestrune::platform {
 
@@ -19,6 +20,7 @@ struct DesktopBackends {
   MenuReader& menus;
   ProcessRunner& processes;
   AccessibilityTrust& trust;
+  BadgeWatcher& badges;
 
   // The action platform over these backends, for this process (the program).
   actions::ActionPlatform platform() const;

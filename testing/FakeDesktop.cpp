@@ -45,6 +45,7 @@ DesktopBackends FakeDesktop::backends() {
       .menus = menus,
       .processes = processes,
       .trust = trust,
+      .badges = badges,
   };
 }
 
@@ -103,11 +104,11 @@ void addDesktopServices(Neighbours& neighbours, FakeDesktop& desktop, const Desk
       .audio = &backends.audio == &desktop.audio ? static_cast<AudioDevices&>(desktop.quietAudio) : backends.audio,
       .players =
           &backends.players == &desktop.players ? static_cast<MediaPlayers&>(desktop.quietPlayers) : backends.players,
-      .badges = desktop.badges,
+      .badges = backends.badges,
       .appearance = &backends.appearance == &desktop.appearance ? static_cast<Appearance&>(desktop.quietAppearance)
                                                                 : backends.appearance,
       .location = desktop.location,
-      .http = desktop.http,
+      .http = desktop.artworkHttp ? *desktop.artworkHttp : static_cast<HttpClient&>(desktop.http),
       .settings = settings,
       .clock = desktop.liveClock,
       .agents = neighbours.agents.get(),
@@ -117,6 +118,7 @@ void addDesktopServices(Neighbours& neighbours, FakeDesktop& desktop, const Desk
             auto a = weak.lock();
             return a && a->memory().keepAwake.isOn();
           },
+      .artworkHost = desktop.artworkHost,
   });
   auto live = std::make_unique<testing::ReportingLive>(std::move(engine), desktop.sink);
   desktop.live = live.get();

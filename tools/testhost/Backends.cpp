@@ -4,6 +4,7 @@
 
 #include "platform/linux/AtspiMenuReader.h"
 #include "platform/linux/DesktopLauncher.h"
+#include "platform/linux/LauncherEntryBadges.h"
 #include "platform/linux/LinuxAccessibilityTrust.h"
 #include "platform/linux/LogindSession.h"
 #include "platform/linux/MprisPlayers.h"
@@ -17,7 +18,7 @@ namespace kestrune::testhost {
 
 const std::set<std::string>& realServiceNames() {
   static const std::set<std::string> names = {"keys",      "menus",     "session", "appearance", "launcher",
-                                              "workspace", "processes", "audio",   "players"};
+                                              "workspace", "processes", "audio",   "players",    "badges"};
   return names;
 }
 
@@ -54,12 +55,15 @@ const char* const realBackendsHelp =
     "                           processes   the POSIX process runner\n"
     "                           audio       PulseAudio ($PULSE_SERVER)\n"
     "                           players     MPRIS players on the session bus\n"
+    "                           badges      LauncherEntry signals on the session bus\n"
     "                         With keys or menus real, the Accessibility trust is the\n"
     "                         real rule over the chosen keys and menus. With session\n"
     "                         real, the screen lock follows the session's (logind's\n"
-    "                         LockedHint, Lock and Unlock). Commands that set\n"
-    "                         a fake (front, apps, menubar, trust, keys, session ...)\n"
-    "                         only change the fakes.\n"
+    "                         LockedHint, Lock and Unlock), and logind's\n"
+    "                         PrepareForSleep wakes the server unless the\n"
+    "                         workspace is real too (it hears it itself).\n"
+    "                         Commands that set a fake (front, apps, menubar, trust,\n"
+    "                         keys, session, badge ...) only change the fakes.\n"
     "  --real-desktop         every service of --real over its real backend\n";
 
 namespace {
@@ -83,6 +87,7 @@ struct SelectedBackends::Real {
   std::unique_ptr<platform::PosixProcessRunner> processes;
   std::unique_ptr<platform::PulseAudioDevices> audio;
   std::unique_ptr<platform::MprisPlayers> players;
+  std::unique_ptr<platform::LauncherEntryBadges> badges;
   std::unique_ptr<platform::LinuxAccessibilityTrust> trust;
 };
 
@@ -98,6 +103,10 @@ SelectedBackends::SelectedBackends(platform::FakeDesktop& fakes, const std::set<
   if (isReal("processes")) d->processes = std::make_unique<PosixProcessRunner>();
   if (isReal("audio")) d->audio = std::make_unique<PulseAudioDevices>();
   if (isReal("players")) d->players = std::make_unique<MprisPlayers>();
+  if (isReal("badges")) d->badges = std::make_unique<LauncherEntryBadges>();
+  // The program's workspace hears logind's wake itself; over the fake one the real
+  // session's wake stands in for it.
+  if (d->session && !d->workspace) d->session->didWake.subscribe([&workspace = fakes.workspace] { workspace.wake(); });
   if (d->keys || d->menus) {
     const KeyPoster& keys = d->keys ? static_cast<KeyPoster&>(*d->keys) : fakes_.keys;
     const MenuReader& menus = d->menus ? static_cast<MenuReader&>(*d->menus) : fakes_.menus;
@@ -120,6 +129,7 @@ platform::DesktopBackends SelectedBackends::backends() const {
       .menus = pick<MenuReader>(d->menus, fakes_.menus),
       .processes = pick<ProcessRunner>(d->processes, fakes_.processes),
       .trust = pick<AccessibilityTrust>(d->trust, fakes_.trust),
+      .badges = pick<BadgeWatcher>(d->badges, fakes_.badges),
   };
 }
 

@@ -3,6 +3,8 @@
 // line by line on standard input. For the project's own end-to-end tests and benchmarks.
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <QSslCertificate>
+#include <QUrl>
 
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include <filesystem>
 #include <iostream>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -21,6 +24,7 @@
 #include "live/QuoteRules.h"
 #include "model/DeckStore.h"
 #include "platform/AppFolder.h"
+#include "platform/linux/QtHttpClient.h"
 #include "server/Server.h"
 #include "testing/FakeDesktop.h"
 #include "testing/MemorySettingsStore.h"
@@ -34,6 +38,7 @@ namespace {
 
 const char* kHelp =
     "usage: kestrune-testhost --data DIR [--real LIST | --real-desktop]\n"
+    "                         [--artwork-host HOST] [--artwork-via URL CA-FILE]\n"
     "\n"
     "Runs the Kestrune server and its desktop services (live state, actions, macros,\n"
     "menus, presses, permissions, clipboard, quotes, agent usage, reminders) over fake\n"
@@ -46,6 +51,13 @@ const char* kHelp =
 
 // After the options.
 const char* kHelpMore =
+    "  --artwork-host HOST    the only host track artwork is downloaded from (by\n"
+    "                         default the music service's image host)\n"
+    "  --artwork-via URL CA-FILE   download artwork over real HTTPS, sent to the https\n"
+    "                         server at URL (scheme, host and port; the path stays),\n"
+    "                         trusting the certificate authorities in CA-FILE besides\n"
+    "                         the system's; certificates are still checked. Without\n"
+    "                         it artwork requests go to the fake HTTP client\n"
     "\n"
     "Standard output, one line each, flushed at once:\n"
     "  port N                 the server listens on 127.0.0.1:N\n"
@@ -188,6 +200,8 @@ std::optional<std::string> setPermission(platform::FakeDesktop& desktop, platfor
 int main(int argc, char** argv) {
   std::string data;
   std::set<std::string> real;
+  std::optional<std::string> artworkHost;
+  std::optional<std::pair<std::string, std::string>> artworkVia;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
       printHelp(stdout);
@@ -203,6 +217,11 @@ int main(int argc, char** argv) {
         return 2;
       }
       real.insert(names->begin(), names->end());
+    } else if (!std::strcmp(argv[i], "--artwork-host") && i + 1 < argc) {
+      artworkHost = argv[++i];
+    } else if (!std::strcmp(argv[i], "--artwork-via") && i + 2 < argc) {
+      artworkVia.emplace(argv[i + 1], argv[i + 2]);
+      i += 2;
     } else if (!std::strcmp(argv[i], "--real-desktop")) {
       real = testhost::realServiceNames();
     } else {
@@ -229,6 +248,18 @@ int main(int argc, char** argv) {
   const std::filesystem::path appFolder(data);
   desktop.agentPaths =
       agentUsagePaths(home ? home : "/nonexistent", appFolder, appFolder.parent_path() / platform::legacyFolderName);
+  if (artworkHost) desktop.artworkHost = *artworkHost;
+  std::unique_ptr<platform::QtHttpClient> artworkHttp;
+  if (artworkVia) {
+    auto authorities = QSslCertificate::fromPath(QString::fromStdString(artworkVia->second));
+    const QUrl origin(QString::fromStdString(artworkVia->first));
+    if (authorities.isEmpty() || origin.scheme() != "https") {
+      std::fprintf(stderr, "--artwork-via needs an https address and a certificate file\n");
+      return 2;
+    }
+    artworkHttp = std::make_unique<platform::QtHttpClient>(authorities, origin);
+    desktop.artworkHttp = artworkHttp.get();
+  }
   auto neighbours = standin::makeStandIns(sink, settings, &handles);
   testhost::SelectedBackends selected(desktop, real);
   platform::addDesktopServices(neighbours, desktop, selected.backends(), settings);
