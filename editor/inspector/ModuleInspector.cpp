@@ -17,7 +17,7 @@
 #include "editor/inspector/HotkeyRecorder.h"
 #include "editor/inspector/InspectorControls.h"
 #include "editor/inspector/ShortcutTest.h"
-#include "editor/inspector/TextPromptDialog.h"
+#include "editor/window/TextPrompt.h"
 #include "model/Vocabulary.h"
 
 namespace kestrune::editor {

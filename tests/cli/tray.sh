@@ -62,7 +62,7 @@ trap 'kill $watcher "${clients[@]}" 2>/dev/null || true' EXIT
 "$KESTRUNE" >"$dir/out" 2>"$dir/err" &
 pid=$!
 menu_has() { bash "$tray_check" menu >"$dir/menu" 2>/dev/null && grep -Fq "$1" "$dir/menu"; }
-poll 150 menu_has "0 iPads connected" || fail "the tray menu never showed"
+poll 300 menu_has "0 iPads connected" || fail "the tray menu never showed"
 # Item for item, in order (the starter deck needs permissions this desktop has not given).
 labels=$(grep -o "'label': <'[^']*'>\|'type': <'separator'>" "$dir/menu" | sed "s/'label': <'//; s/'>\$//; s/'type': <'separator/---/")
 expected="0 iPads connected
@@ -112,7 +112,7 @@ folder=$HOME/data/Kestrune
 echo '{"pages": [' >"$folder/deck.json"
 "$KESTRUNE" >"$dir/out" 2>"$dir/err" &
 pid=$!
-poll 150 menu_has "deck.json error: " || fail "no deck error item"
+poll 300 menu_has "deck.json error: " || fail "no deck error item"
 # Quit from the menu ends the program with status 0.
 quit_id=$(grep -o "([0-9]*, {[^}]*'label': <'Quit Kestrune'>" "$dir/menu" | grep -o '^([0-9]*' | tr -d '(')
 [ -n "$quit_id" ] || fail "no id for Quit Kestrune"

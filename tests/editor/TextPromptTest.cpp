@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "editor/inspector/TextPromptDialog.h"
+#include "editor/window/TextPrompt.h"
 #include "tests/editor/WidgetTestSupport.h"
 
 using namespace kestrune;
@@ -37,7 +37,7 @@ void answerWhenShown(const QString& fieldName, std::optional<QString> typed, con
 
 }  // namespace
 
-TEST(TextPromptDialog, OkGivesTheTextAsTypedAndCancelGivesNothing) {
+TEST(TextPrompt, OkGivesTheTextAsTypedAndCancelGivesNothing) {
   kestrune::testing::widgetApp();
   struct Case {
     std::optional<QString> typed;
