@@ -1,10 +1,15 @@
 #pragma once
 // The desktop backends the program's key, macro, menu and press services run over, by
-// interface: all fakes by default, or some of them real ones (the test host's choice).
+// interface, with the data sources': all fakes by default, or some of them real ones (the
+// test host's choice).
 #include <cstdint>
 
 #include "actions/ActionPlatform.h"
 #include "platform/AccessibilityTrust.h"
+#include "platform/CalendarStore.h"
+#include "platform/Clipboard.h"
+#include "platform/HttpClient.h"
+#include "platform/Location.h"
 
 namespace kestrune::platform {
 
@@ -19,6 +24,11 @@ struct DesktopBackends {
   MenuReader& menus;
   ProcessRunner& processes;
   AccessibilityTrust& trust;
+  // The data sources: HTTPS, calendars and to-dos, the position, the clipboard.
+  HttpClient& http;
+  CalendarStore& calendar;
+  Location& location;
+  Clipboard& clipboard;
 
   // The action platform over these backends, for this process (the program).
   actions::ActionPlatform platform() const;
