@@ -16,6 +16,7 @@ constexpr double kStatsInterval = 2.9;
 constexpr double kPowerInterval = 59;
 constexpr double kTrackInterval = 1.9;
 constexpr double kBadgeInterval = 2.9;
+constexpr int agentUsageRefreshMs = 60'000;
 // Readings that move less than this keep the value already shown.
 constexpr double kJitter = 0.02;
 
@@ -87,6 +88,13 @@ void LiveEngine::start() {
     sources_.agents->collected.subscribe([this, alive = std::weak_ptr<bool>(alive_)](bool) {
       if (auto a = alive.lock(); a && *a) refresh(false);
     });
+  if (sources_.agents) {
+    agentsTimer_.setTimerType(Qt::CoarseTimer);
+    agentsTimer_.setInterval(agentUsageRefreshMs);
+    QObject::connect(&agentsTimer_, &QTimer::timeout, [this] { sources_.agents->refresh(false); });
+    agentsTimer_.start();
+    sources_.agents->refresh(false);
+  }
   refresh(false);
 }
 

@@ -132,6 +132,8 @@ class LiveEngine : public LiveService {
   LiveNeeds needs_;
   LiveState state_;
   QTimer timer_;
+  // The agents' usage is collected at start and then once a minute.
+  QTimer agentsTimer_;
   double statsAt_ = distantPast, badgesAt_ = distantPast, powerAt_ = distantPast;
   double trackAt_ = distantPast, trackSentAt_ = distantPast;
   bool reading_ = false;
