@@ -73,7 +73,10 @@ int runApplication(int argc, char** argv) {
   std::unique_ptr<Tray> tray;
   auto openSettings = [&] {
     if (headless) {
-      logLine("asked to open the Settings window, but there is no display");
+      // The terminal has no Settings window; what a user starting the program again
+      // there wants is a code to pair with, also after the last one expired.
+      logLine("asked to open the Settings window, but there is no display: showing a new pairing code");
+      server.startPairing();
       return;
     }
     if (!settingsWindow)

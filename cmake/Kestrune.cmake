@@ -144,13 +144,17 @@ if(KESTRUNE_TESTS)
     KESTRUNE_QT_MENU_APP="$<TARGET_FILE:test_platform_qtmenuapp>"
     KESTRUNE_CLIP_WRITER="$<TARGET_FILE:test_server_clipwriter>")
 
+  # A screenshot of the X screen for the tray test.
+  add_executable(test_xshot ${CMAKE_SOURCE_DIR}/tests/cli/support/XShot.cpp)
+  target_link_libraries(test_xshot PRIVATE Qt6::Gui)
+
   # Shell-level tests: each script gets the built programs in its environment.
   file(GLOB CLI_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/cli/*.sh)
   foreach(script ${CLI_TESTS})
     get_filename_component(name ${script} NAME_WE)
     add_test(NAME cli.${name} COMMAND bash ${script})
     set_tests_properties(cli.${name} PROPERTIES ENVIRONMENT
-      "DEVTOOL=$<TARGET_FILE:kestrune-devtool>;KESTRUNE=$<TARGET_FILE:kestrune>;TESTHOST=${CMAKE_BINARY_DIR}/kestrune-testhost;SOURCE_DIR=${CMAKE_SOURCE_DIR};QT_QPA_PLATFORM=offscreen;KESTRUNE_TEST_QUIET=1")
+      "DEVTOOL=$<TARGET_FILE:kestrune-devtool>;KESTRUNE=$<TARGET_FILE:kestrune>;TESTHOST=${CMAKE_BINARY_DIR}/kestrune-testhost;XSHOT=$<TARGET_FILE:test_xshot>;SOURCE_DIR=${CMAKE_SOURCE_DIR};QT_QPA_PLATFORM=offscreen;KESTRUNE_TEST_QUIET=1")
   endforeach()
   # The whole program with its own buses, daemons and X server keeps to its time limits
   # only when the machine is not saturated by the other tests: these run on their own.
@@ -166,7 +170,10 @@ if(KESTRUNE_TESTS)
     get_filename_component(name ${src} NAME_WE)
     add_executable(bench_${name} ${src})
     target_link_libraries(bench_${name} PRIVATE kestrune_testing kestrune_editor benchmark::benchmark)
+    target_compile_definitions(bench_${name} PRIVATE KESTRUNE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+      KESTRUNE_BINARY_DIR="${CMAKE_BINARY_DIR}")
   endforeach()
+  add_dependencies(bench_program kestrune)
   # The press benchmark watches the X server's keys.
   target_link_libraries(bench_press PRIVATE PkgConfig::XI PkgConfig::X11)
   add_dependencies(bench_press kestrune-testhost)

@@ -124,6 +124,10 @@ timeout 20 "$KESTRUNE" >"$dir/out2" 2>"$dir/err2" || fail "a second start ended 
 grep -q "running already" "$dir/err2" || fail "the second start did not say it hands over"
 [ ! -s "$dir/out2" ] || fail "the second start printed a pairing window"
 poll 50 grep -q "asked to open the Settings window" "$dir/err" || fail "the running one was not asked"
+# Without a display the running one answers with a new code (the old one may have expired).
+new_code() { [ "$(grep -Ec "$code_re" "$dir/out")" -ge 2 ]; }
+poll 50 new_code || fail "no new pairing code was printed"
+[ "$(grep -E "$code_re" "$dir/out" | tail -1)" != "$code" ] || fail "the new code is the old one"
 
 kill -TERM "$pid"
 status=0
