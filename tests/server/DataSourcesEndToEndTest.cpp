@@ -328,19 +328,16 @@ TEST(DataSourcesCalendarTest, EventsAndToDosOfEvolutionDataServer) {
 
   const std::time_t now = std::time(nullptr);
   const std::string event = "BEGIN:VEVENT\nUID:";
-  ASSERT_TRUE(eds({"add", "events",
-                   event + "dentist\nSUMMARY:Dentist\nDTSTART:" + utc(now + 7200) + "\nDTEND:" + utc(now + 10800) +
-                       "\nEND:VEVENT"}));
-  ASSERT_TRUE(eds({"add", "events",
-                   event + "holiday\nSUMMARY:Holiday\nDTSTART;VALUE=DATE:" + localDate(now) +
-                       "\nDTEND;VALUE=DATE:" + localDate(now, 1) + "\nEND:VEVENT"}));
-  ASSERT_TRUE(
-      eds({"add", "events",
-           event + "call\nSUMMARY:Call\nDTSTART:" + utc(now + 3600) + "\nDTEND:" + utc(now + 5400) + "\nEND:VEVENT"}));
-  ASSERT_TRUE(eds({"add", "tasks", "BEGIN:VTODO\nUID:milk\nSUMMARY:Buy milk\nSTATUS:NEEDS-ACTION\nEND:VTODO"}));
-  ASSERT_TRUE(
-      eds({"add", "tasks",
-           "BEGIN:VTODO\nUID:plants\nSUMMARY:Water plants\nDUE:" + utc(now + 600) + "\nRRULE:FREQ=DAILY\nEND:VTODO"}));
+  ASSERT_TRUE(eds(
+      {"add", "events",
+       event + "dentist\nSUMMARY:Dentist\nDTSTART:" + utc(now + 7200) + "\nDTEND:" + utc(now + 10800) + "\nEND:VEVENT",
+       "events",
+       event + "holiday\nSUMMARY:Holiday\nDTSTART;VALUE=DATE:" + localDate(now) +
+           "\nDTEND;VALUE=DATE:" + localDate(now, 1) + "\nEND:VEVENT",
+       "events",
+       event + "call\nSUMMARY:Call\nDTSTART:" + utc(now + 3600) + "\nDTEND:" + utc(now + 5400) + "\nEND:VEVENT",
+       "tasks", "BEGIN:VTODO\nUID:milk\nSUMMARY:Buy milk\nSTATUS:NEEDS-ACTION\nEND:VTODO", "tasks",
+       "BEGIN:VTODO\nUID:plants\nSUMMARY:Water plants\nDUE:" + utc(now + 600) + "\nRRULE:FREQ=DAILY\nEND:VTODO"}));
 
   fs::create_directories(dir.path() / "data");
   std::ofstream(dir.path() / "data" / "deck.json", std::ios::binary) << R"({"pages":[{"name":"One","modules":[

@@ -1,6 +1,7 @@
 """Writes and reads Evolution Data Server items as another program would.
 
-  eds_items.py add events|tasks ICS   adds the component (an iCalendar text)
+  eds_items.py add KIND ICS ...       adds each component (an iCalendar text) to the
+                                      system calendar (KIND events) or task list (tasks)
   eds_items.py status UID             prints the status of the to-do UID of the
                                       system task list (e.g. "COMPLETED")
 Runs on the session bus of its environment; exits with 1 on failure.
@@ -26,9 +27,15 @@ def client(kind):
 
 def main():
     if sys.argv[1] == 'add':
-        component = ICalGLib.Component.new_from_string(sys.argv[3])
-        ok, _ = client(sys.argv[2]).create_object_sync(component, ECal.OperationFlags.NONE, None)
-        return 0 if ok else 1
+        clients = {}
+        for kind, text in zip(sys.argv[2::2], sys.argv[3::2]):
+            if kind not in clients:
+                clients[kind] = client(kind)
+            component = ICalGLib.Component.new_from_string(text)
+            ok, _ = clients[kind].create_object_sync(component, ECal.OperationFlags.NONE, None)
+            if not ok:
+                return 1
+        return 0
     if sys.argv[1] == 'status':
         ok, component = client('tasks').get_object_sync(sys.argv[2], None, None)
         if not ok:
