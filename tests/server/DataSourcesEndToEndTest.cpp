@@ -367,7 +367,9 @@ TEST(DataSourcesCalendarTest, EventsAndToDosOfEvolutionDataServer) {
     EXPECT_EQ((*after)["todoCount"], 0);
   }
   EXPECT_EQ(eds({"status", "milk"}), "COMPLETED");
-  EXPECT_NE(eds({"status", "plants"}), "COMPLETED");
+  auto plants = eds({"status", "plants"});
+  ASSERT_TRUE(plants);
+  EXPECT_NE(*plants, "COMPLETED");
   bus.stopPeers();
 }
 

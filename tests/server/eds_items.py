@@ -40,8 +40,10 @@ def main():
         ok, component = client('tasks').get_object_sync(sys.argv[2], None, None)
         if not ok:
             return 1
-        status = component.get_status()
-        print(ICalGLib.Property.status_to_string(status))
+        try:
+            print(ICalGLib.Property.status_to_string(component.get_status()))
+        except ValueError:  # a to-do without a status
+            print('NONE')
         return 0
     return 2
 
