@@ -67,7 +67,7 @@ target_link_libraries(kestrune_selfcheck PUBLIC kestrune_server kestrune_editor 
 kestrune_sources(EDITOR_CORE_SOURCES editor/core)
 add_library(kestrune_editor_core STATIC ${EDITOR_CORE_SOURCES} ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
 target_link_libraries(kestrune_editor_core PUBLIC kestrune_model)
-kestrune_sources(EDITOR_SOURCES editor)
+kestrune_sources(EDITOR_SOURCES editor editor/window editor/inspector editor/sheets)
 add_library(kestrune_editor STATIC ${EDITOR_SOURCES} ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
 target_link_libraries(kestrune_editor PUBLIC kestrune_editor_core kestrune_services Qt6::Widgets)
 
@@ -125,6 +125,8 @@ if(KESTRUNE_TESTS)
   # The platform tests watch the keys that reach the X server through XInput 2.
   pkg_check_modules(XI REQUIRED IMPORTED_TARGET xi)
   target_link_libraries(test_platform PRIVATE PkgConfig::XI PkgConfig::X11)
+  # So do the editor's shortcut-test tests.
+  target_link_libraries(test_editor PRIVATE PkgConfig::XI PkgConfig::X11)
   # A Qt application with menus that the menu tests read and press.
   add_executable(test_platform_qtmenuapp ${CMAKE_SOURCE_DIR}/tests/platform/apps/QtMenuApp.cpp)
   target_link_libraries(test_platform_qtmenuapp PRIVATE Qt6::Widgets)
@@ -177,4 +179,5 @@ if(KESTRUNE_TESTS)
   # The press benchmark watches the X server's keys.
   target_link_libraries(bench_press PRIVATE PkgConfig::XI PkgConfig::X11)
   add_dependencies(bench_press kestrune-testhost)
+  add_dependencies(bench_soundtolive kestrune-testhost)
 endif()

@@ -45,6 +45,7 @@ DesktopBackends FakeDesktop::backends() {
       .menus = menus,
       .processes = processes,
       .trust = trust,
+      .badges = badges,
       .http = http,
       .calendar = calendar,
       .location = location,
@@ -107,11 +108,11 @@ void addDesktopServices(Neighbours& neighbours, FakeDesktop& desktop, const Desk
       .audio = &backends.audio == &desktop.audio ? static_cast<AudioDevices&>(desktop.quietAudio) : backends.audio,
       .players =
           &backends.players == &desktop.players ? static_cast<MediaPlayers&>(desktop.quietPlayers) : backends.players,
-      .badges = desktop.badges,
+      .badges = backends.badges,
       .appearance = &backends.appearance == &desktop.appearance ? static_cast<Appearance&>(desktop.quietAppearance)
                                                                 : backends.appearance,
       .location = backends.location,
-      .http = backends.http,
+      .http = desktop.artworkHttp ? *desktop.artworkHttp : backends.http,
       .settings = settings,
       .clock = desktop.liveClock,
       .agents = neighbours.agents.get(),
@@ -121,6 +122,7 @@ void addDesktopServices(Neighbours& neighbours, FakeDesktop& desktop, const Desk
             auto a = weak.lock();
             return a && a->memory().keepAwake.isOn();
           },
+      .artworkHost = desktop.artworkHost,
       .calendar = &backends.calendar,
       // The fake calendar's days follow the engine's clock; a real one's the real date.
       .wallClock = &backends.calendar == &desktop.calendar ? static_cast<const Clock*>(&desktop.liveClock)

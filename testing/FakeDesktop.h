@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "live/AgentUsageRules.h"
+#include "live/NowPlayingRules.h"
 
 #include "actions/ActionPlatform.h"
 #include "platform/SettingsStore.h"
@@ -69,6 +70,10 @@ struct FakeDesktop {
   // Where the agents' usage is looked for: a home folder without any agent unless the
   // test says otherwise.
   AgentUsagePaths agentPaths{"/nonexistent", "/nonexistent/Kestrune", "/nonexistent/Orbelin"};
+  // Where the live engine downloads artwork, and the only host it downloads from: the
+  // fake HTTP client and the music service's image host unless the test says otherwise.
+  HttpClient* artworkHttp = nullptr;
+  std::string artworkHost = std::string(kestrune::artworkHost);
   CallSink sink;
   // The live engine addDesktopServices made, for driving it.
   testing::ReportingLive* live = nullptr;
@@ -80,7 +85,7 @@ struct FakeDesktop {
 // The desktop and the settings outlive them.
 void addDesktopServices(Neighbours& neighbours, FakeDesktop& desktop, SettingsStore& settings);
 // The same over chosen backends: the key, launch, sound, player, session, appearance,
-// workspace, menu, process and trust services from `backends`, the rest from the fakes.
+// workspace, menu, process, trust and badge services from `backends`, the rest from the fakes.
 // The backends outlive the services too.
 void addDesktopServices(Neighbours& neighbours, FakeDesktop& desktop, const DesktopBackends& backends,
                         SettingsStore& settings);

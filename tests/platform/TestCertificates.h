@@ -1,5 +1,6 @@
 #pragma once
-// Certificates made at test time for the local HTTPS servers of the tests.
+// Certificates made at test time for a local HTTPS server: an authority of the test's
+// own and a server certificate for 127.0.0.1 that it signed.
 #include <filesystem>
 #include <string>
 

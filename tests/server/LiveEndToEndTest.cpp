@@ -137,6 +137,12 @@ TEST_F(LiveTest, LockBadgesAndPermissionRows) {
       {{"trust off", "perm location denied"},
        Json::array({Json{{"id", "accessibility"}, {"title", "Keys"}, {"ok", false}},
                     Json{{"id", "location"}, {"title", "Location"}, {"ok", false}}})},
+      {{"perm accessibility notAsked", "perm location notAsked"},
+       Json::array({Json{{"id", "accessibility"}, {"title", "Keys"}, {"ok", false}},
+                    Json{{"id", "location"}, {"title", "Location"}, {"ok", false}}})},
+      {{"perm location granted"},
+       Json::array({Json{{"id", "accessibility"}, {"title", "Keys"}, {"ok", false}},
+                    Json{{"id", "location"}, {"title", "Location"}, {"ok", true}}})},
   };
   for (const auto& k : cases) {
     livesAfter(k.commands);  // also drains what earlier requests sent

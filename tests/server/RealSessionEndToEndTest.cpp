@@ -1,17 +1,21 @@
-// System actions and macros over the real session backend, end to end: an iPad presses
-// keys of kestrune-testhost, which runs the session service over logind and the screen
-// saver, here python-dbusmock services on a private system bus and session bus.
+// System actions, macros, the lock, wake and launcher badges over the real session
+// backends, end to end: an iPad presses keys of kestrune-testhost, which runs the session
+// service over logind and the screen saver, here python-dbusmock services on a private
+// system bus and session bus, and hears launcher badges on that session bus.
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
+#include <QDBusMessage>
 
 #include "tests/TestSupport.h"
+#include "tests/platform/ChildProcess.h"
 #include "tests/platform/DBusMock.h"
 #include "tests/server/TestHost.h"
 
@@ -58,7 +62,8 @@ const char* kSessionDeck = R"({"pages":[{"name":"One","modules":[
   {"id":"saver","type":"key","x":2,"y":0,"w":1,"h":1,"action":{"type":"system","value":"screensaver"}},
   {"id":"mac","type":"key","x":3,"y":0,"w":1,"h":1,"action":{"type":"macro","value":"","steps":[
     {"type":"volume","value":"10","wait":8},
-    {"type":"volume","value":"20"}]}}]}]})";
+    {"type":"volume","value":"20"}]}},
+  {"id":"mail","type":"mail","x":4,"y":0,"w":1,"h":1}]}]})";
 
 class RealSessionTest : public ::testing::Test {
  protected:
@@ -77,7 +82,7 @@ class RealSessionTest : public ::testing::Test {
     logind->mock("AddSession", {"c1", "seat0", 0u, "root", true});
 
     std::ofstream(folder.path() / "deck.json", std::ios::binary) << kSessionDeck;
-    host = std::make_unique<TestHost>(folder.path(), std::vector<std::string>{"--real", "session"},
+    host = std::make_unique<TestHost>(folder.path(), std::vector<std::string>{"--real", "session,badges"},
                                       std::vector<std::pair<std::string, std::string>>{
                                           {"DBUS_SYSTEM_BUS_ADDRESS", systemDaemon.address},
                                           {"DBUS_SESSION_BUS_ADDRESS", sessionDaemon.address},
@@ -104,12 +109,24 @@ class RealSessionTest : public ::testing::Test {
     return (*notice)["error"].get<std::string>();
   }
 
+  // Reads messages until the latest live snapshot satisfies the condition.
+  bool liveUntil(const std::function<bool(const Json&)>& condition, double seconds = 5) {
+    auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    while (auto m = ipad->next(secondsLeft(until))) {
+      if ((*m)["type"] != "live") continue;
+      live = (*m)["live"];
+      if (condition(live)) return true;
+    }
+    return false;
+  }
+
   DBusDaemon systemDaemon, sessionDaemon;
   std::optional<QDBusConnection> systemBus, sessionBus;
   std::unique_ptr<DBusMock> logind;
   TempFolder folder;
   std::unique_ptr<TestHost> host;
   std::unique_ptr<Client> ipad;
+  Json live;
 };
 
 TEST_F(RealSessionTest, SystemActionsReachLogindAndTheScreenSaver) {
@@ -158,6 +175,72 @@ TEST_F(RealSessionTest, LockingTheSessionStopsAMacro) {
   int volumes = 0;
   for (const auto& line : host->lines) volumes += line.rfind("call AudioDevices.setVolume", 0) == 0;
   EXPECT_EQ(volumes, 1);
+}
+
+// The session's lock, as logind announces it either way, reaches the iPad; presses wait
+// while it is locked.
+TEST_F(RealSessionTest, LockAndWakeFromLogindReachTheIPad) {
+  const QString session = "/org/freedesktop/login1/session/c1";
+  struct Step {
+    const char* method;
+    QList<QVariant> args;
+    bool locked;
+  } steps[] = {
+      {"Lock", {}, true},
+      {"Unlock", {}, false},
+      {"SetLockedHint", {true}, true},
+      {"SetLockedHint", {false}, false},
+  };
+  for (const auto& s : steps) {
+    logind->call("org.freedesktop.login1.Session", s.method, s.args, session);
+    EXPECT_TRUE(liveUntil([&](const Json& l) { return l["locked"] == s.locked; })) << s.method << live.dump();
+  }
+
+  // Going to sleep does nothing; waking up makes the server take stock (a fresh snapshot).
+  // Gives the index of the host's first output line after the signal.
+  auto prepareForSleep = [&](bool sleeping) {
+    host->skipOutput();
+    const auto from = host->lines.size();
+    logind->mock("EmitSignal", {"org.freedesktop.login1.Manager", "PrepareForSleep", "b",
+                                QVariant::fromValue(QVariantList{sleeping})});
+    return from;
+  };
+  EXPECT_FALSE(host->seenSince(prepareForSleep(true), "call Live.refresh", 1));
+  EXPECT_TRUE(host->seenSince(prepareForSleep(false), "call Live.refresh"));
+}
+
+// Launcher badges announced on the session bus: a mail application's count shows on
+// the mail widget, goes when it is hidden, and goes when the application quits.
+TEST_F(RealSessionTest, LauncherBadgesOfAMailApplication) {
+  auto mailCount = [](std::optional<int> count) {
+    return [count](const Json& l) {
+      if (!l.contains("badges")) return false;
+      return count ? l["badges"] == Json{{"mail", *count}} : l["badges"] == Json::object();
+    };
+  };
+  // gdbus quits once it has sent the signal: the count comes, then goes with it.
+  auto gdbus = kestrune::test::runProgram(
+      {"gdbus", "emit", "--session", "--object-path", "/x", "--signal", "com.canonical.Unity.LauncherEntry.Update",
+       "'application://org.gnome.Geary.desktop'", "{'count': <int64 7>, 'count-visible': <true>}"},
+      {"DBUS_SESSION_BUS_ADDRESS=" + sessionDaemon.address});
+  ASSERT_EQ(gdbus.status, 0) << gdbus.out;
+  EXPECT_TRUE(liveUntil(mailCount(7))) << live.dump();
+  EXPECT_TRUE(liveUntil(mailCount(std::nullopt))) << live.dump();
+
+  // A mail application that stays.
+  auto update = [&](std::int64_t count, bool visible) {
+    auto signal = QDBusMessage::createSignal("/com/canonical/unity/launcherentry/1",
+                                             "com.canonical.Unity.LauncherEntry", "Update");
+    signal << QString("application://thunderbird.desktop")
+           << QVariantMap{{"count", QVariant::fromValue(qint64(count))}, {"count-visible", visible}};
+    sessionBus->send(signal);
+  };
+  update(3, true);
+  EXPECT_TRUE(liveUntil(mailCount(3))) << live.dump();
+  update(12, true);
+  EXPECT_TRUE(liveUntil(mailCount(12))) << live.dump();
+  update(12, false);
+  EXPECT_TRUE(liveUntil(mailCount(std::nullopt))) << live.dump();
 }
 
 }  // namespace

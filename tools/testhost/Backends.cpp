@@ -10,6 +10,7 @@
 #include "platform/linux/DesktopLauncher.h"
 #include "platform/linux/EdsCalendarStore.h"
 #include "platform/linux/GeoClueLocation.h"
+#include "platform/linux/LauncherEntryBadges.h"
 #include "platform/linux/LinuxAccessibilityTrust.h"
 #include "platform/linux/LogindSession.h"
 #include "platform/linux/MprisPlayers.h"
@@ -25,8 +26,8 @@ namespace kestrune::testhost {
 
 const std::set<std::string>& realServiceNames() {
   static const std::set<std::string> names = {"keys",      "menus",     "session",  "appearance", "launcher",
-                                              "workspace", "processes", "audio",    "players",    "http",
-                                              "location",  "calendar",  "clipboard"};
+                                              "workspace", "processes", "audio",    "players",    "badges",
+                                              "http",      "location",  "calendar", "clipboard"};
   return names;
 }
 
@@ -69,6 +70,7 @@ const char* const realBackendsHelp =
     "                           processes   the POSIX process runner\n"
     "                           audio       PulseAudio ($PULSE_SERVER)\n"
     "                           players     MPRIS players on the session bus\n"
+    "                           badges      LauncherEntry signals on the session bus\n"
     "                           http        the HTTPS client, sending every request to\n"
     "                                       --test-origin and trusting --test-ca too\n"
     "                           location    GeoClue2 on the system bus\n"
@@ -79,9 +81,11 @@ const char* const realBackendsHelp =
     "                         With keys or menus real, the Accessibility trust is the\n"
     "                         real rule over the chosen keys and menus. With session\n"
     "                         real, the screen lock follows the session's (logind's\n"
-    "                         LockedHint, Lock and Unlock). Commands that set\n"
-    "                         a fake (front, apps, menubar, trust, keys, session ...)\n"
-    "                         only change the fakes.\n"
+    "                         LockedHint, Lock and Unlock), and logind's\n"
+    "                         PrepareForSleep wakes the server unless the\n"
+    "                         workspace is real too (it hears it itself).\n"
+    "                         Commands that set a fake (front, apps, menubar, trust,\n"
+    "                         keys, session, badge ...) only change the fakes.\n"
     "  --real-desktop         every desktop service of --real over its real backend (not\n"
     "                         the data sources http, location, calendar, clipboard)\n"
     "  --test-ca FILE         with http real: also trust this PEM certificate authority\n"
@@ -108,6 +112,7 @@ struct SelectedBackends::Real {
   std::unique_ptr<platform::PosixProcessRunner> processes;
   std::unique_ptr<platform::PulseAudioDevices> audio;
   std::unique_ptr<platform::MprisPlayers> players;
+  std::unique_ptr<platform::LauncherEntryBadges> badges;
   std::unique_ptr<platform::LinuxAccessibilityTrust> trust;
   std::unique_ptr<platform::QtHttpClient> http;
   std::unique_ptr<platform::GeoClueLocation> location;
@@ -141,6 +146,10 @@ SelectedBackends::SelectedBackends(platform::FakeDesktop& fakes, const std::set<
   if (isReal("location")) d->location = std::make_unique<GeoClueLocation>();
   if (isReal("calendar")) d->calendar = std::make_unique<EdsCalendarStore>();
   if (isReal("clipboard")) d->clipboard = std::make_unique<QtClipboard>();
+  if (isReal("badges")) d->badges = std::make_unique<LauncherEntryBadges>();
+  // The program's workspace hears logind's wake itself; over the fake one the real
+  // session's wake stands in for it.
+  if (d->session && !d->workspace) d->session->didWake.subscribe([&workspace = fakes.workspace] { workspace.wake(); });
   if (d->keys || d->menus) {
     const KeyPoster& keys = d->keys ? static_cast<KeyPoster&>(*d->keys) : fakes_.keys;
     const MenuReader& menus = d->menus ? static_cast<MenuReader&>(*d->menus) : fakes_.menus;
@@ -163,6 +172,7 @@ platform::DesktopBackends SelectedBackends::backends() const {
       .menus = pick<MenuReader>(d->menus, fakes_.menus),
       .processes = pick<ProcessRunner>(d->processes, fakes_.processes),
       .trust = pick<AccessibilityTrust>(d->trust, fakes_.trust),
+      .badges = pick<BadgeWatcher>(d->badges, fakes_.badges),
       .http = pick<HttpClient>(d->http, fakes_.http),
       .calendar = pick<CalendarStore>(d->calendar, fakes_.calendar),
       .location = pick<Location>(d->location, fakes_.location),

@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QSocketNotifier>
+#include <QSslCertificate>
+#include <QUrl>
 
 #include <unistd.h>
 
@@ -13,6 +15,7 @@
 #include <filesystem>
 #include <iostream>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -22,6 +25,7 @@
 #include "live/QuoteRules.h"
 #include "model/DeckStore.h"
 #include "platform/AppFolder.h"
+#include "platform/linux/QtHttpClient.h"
 #include "server/Server.h"
 #include "testing/FakeDesktop.h"
 #include "testing/MemorySettingsStore.h"
@@ -35,6 +39,7 @@ namespace {
 
 const char* kHelp =
     "usage: kestrune-testhost --data DIR [--real LIST | --real-desktop]\n"
+    "                         [--artwork-host HOST] [--artwork-via URL CA-FILE]\n"
     "                         [--test-ca FILE --test-origin URL]\n"
     "\n"
     "Runs the Kestrune server and its desktop services (live state, actions, macros,\n"
@@ -48,6 +53,13 @@ const char* kHelp =
 
 // After the options.
 const char* kHelpMore =
+    "  --artwork-host HOST    the only host track artwork is downloaded from (by\n"
+    "                         default the music service's image host)\n"
+    "  --artwork-via URL CA-FILE   download artwork over real HTTPS, sent to the https\n"
+    "                         server at URL (scheme, host and port; the path stays),\n"
+    "                         trusting the certificate authorities in CA-FILE besides\n"
+    "                         the system's; certificates are still checked. Without\n"
+    "                         it artwork requests go to the fake HTTP client\n"
     "\n"
     "Standard output, one line each, flushed at once:\n"
     "  port N                 the server listens on 127.0.0.1:N\n"
@@ -193,6 +205,8 @@ int main(int argc, char** argv) {
   std::string data;
   std::set<std::string> real;
   testhost::TestHttps https;
+  std::optional<std::string> artworkHost;
+  std::optional<std::pair<std::string, std::string>> artworkVia;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
       printHelp(stdout);
@@ -208,6 +222,11 @@ int main(int argc, char** argv) {
         return 2;
       }
       real.insert(names->begin(), names->end());
+    } else if (!std::strcmp(argv[i], "--artwork-host") && i + 1 < argc) {
+      artworkHost = argv[++i];
+    } else if (!std::strcmp(argv[i], "--artwork-via") && i + 2 < argc) {
+      artworkVia.emplace(argv[i + 1], argv[i + 2]);
+      i += 2;
     } else if (!std::strcmp(argv[i], "--real-desktop")) {
       auto names = testhost::realDesktopNames();
       real.insert(names.begin(), names.end());
@@ -244,6 +263,18 @@ int main(int argc, char** argv) {
   const std::filesystem::path appFolder(data);
   desktop.agentPaths =
       agentUsagePaths(home ? home : "/nonexistent", appFolder, appFolder.parent_path() / platform::legacyFolderName);
+  if (artworkHost) desktop.artworkHost = *artworkHost;
+  std::unique_ptr<platform::QtHttpClient> artworkHttp;
+  if (artworkVia) {
+    auto authorities = QSslCertificate::fromPath(QString::fromStdString(artworkVia->second));
+    const QUrl origin(QString::fromStdString(artworkVia->first));
+    if (authorities.isEmpty() || origin.scheme() != "https") {
+      std::fprintf(stderr, "--artwork-via needs an https address and a certificate file\n");
+      return 2;
+    }
+    artworkHttp = std::make_unique<platform::QtHttpClient>(authorities, origin);
+    desktop.artworkHttp = artworkHttp.get();
+  }
   auto neighbours = standin::makeStandIns(sink, settings, &handles);
   testhost::SelectedBackends selected(desktop, real, https);
   if (selected.error()) {
