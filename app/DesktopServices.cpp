@@ -114,6 +114,8 @@ Neighbours makeDesktopServices(DesktopBackends& d, platform::SettingsStore& sett
             auto a = weak.lock();
             return a && a->memory().keepAwake.isOn();
           },
+      .calendar = d.calendar.get(),
+      .reminders = n.reminders.get(),
   });
   auto& live = *engine;
   n.live = std::move(engine);

@@ -138,9 +138,13 @@ if(KESTRUNE_TESTS)
   # The end-to-end tests on the real backends watch X keys too and read the Qt
   # application's menus through the test host.
   target_link_libraries(test_server PRIVATE PkgConfig::XI PkgConfig::X11)
-  add_dependencies(test_server test_platform_qtmenuapp kestrune-testhost)
+  # A copy marked by a password manager comes from a small Qt program of its own.
+  add_executable(test_server_clipwriter ${CMAKE_SOURCE_DIR}/tests/server/apps/ClipWriter.cpp)
+  target_link_libraries(test_server_clipwriter PRIVATE Qt6::Gui)
+  add_dependencies(test_server test_platform_qtmenuapp test_server_clipwriter kestrune-testhost)
   target_compile_definitions(test_server PRIVATE
-    KESTRUNE_QT_MENU_APP="$<TARGET_FILE:test_platform_qtmenuapp>")
+    KESTRUNE_QT_MENU_APP="$<TARGET_FILE:test_platform_qtmenuapp>"
+    KESTRUNE_CLIP_WRITER="$<TARGET_FILE:test_server_clipwriter>")
 
   # A screenshot of the X screen for the tray test.
   add_executable(test_xshot ${CMAKE_SOURCE_DIR}/tests/cli/support/XShot.cpp)

@@ -19,10 +19,11 @@ packages=(
   libpulse-dev pulseaudio pulseaudio-utils
   openssl
   libecal2.0-dev libedataserver1.2-dev evolution-data-server
+  gir1.2-ecal-2.0 gir1.2-edataserver-1.2 gir1.2-ical-3.0
   qt6-positioning-dev libqt6positioning6-plugins
   xclip xsel
   clang libclang-rt-14-dev
-  procps
+  procps binutils
 )
 
 missing=()

@@ -16,6 +16,7 @@ constexpr double kStatsInterval = 2.9;
 constexpr double kPowerInterval = 59;
 constexpr double kTrackInterval = 1.9;
 constexpr double kBadgeInterval = 2.9;
+constexpr int agentUsageRefreshMs = 60'000;
 // Readings that move less than this keep the value already shown.
 constexpr double kJitter = 0.02;
 
@@ -34,6 +35,21 @@ std::function<void()> follow(Event& event, Listener listener) {
 }  // namespace
 
 LiveEngine::LiveEngine(Sources sources) : sources_(std::move(sources)) {
+  weather_ = std::make_unique<WeatherFeed>(sources_.location, sources_.http, sources_.weatherHosts);
+  if (sources_.calendar) {
+    const platform::Clock& wall = sources_.wallClock ? *sources_.wallClock : platform::SystemClock::shared();
+    calendar_ = std::make_unique<CalendarFeed>(*sources_.calendar, wall);
+    todos_ = std::make_unique<TodoFeed>(*sources_.calendar);
+  }
+  // The feeds are owned here: their listeners go with them. A completion from the iPad
+  // is followed by a read, as the store may report it late or not at all.
+  weather_->updated.subscribe([this] { refresh(false); });
+  if (calendar_) calendar_->updated.subscribe([this] { refresh(false); });
+  if (todos_) todos_->updated.subscribe([this] { refresh(false); });
+  if (sources_.reminders && todos_)
+    sources_.reminders->completed.subscribe([this, alive = std::weak_ptr<bool>(alive_)] {
+      if (auto a = alive.lock(); a && *a) todos_->fetch();
+    });
   // A coarse timer: the tick may drift by a few percent, which lets the system batch
   // wake-ups.
   timer_.setTimerType(Qt::CoarseTimer);
@@ -72,6 +88,13 @@ void LiveEngine::start() {
     sources_.agents->collected.subscribe([this, alive = std::weak_ptr<bool>(alive_)](bool) {
       if (auto a = alive.lock(); a && *a) refresh(false);
     });
+  if (sources_.agents) {
+    agentsTimer_.setTimerType(Qt::CoarseTimer);
+    agentsTimer_.setInterval(agentUsageRefreshMs);
+    QObject::connect(&agentsTimer_, &QTimer::timeout, [this] { sources_.agents->refresh(false); });
+    agentsTimer_.start();
+    sources_.agents->refresh(false);
+  }
   refresh(false);
 }
 
@@ -110,7 +133,7 @@ void LiveEngine::refresh(bool tick) {
   readLockAndPage(next);
   readTrack(next, now);
   if (next.track) askArtwork(*next.track);
-  // No weather, calendar or to-do source feeds this engine: those fields stay absent.
+  readFeeds(next);
   if (sources_.agents && !sources_.agents->current().empty()) next.agents = sources_.agents->current();
   readBadges(next, now);
   if (next == state_) return;
@@ -288,6 +311,25 @@ void LiveEngine::artArrived(const std::string& key, std::optional<std::string> b
   if (artAsked_ != key || !b64) return;
   art_ = std::make_pair(key, *b64);
   artChanged.notify(key, *b64);
+}
+
+void LiveEngine::applyNeeds() {
+  if (todos_) todos_->setActive(needs_.todos);
+  weather_->setActive(needs_.weather);
+  if (calendar_) calendar_->setActive(needs_.calendar);
+}
+
+void LiveEngine::readFeeds(LiveState& next) const {
+  if (needs_.weather) {
+    next.weather = weather_->current();
+    next.location = sources_.location.access() == platform::LocationAccess::granted;
+    if (weather_->failed()) next.weatherFailed = true;
+  }
+  if (needs_.calendar && calendar_) next.events = calendar_->upcoming();
+  if (needs_.todos && todos_) {
+    next.todos = todos_->items();
+    next.todoCount = todos_->total();
+  }
 }
 
 void LiveEngine::readBadges(LiveState& next, double now) {

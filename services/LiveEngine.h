@@ -19,11 +19,13 @@
 #include "actions/SerialQueue.h"
 #include "live/LiveNeeds.h"
 #include "live/NowPlayingRules.h"
+#include "live/OpenMeteo.h"
 #include "live/Permissions.h"
 #include "live/SystemReaders.h"
 #include "platform/Appearance.h"
 #include "platform/AudioDevices.h"
 #include "platform/BadgeWatcher.h"
+#include "platform/CalendarStore.h"
 #include "platform/Clock.h"
 #include "platform/HttpClient.h"
 #include "platform/Location.h"
@@ -32,6 +34,9 @@
 #include "platform/SettingsStore.h"
 #include "platform/Workspace.h"
 #include "server/Neighbours.h"
+#include "services/CalendarFeed.h"
+#include "services/TodoFeed.h"
+#include "services/WeatherFeed.h"
 
 namespace kestrune::services {
 
@@ -62,6 +67,14 @@ class LiveEngine : public LiveService {
     std::filesystem::path diskPath = "/";
     // The only host artwork is downloaded from.
     std::string artworkHost = std::string(kestrune::artworkHost);
+    // The user's calendars and to-do lists; none leaves events and to-dos absent.
+    platform::CalendarStore* calendar = nullptr;
+    // Where the forecast and the place names are asked.
+    WeatherHosts weatherHosts = {};
+    // The wall clock of the calendar's 24 hours; none: the system's.
+    const platform::Clock* wallClock = nullptr;
+    // Where to-dos are completed from the iPad: the list is read again after each.
+    ReminderService* reminders = nullptr;
   };
 
   explicit LiveEngine(Sources sources);
@@ -74,7 +87,8 @@ class LiveEngine : public LiveService {
   void setTimer(bool on) override;
   void setAppPages(const std::map<std::string, std::string>& pages) override { appPages_ = pages; }
   void setNeeds(const Layout& deck) override { needs_ = LiveNeeds(deck.pages); }
-  void applyNeeds() override {}
+  // Switches the weather, calendar and to-do feeds on or off after the needs changed.
+  void applyNeeds() override;
   void request(const std::string& row, std::function<void()> done) override;
 
   // One tick of the timer: a refresh as a tick, then onTick.
@@ -86,6 +100,10 @@ class LiveEngine : public LiveService {
   // A player read is running (its result not taken yet).
   bool pollInFlight() const { return reading_; }
   const LiveNeeds& needs() const { return needs_; }
+  WeatherFeed& weather() { return *weather_; }
+  // None without a calendar store.
+  CalendarFeed* calendar() { return calendar_.get(); }
+  TodoFeed* todos() { return todos_.get(); }
   // Points the /proc and /sys readers at another root; the next refresh reads it afresh.
   void setRoot(std::filesystem::path root);
   void setDiskPath(std::filesystem::path path) { sources_.diskPath = std::move(path); }
@@ -104,6 +122,7 @@ class LiveEngine : public LiveService {
   void readTrack(LiveState& next, double now);
   void askArtwork(const Track& track);
   void readBadges(LiveState& next, double now);
+  void readFeeds(LiveState& next) const;
   void takePolled(std::optional<Track> track, std::optional<std::string> artUrl);
   void artArrived(const std::string& key, std::optional<std::string> b64);
   void setLocked(bool locked);
@@ -113,6 +132,8 @@ class LiveEngine : public LiveService {
   LiveNeeds needs_;
   LiveState state_;
   QTimer timer_;
+  // The agents' usage is collected at start and then once a minute.
+  QTimer agentsTimer_;
   double statsAt_ = distantPast, badgesAt_ = distantPast, powerAt_ = distantPast;
   double trackAt_ = distantPast, trackSentAt_ = distantPast;
   bool reading_ = false;
@@ -134,6 +155,10 @@ class LiveEngine : public LiveService {
   std::uint64_t askSeq_ = 0;
   std::function<void()> asking_;
   std::vector<std::function<void()>> unsubscribe_;
+  // The sources that keep their own time: weather, calendar events and to-dos.
+  std::unique_ptr<WeatherFeed> weather_;
+  std::unique_ptr<CalendarFeed> calendar_;
+  std::unique_ptr<TodoFeed> todos_;
   // Results that come back after the engine is gone find this false.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   // Every player read and artwork read runs here, one at a time.

@@ -46,6 +46,10 @@ DesktopBackends FakeDesktop::backends() {
       .processes = processes,
       .trust = trust,
       .badges = badges,
+      .http = http,
+      .calendar = calendar,
+      .location = location,
+      .clipboard = clipboard,
   };
 }
 
@@ -87,16 +91,16 @@ void addDesktopServices(Neighbours& neighbours, FakeDesktop& desktop, const Desk
   });
   auto& shell = *neighbours.shell;
   auto permissions = std::make_unique<services::SystemPermissions>(
-      settings, backends.trust, desktop.calendar, desktop.location,
+      settings, backends.trust, backends.calendar, backends.location,
       [&players = backends.players](const std::string& player) { return players.isInstalled(player); });
   auto& book = permissions->book();
   neighbours.permissions = std::move(permissions);
-  neighbours.clipboard = std::make_unique<services::ClipboardFeed>(desktop.clipboard, desktop.clock, settings, shell);
+  neighbours.clipboard = std::make_unique<services::ClipboardFeed>(backends.clipboard, desktop.clock, settings, shell);
   // Quote days follow the real date, as the server's refreshes do.
-  neighbours.quotes = std::make_unique<services::QuoteFeed>(desktop.http, settings, SystemClock::shared());
+  neighbours.quotes = std::make_unique<services::QuoteFeed>(backends.http, settings, SystemClock::shared());
   neighbours.agents =
-      std::make_unique<services::AgentUsageFeed>(desktop.agentPaths, settings, desktop.clock, desktop.http, shell);
-  neighbours.reminders = std::make_unique<services::ReminderCompleter>(desktop.calendar);
+      std::make_unique<services::AgentUsageFeed>(desktop.agentPaths, settings, desktop.clock, backends.http, shell);
+  neighbours.reminders = std::make_unique<services::ReminderCompleter>(backends.calendar);
   auto engine = std::make_unique<services::LiveEngine>(services::LiveEngine::Sources{
       .session = backends.session,
       .workspace = backends.workspace,
@@ -107,8 +111,8 @@ void addDesktopServices(Neighbours& neighbours, FakeDesktop& desktop, const Desk
       .badges = backends.badges,
       .appearance = &backends.appearance == &desktop.appearance ? static_cast<Appearance&>(desktop.quietAppearance)
                                                                 : backends.appearance,
-      .location = desktop.location,
-      .http = desktop.artworkHttp ? *desktop.artworkHttp : static_cast<HttpClient&>(desktop.http),
+      .location = backends.location,
+      .http = desktop.artworkHttp ? *desktop.artworkHttp : backends.http,
       .settings = settings,
       .clock = desktop.liveClock,
       .agents = neighbours.agents.get(),
@@ -119,6 +123,11 @@ void addDesktopServices(Neighbours& neighbours, FakeDesktop& desktop, const Desk
             return a && a->memory().keepAwake.isOn();
           },
       .artworkHost = desktop.artworkHost,
+      .calendar = &backends.calendar,
+      // The fake calendar's days follow the engine's clock; a real one's the real date.
+      .wallClock = &backends.calendar == &desktop.calendar ? static_cast<const Clock*>(&desktop.liveClock)
+                                                           : &SystemClock::shared(),
+      .reminders = neighbours.reminders.get(),
   });
   auto live = std::make_unique<testing::ReportingLive>(std::move(engine), desktop.sink);
   desktop.live = live.get();

@@ -47,9 +47,11 @@ class TestHost {
  public:
   explicit TestHost(const std::filesystem::path& dataDir, std::string exe = defaultExe())
       : TestHost(dataDir, {}, {}, std::move(exe)) {}
-  // With more arguments (such as "--real keys") and more environment for the host.
+  // With more arguments (such as "--real keys") and more environment for the host, and
+  // its standard error written to `errorFile` when one is named.
   TestHost(const std::filesystem::path& dataDir, const std::vector<std::string>& args,
-           const std::vector<std::pair<std::string, std::string>>& env, std::string exe = defaultExe()) {
+           const std::vector<std::pair<std::string, std::string>>& env, std::string exe = defaultExe(),
+           const std::filesystem::path& errorFile = {}) {
     int in[2], out[2];
     if (pipe(in) != 0 || pipe(out) != 0) return;
     std::vector<std::string> words = {exe, "--data", dataDir.string()};
@@ -72,6 +74,10 @@ class TestHost {
     if (pid_ == 0) {
       dup2(in[0], 0);
       dup2(out[1], 1);
+      if (!errorFile.empty()) {
+        int err = ::open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (err >= 0) dup2(err, 2);
+      }
       close(in[1]);
       close(out[0]);
       execve(exe.c_str(), argv.data(), envp.data());

@@ -1,9 +1,15 @@
 #include "tools/testhost/Backends.h"
 
+#include <QFile>
+#include <QSslCertificate>
+#include <QUrl>
+
 #include <sstream>
 
 #include "platform/linux/AtspiMenuReader.h"
 #include "platform/linux/DesktopLauncher.h"
+#include "platform/linux/EdsCalendarStore.h"
+#include "platform/linux/GeoClueLocation.h"
 #include "platform/linux/LauncherEntryBadges.h"
 #include "platform/linux/LinuxAccessibilityTrust.h"
 #include "platform/linux/LogindSession.h"
@@ -11,14 +17,23 @@
 #include "platform/linux/PortalAppearance.h"
 #include "platform/linux/PosixProcessRunner.h"
 #include "platform/linux/PulseAudioDevices.h"
+#include "platform/linux/QtClipboard.h"
+#include "platform/linux/QtHttpClient.h"
 #include "platform/linux/X11Workspace.h"
 #include "platform/linux/XTestKeyPoster.h"
 
 namespace kestrune::testhost {
 
 const std::set<std::string>& realServiceNames() {
-  static const std::set<std::string> names = {"keys",      "menus",     "session", "appearance", "launcher",
-                                              "workspace", "processes", "audio",   "players",    "badges"};
+  static const std::set<std::string> names = {"keys",      "menus",     "session",  "appearance", "launcher",
+                                              "workspace", "processes", "audio",    "players",    "badges",
+                                              "http",      "location",  "calendar", "clipboard"};
+  return names;
+}
+
+std::set<std::string> realDesktopNames() {
+  auto names = realServiceNames();
+  for (const char* source : {"http", "location", "calendar", "clipboard"}) names.erase(source);
   return names;
 }
 
@@ -56,6 +71,13 @@ const char* const realBackendsHelp =
     "                           audio       PulseAudio ($PULSE_SERVER)\n"
     "                           players     MPRIS players on the session bus\n"
     "                           badges      LauncherEntry signals on the session bus\n"
+    "                           http        the HTTPS client, sending every request to\n"
+    "                                       --test-origin and trusting --test-ca too\n"
+    "                           location    GeoClue2 on the system bus\n"
+    "                           calendar    Evolution Data Server on the session bus\n"
+    "                           clipboard   the Qt clipboard of $DISPLAY (needs\n"
+    "                                       QT_QPA_PLATFORM=xcb); \"copy\" and \"clips\"\n"
+    "                                       then only poll\n"
     "                         With keys or menus real, the Accessibility trust is the\n"
     "                         real rule over the chosen keys and menus. With session\n"
     "                         real, the screen lock follows the session's (logind's\n"
@@ -64,7 +86,10 @@ const char* const realBackendsHelp =
     "                         workspace is real too (it hears it itself).\n"
     "                         Commands that set a fake (front, apps, menubar, trust,\n"
     "                         keys, session, badge ...) only change the fakes.\n"
-    "  --real-desktop         every service of --real over its real backend\n";
+    "  --real-desktop         every desktop service of --real over its real backend (not\n"
+    "                         the data sources http, location, calendar, clipboard)\n"
+    "  --test-ca FILE         with http real: also trust this PEM certificate authority\n"
+    "  --test-origin URL      with http real: the https origin every request goes to\n";
 
 namespace {
 
@@ -89,9 +114,14 @@ struct SelectedBackends::Real {
   std::unique_ptr<platform::MprisPlayers> players;
   std::unique_ptr<platform::LauncherEntryBadges> badges;
   std::unique_ptr<platform::LinuxAccessibilityTrust> trust;
+  std::unique_ptr<platform::QtHttpClient> http;
+  std::unique_ptr<platform::GeoClueLocation> location;
+  std::unique_ptr<platform::EdsCalendarStore> calendar;
+  std::unique_ptr<platform::QtClipboard> clipboard;
 };
 
-SelectedBackends::SelectedBackends(platform::FakeDesktop& fakes, const std::set<std::string>& real)
+SelectedBackends::SelectedBackends(platform::FakeDesktop& fakes, const std::set<std::string>& real,
+                                   const TestHttps& https)
     : fakes_(fakes), real_(real), d(std::make_unique<Real>()) {
   using namespace platform;
   if (isReal("keys")) d->keys = std::make_unique<XTestKeyPoster>();
@@ -103,6 +133,19 @@ SelectedBackends::SelectedBackends(platform::FakeDesktop& fakes, const std::set<
   if (isReal("processes")) d->processes = std::make_unique<PosixProcessRunner>();
   if (isReal("audio")) d->audio = std::make_unique<PulseAudioDevices>();
   if (isReal("players")) d->players = std::make_unique<MprisPlayers>();
+  if (isReal("http")) {
+    QFile file(QString::fromStdString(https.caFile));
+    auto authorities =
+        file.open(QIODevice::ReadOnly) ? QSslCertificate::fromData(file.readAll()) : QList<QSslCertificate>{};
+    const QUrl origin(QString::fromStdString(https.origin));
+    if (authorities.isEmpty() || origin.scheme() != "https" || origin.host().isEmpty())
+      error_ = "http needs --test-ca with a PEM certificate and an https --test-origin";
+    else
+      d->http = std::make_unique<QtHttpClient>(authorities, origin);
+  }
+  if (isReal("location")) d->location = std::make_unique<GeoClueLocation>();
+  if (isReal("calendar")) d->calendar = std::make_unique<EdsCalendarStore>();
+  if (isReal("clipboard")) d->clipboard = std::make_unique<QtClipboard>();
   if (isReal("badges")) d->badges = std::make_unique<LauncherEntryBadges>();
   // The program's workspace hears logind's wake itself; over the fake one the real
   // session's wake stands in for it.
@@ -130,6 +173,10 @@ platform::DesktopBackends SelectedBackends::backends() const {
       .processes = pick<ProcessRunner>(d->processes, fakes_.processes),
       .trust = pick<AccessibilityTrust>(d->trust, fakes_.trust),
       .badges = pick<BadgeWatcher>(d->badges, fakes_.badges),
+      .http = pick<HttpClient>(d->http, fakes_.http),
+      .calendar = pick<CalendarStore>(d->calendar, fakes_.calendar),
+      .location = pick<Location>(d->location, fakes_.location),
+      .clipboard = pick<Clipboard>(d->clipboard, fakes_.clipboard),
   };
 }
 

@@ -2,6 +2,7 @@
 // backends, with in-memory stand-ins for the rest, listening on 127.0.0.1 only, driven
 // line by line on standard input. For the project's own end-to-end tests and benchmarks.
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QSocketNotifier>
 #include <QSslCertificate>
 #include <QUrl>
@@ -39,6 +40,7 @@ namespace {
 const char* kHelp =
     "usage: kestrune-testhost --data DIR [--real LIST | --real-desktop]\n"
     "                         [--artwork-host HOST] [--artwork-via URL CA-FILE]\n"
+    "                         [--test-ca FILE --test-origin URL]\n"
     "\n"
     "Runs the Kestrune server and its desktop services (live state, actions, macros,\n"
     "menus, presses, permissions, clipboard, quotes, agent usage, reminders) over fake\n"
@@ -115,6 +117,8 @@ const char* kHelpMore =
     "  copy TEXT              copy TEXT to the clipboard, then one clipboard poll\n"
     "  clips TEXT...          copy each TEXT, the last one first, with a poll after each:\n"
     "                         the history then lists them newest first\n"
+    "  poll-clipboard         one clipboard poll, then \"clipboard-count N\" with the\n"
+    "                         clipboard's change count (for a real clipboard)\n"
     "  clip-blocked on|off    whether the clipboard refuses its content; \"on\" copies\n"
     "                         once more and polls\n"
     "  answer yes|no          how every question (alert) is answered from now on\n"
@@ -200,6 +204,7 @@ std::optional<std::string> setPermission(platform::FakeDesktop& desktop, platfor
 int main(int argc, char** argv) {
   std::string data;
   std::set<std::string> real;
+  testhost::TestHttps https;
   std::optional<std::string> artworkHost;
   std::optional<std::pair<std::string, std::string>> artworkVia;
   for (int i = 1; i < argc; ++i) {
@@ -223,7 +228,12 @@ int main(int argc, char** argv) {
       artworkVia.emplace(argv[i + 1], argv[i + 2]);
       i += 2;
     } else if (!std::strcmp(argv[i], "--real-desktop")) {
-      real = testhost::realServiceNames();
+      auto names = testhost::realDesktopNames();
+      real.insert(names.begin(), names.end());
+    } else if (!std::strcmp(argv[i], "--test-ca") && i + 1 < argc) {
+      https.caFile = argv[++i];
+    } else if (!std::strcmp(argv[i], "--test-origin") && i + 1 < argc) {
+      https.origin = argv[++i];
     } else {
       std::fprintf(stderr, "unknown argument: %s\n", argv[i]);
       printHelp(stderr);
@@ -235,7 +245,12 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  QCoreApplication app(argc, argv);
+  // The clipboard belongs to a display: a real one needs the GUI application.
+  std::unique_ptr<QCoreApplication> application;
+  if (real.count("clipboard"))
+    application = std::make_unique<QGuiApplication>(argc, argv);
+  else
+    application = std::make_unique<QCoreApplication>(argc, argv);
   removeLeftoverTempFiles(data);
   platform::MemorySettingsStore settings;
   standin::StandInHandles handles;
@@ -261,7 +276,11 @@ int main(int argc, char** argv) {
     desktop.artworkHttp = artworkHttp.get();
   }
   auto neighbours = standin::makeStandIns(sink, settings, &handles);
-  testhost::SelectedBackends selected(desktop, real);
+  testhost::SelectedBackends selected(desktop, real, https);
+  if (selected.error()) {
+    std::fprintf(stderr, "%s\n", selected.error()->c_str());
+    return 2;
+  }
   platform::addDesktopServices(neighbours, desktop, selected.backends(), settings);
   AgentUsageService& agents = *neighbours.agents;
   agents.collected.subscribe([&agents](bool changed) {
@@ -411,6 +430,9 @@ int main(int argc, char** argv) {
         desktop.clipboard.copy(*it);
         server.clipTick();
       }
+    } else if (line == "poll-clipboard") {
+      server.clipTick();
+      say("clipboard-count " + std::to_string(selected.backends().clipboard.changeCount()));
     } else if (line == "clip-blocked on" || line == "clip-blocked off") {
       bool on = line == "clip-blocked on";
       desktop.clipboard.setDenied(on);
@@ -467,5 +489,5 @@ int main(int argc, char** argv) {
       command(line);
     }
   });
-  return app.exec();
+  return application->exec();
 }
