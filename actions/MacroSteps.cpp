@@ -68,14 +68,14 @@ std::optional<int> parseVolumeStep(const std::string& value) {
 
 bool waitAwake(const LockCheck& isLocked, double seconds, const platform::Clock& clock,
                const std::function<void(double)>& nap) {
+  // A sleep shows as the boot-time clock running ahead of the awake one; a thread that
+  // was merely held up moves both alike.
   const double deadline = clock.monotonic() + seconds;
-  double lastTick = clock.monotonic();
+  const double drift = clock.monotonic() - clock.awake();
   while (clock.monotonic() < deadline) {
     nap(0.1);
     if (isLocked && isLocked()) return false;
-    double now = clock.monotonic();
-    if (now - lastTick > 5.0) return false;
-    lastTick = now;
+    if (clock.monotonic() - clock.awake() - drift > sleepNoticedSeconds) return false;
   }
   return true;
 }

@@ -47,8 +47,12 @@ bool macroSendsKeys(const std::vector<Action>& steps);
 // optional leading sign, digits only. Nothing for anything else or out of range.
 std::optional<int> parseVolumeStep(const std::string& value);
 
+// How long the computer must have slept during a wait for the wait to notice it.
+inline constexpr double sleepNoticedSeconds = 1.0;
+
 // Waits `seconds` in 0.1 s naps on the boot-time clock; false as soon as the lock
-// question answers true or a nap took over 5 s (the machine slept in between).
+// question answers true or the boot-time clock ran over a second ahead of the awake
+// clock (the machine slept in between).
 bool waitAwake(const LockCheck& isLocked, double seconds);
 bool waitAwake(const LockCheck& isLocked, double seconds, const platform::Clock& clock,
                const std::function<void(double)>& nap);

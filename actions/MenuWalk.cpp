@@ -59,11 +59,11 @@ MenuRead readMenus(const MenuElementPtr& menuBar) {
   MenuRead read;
   if (!menuBar) return read;
   auto menus = menuBar->children();
-  for (std::size_t i = 1; i < menus.size(); ++i) {
-    if (!menus[i]) continue;
-    auto title = nonEmptyTitle(*menus[i]);
+  for (const auto& menu : menus) {
+    if (!menu) continue;
+    auto title = nonEmptyTitle(*menu);
     if (!title || *title == "Help") continue;
-    auto children = menus[i]->children();
+    auto children = menu->children();
     if (children.empty() || !children.front()) continue;
     collectMenuEntries(*children.front(), {*title}, 1, read.entries, read.truncated);
     if (read.truncated) return read;

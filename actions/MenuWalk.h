@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/MenuTree.h"
 #include "model/WireRecords.h"
+#include "platform/MenuTree.h"
 
 namespace kestrune::actions {
 
@@ -30,8 +30,8 @@ struct MenuRead {
 std::optional<std::string> menuShortcutText(const std::optional<std::string>& character,
                                             std::optional<std::int64_t> modifiers);
 
-// Every command of the menu bar's menus, in menu order, skipping the first menu (the
-// system's own) and the "Help" menu; at most 400, with `truncated` set when more were
+// Every command of the menu bar's menus, in menu order, skipping the "Help" menu (a
+// Linux menu bar has no system menu of its own to leave out); at most 400, with `truncated` set when more were
 // left. A missing menu bar gives an empty list.
 MenuRead readMenus(const MenuElementPtr& menuBar);
 
@@ -40,8 +40,8 @@ MenuRead readMenus(const MenuElementPtr& menuBar);
 void collectMenuEntries(const MenuElement& menu, const std::vector<std::string>& path, int depth,
                         std::vector<MenuEntry>& entries, bool& truncated);
 
-// Presses the item reached by following `path` from the menu bar (the system's own
-// menu included); false when any title is missing or the press fails.
+// Presses the item reached by following `path` from the menu bar (the "Help" menu
+// included); false when any title is missing or the press fails.
 bool pressMenuItem(const MenuElementPtr& menuBar, const std::vector<std::string>& path);
 
 }  // namespace kestrune::actions

@@ -5,8 +5,10 @@
 namespace kestrune::actions {
 
 const std::vector<std::string>& commonMenuShortcuts() {
-  static const std::vector<std::string> list = {"⌘C", "⌘V", "⌘X",  "⌘Z", "⇧⌘Z", "⌘A",
-                                                "⌘Q", "⌘H", "⌥⌘H", "⌘M", "⌘W",  "⌘,"};
+  // Control is the command key of Linux applications; glyphs in the order the menu
+  // reader writes them (Control, Alt, Shift).
+  static const std::vector<std::string> list = {"⌃C", "⌃V", "⌃X",  "⌃Z", "⌃⇧Z", "⌃A",
+                                                "⌃Q", "⌃H", "⌃⌥H", "⌃M", "⌃W",  "⌃,"};
   return list;
 }
 

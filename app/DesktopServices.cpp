@@ -4,13 +4,15 @@
 
 #include <cstdlib>
 
-#include "app/QuietLive.h"
-#include "app/UnavailableBackends.h"
+#include "app/NoClipboard.h"
 #include "live/AgentUsageRules.h"
 #include "platform/AppFolder.h"
 #include "platform/linux/AtspiMenuReader.h"
 #include "platform/linux/AvahiAdvertiser.h"
 #include "platform/linux/DesktopLauncher.h"
+#include "platform/linux/EdsCalendarStore.h"
+#include "platform/linux/GeoClueLocation.h"
+#include "platform/linux/LauncherEntryBadges.h"
 #include "platform/linux/LibsecretStore.h"
 #include "platform/linux/LinuxAccessibilityTrust.h"
 #include "platform/linux/LogindSession.h"
@@ -18,6 +20,8 @@
 #include "platform/linux/PortalAppearance.h"
 #include "platform/linux/PosixProcessRunner.h"
 #include "platform/linux/PulseAudioDevices.h"
+#include "platform/linux/QtClipboard.h"
+#include "platform/linux/QtHttpClient.h"
 #include "platform/linux/X11Workspace.h"
 #include "platform/linux/XTestKeyPoster.h"
 #include "services/AgentUsageFeed.h"
@@ -26,6 +30,7 @@
 #include "services/DesktopMacros.h"
 #include "services/DesktopMenus.h"
 #include "services/DesktopPresses.h"
+#include "services/LiveEngine.h"
 #include "services/MainThread.h"
 #include "services/QuoteFeed.h"
 #include "services/ReminderCompleter.h"
@@ -33,7 +38,7 @@
 
 namespace kestrune::app {
 
-DesktopBackends::DesktopBackends() {
+DesktopBackends::DesktopBackends(bool withDisplay) {
   keys = std::make_unique<platform::XTestKeyPoster>();
   menus = std::make_unique<platform::AtspiMenuReader>();
   workspace = std::make_unique<platform::X11Workspace>();
@@ -44,12 +49,15 @@ DesktopBackends::DesktopBackends() {
   appearance = std::make_unique<platform::PortalAppearance>();
   processes = std::make_unique<platform::PosixProcessRunner>();
   trust = std::make_unique<platform::LinuxAccessibilityTrust>(*keys, *menus);
-  // No backend in this build yet: these say so instead of serving.
-  clipboard = std::make_unique<UnavailableClipboard>();
-  http = std::make_unique<UnavailableHttpClient>();
-  calendar = std::make_unique<UnavailableCalendarStore>();
-  location = std::make_unique<UnavailableLocation>();
-  badges = std::make_unique<UnavailableBadgeWatcher>();
+  // The clipboard belongs to a display; without one there is none to read.
+  if (withDisplay)
+    clipboard = std::make_unique<platform::QtClipboard>();
+  else
+    clipboard = std::make_unique<NoClipboard>();
+  http = std::make_unique<platform::QtHttpClient>();
+  calendar = std::make_unique<platform::EdsCalendarStore>();
+  location = std::make_unique<platform::GeoClueLocation>();
+  badges = std::make_unique<platform::LauncherEntryBadges>();
 }
 
 DesktopBackends::~DesktopBackends() = default;
@@ -75,10 +83,11 @@ Neighbours makeDesktopServices(DesktopBackends& d, platform::SettingsStore& sett
 
   Neighbours n;
   n.shell = std::move(shell);
-  n.live = std::make_unique<QuietLive>();
-  n.permissions = std::make_unique<services::SystemPermissions>(
+  auto permissions = std::make_unique<services::SystemPermissions>(
       settings, *d.trust, *d.calendar, *d.location,
       [&players = *d.players](const std::string& player) { return players.isInstalled(player); });
+  auto& book = permissions->book();
+  n.permissions = std::move(permissions);
   n.macros = std::make_unique<services::DesktopMacros>(actions);
   n.actions = actions;
   n.clipboard = std::make_unique<services::ClipboardFeed>(*d.clipboard, clock, settings, *n.shell);
@@ -87,6 +96,29 @@ Neighbours makeDesktopServices(DesktopBackends& d, platform::SettingsStore& sett
       agentUsagePaths(home ? home : "/nonexistent", platform::kestruneFolder(), platform::legacyFolder()), settings,
       clock, *d.http, *n.shell);
   n.reminders = std::make_unique<services::ReminderCompleter>(*d.calendar);
+  auto engine = std::make_unique<services::LiveEngine>(services::LiveEngine::Sources{
+      .session = *d.session,
+      .workspace = *d.workspace,
+      .audio = *d.audio,
+      .players = *d.players,
+      .badges = *d.badges,
+      .appearance = *d.appearance,
+      .location = *d.location,
+      .http = *d.http,
+      .settings = settings,
+      .clock = clock,
+      .agents = n.agents.get(),
+      .permissionBook = &book,
+      .keepAwakeOn =
+          [weak = std::weak_ptr<services::DesktopActions>(actions)] {
+            auto a = weak.lock();
+            return a && a->memory().keepAwake.isOn();
+          },
+      .calendar = d.calendar.get(),
+      .reminders = n.reminders.get(),
+  });
+  auto& live = *engine;
+  n.live = std::move(engine);
   n.secrets = std::make_unique<platform::LibsecretStore>();
   n.advertiser = std::make_unique<platform::AvahiAdvertiser>();
   n.menus = std::make_shared<services::DesktopMenus>(*d.menus, *d.workspace);
@@ -96,7 +128,7 @@ Neighbours makeDesktopServices(DesktopBackends& d, platform::SettingsStore& sett
       .menus = *d.menus,
       .workspace = *d.workspace,
       .settings = settings,
-      .forgetTrackRead = nullptr,
+      .forgetTrackRead = [&live] { live.forgetTrackRead(); },
       .runOnMain = nullptr,
   });
   return n;

@@ -27,7 +27,8 @@ namespace kestrune::app {
 
 // The desktop backends, made once; they outlive the server that uses them.
 struct DesktopBackends {
-  DesktopBackends();
+  // withDisplay: the program runs on a display (its clipboard is read then).
+  explicit DesktopBackends(bool withDisplay);
   ~DesktopBackends();
   DesktopBackends(const DesktopBackends&) = delete;
   DesktopBackends& operator=(const DesktopBackends&) = delete;

@@ -10,8 +10,8 @@
 #include <functional>
 
 #include "platform/Clock.h"
-#include "server/PanelShell.h"
 #include "server/PairingCodes.h"
+#include "server/PanelShell.h"
 
 namespace kestrune::app {
 

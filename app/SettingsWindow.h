@@ -1,10 +1,16 @@
 #pragma once
 // The Settings window: the iPads pane (pair an iPad, forget the paired ones, the deck's
-// own settings). Every control only asks the server and shows the stored state again.
-#include <QVBoxLayout>
+// own settings) and, beside it, the Deck pane with the deck's settings. Every control
+// only asks the server and shows the stored state again.
 #include <QWidget>
 
 #include <functional>
+#include <optional>
+
+#include "app/DeckSettingsPane.h"
+
+class QTabWidget;
+class QVBoxLayout;
 
 namespace kestrune::app {
 
@@ -23,14 +29,20 @@ class SettingsWindow : public QWidget {
   Q_OBJECT
 
  public:
-  explicit SettingsWindow(SettingsActions actions);
+  // Without deck actions the window has the iPads pane only.
+  explicit SettingsWindow(SettingsActions actions, std::optional<DeckSettingsActions> deck = std::nullopt);
+  // Refreshes the panes, centres the window and brings it to the front.
   void showWindow();
+  // Brings the Deck pane to the front (when there is one).
+  void showDeckPane();
+
+  DeckSettingsPane* deckPane() const { return deckPane_; }
 
  private:
-  void buttonRow(const QString& title, const QString& note, std::function<void()> action);
   void run(std::function<void()> body);
   SettingsActions actions_;
-  QVBoxLayout* stack_;
+  QTabWidget* tabs_ = nullptr;
+  DeckSettingsPane* deckPane_ = nullptr;
 };
 
 }  // namespace kestrune::app

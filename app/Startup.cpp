@@ -7,8 +7,11 @@
 #include <cstdlib>
 #include <memory>
 
+#include "app/DeckEditor.h"
+#include "app/DeckSettingsBinding.h"
 #include "app/DesktopServices.h"
 #include "app/DesktopShell.h"
+#include "app/EditorWiring.h"
 #include "app/Migration.h"
 #include "app/QuitSignals.h"
 #include "app/SettingsWindow.h"
@@ -52,7 +55,7 @@ int runApplication(int argc, char** argv) {
   const auto folder = platform::currentAppFolder();
   removeLeftoverTempFiles(folder);
 
-  DesktopBackends desktop;
+  DesktopBackends desktop(!headless);
   // The desktop shell reads permission states from the server's permissions, which the
   // neighbours own; they exist before any window can ask.
   PermissionsService* permissions = nullptr;
@@ -69,25 +72,55 @@ int runApplication(int argc, char** argv) {
   Server server(std::move(neighbours), folder, settings, *desktop.workspace);
   QuitSignals quitSignals;
 
+  // The editor window: made by the first "Edit Deck…" and kept for the process.
+  DeckEditor deckEditor([&] {
+    return makeDeckWindow(EditorWiring{
+        .server = server,
+        .desktop = desktop,
+        .settings = settings,
+        .appFolder = folder,
+        .shell = shellRef,
+        .openPermissions = [&] { shellRef.showPermissions(permissions->needed(server.deck())); },
+    });
+  });
+
   std::unique_ptr<SettingsWindow> settingsWindow;
   std::unique_ptr<Tray> tray;
   auto openSettings = [&] {
     if (headless) {
-      logLine("asked to open the Settings window, but there is no display");
+      // The terminal has no Settings window; what a user starting the program again
+      // there wants is a code to pair with, also after the last one expired.
+      logLine("asked to open the Settings window, but there is no display: showing a new pairing code");
+      server.startPairing();
       return;
     }
     if (!settingsWindow)
-      settingsWindow = std::make_unique<SettingsWindow>(SettingsActions{
-          .pair = [&server] { server.startPairing(); },
-          .forget =
-              [&server] {
-                server.forgetPairedIPads();
-                server.startPairing();
-              },
-          .more = [&shellRef] { shellRef.showMessage("The deck editor is not part of this build yet.", "", false); },
-          .confirm = [&shellRef](const std::string& m, const std::string& i, const std::string& f,
-                                 const std::string& c) { return shellRef.ask(m, i, f, c); },
-      });
+      settingsWindow = std::make_unique<SettingsWindow>(
+          SettingsActions{
+              .pair = [&server] { server.startPairing(); },
+              .forget =
+                  [&server] {
+                    server.forgetPairedIPads();
+                    server.startPairing();
+                  },
+              .more =
+                  [&deckEditor] {
+                    auto& window = deckEditor.open();
+                    if (window.hooks.showSettings) window.hooks.showSettings();
+                  },
+              .confirm = [&shellRef](const std::string& m, const std::string& i, const std::string& f,
+                                     const std::string& c) { return shellRef.ask(m, i, f, c); },
+          },
+          deckSettingsActions(DeckSettingsServices{
+              .server = server,
+              .settings = settings,
+              .appFolder = folder,
+              .dialogs = {.ask = [&shellRef](const std::string& m, const std::string& i, const std::string& f,
+                                             const std::string& c) { return shellRef.ask(m, i, f, c); },
+                          .alert = [&shellRef](const std::string& text) { shellRef.showAlert(text); },
+                          .reveal = [](const std::filesystem::path& file) { revealInFileManager(file); }},
+              .openPermissions = [&] { shellRef.showPermissions(permissions->needed(server.deck())); },
+          }));
     settingsWindow->showWindow();
   };
   instance.onOpenSettings = openSettings;
@@ -98,7 +131,7 @@ int runApplication(int argc, char** argv) {
         [&](StatusCommand command) {
           switch (command) {
             case StatusCommand::editDeck:
-              shellRef.showMessage("The deck editor is not part of this build yet.", "", false);
+              deckEditor.open();
               break;
             case StatusCommand::pair:
               server.startPairing();

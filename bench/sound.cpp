@@ -1,8 +1,9 @@
 // The desktop sound and player backends against real services: a private pulseaudio
 // daemon and a python-dbusmock MPRIS player on a private bus. Measures one read of the
 // players (what each now-playing poll costs), one volume read (what each live refresh
-// costs), and the time from a volume change by another client of the sound server until
-// the change notification runs on the main thread.
+// costs), the time from a volume change by another client of the sound server until
+// the change notification runs on the main thread, and one refresh of the live
+// collector over both (the main thread's share; the player read runs on its queue).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -13,6 +14,9 @@
 
 #include "platform/linux/MprisPlayers.h"
 #include "platform/linux/PulseAudioDevices.h"
+#include "services/LiveEngine.h"
+#include "testing/FakeDesktop.h"
+#include "testing/MemorySettingsStore.h"
 #include "tests/TestSupport.h"
 #include "tests/platform/MprisPlayerMock.h"
 #include "tests/platform/PulseServer.h"
@@ -107,6 +111,53 @@ void BM_VolumeChangeToNotification(benchmark::State& state) {
   r.devices->changed.unsubscribe(id);
 }
 BENCHMARK(BM_VolumeChangeToNotification)->Unit(benchmark::kMicrosecond);
+
+// One refresh as a press or a sound change asks for it (not a tick): sound, output
+// states and the player's track, with the player read on the collector's queue.
+void BM_LiveRefreshWithPlayerAndSound(benchmark::State& state) {
+  auto& r = rig();
+  if (!r.problem.empty()) return state.SkipWithError(r.problem.c_str());
+  kestrune::platform::FakeDesktop desktop;
+  kestrune::platform::MemorySettingsStore settings;
+  kestrune::platform::FakeClock clock{0, 1000};
+  kestrune::services::LiveEngine engine(kestrune::services::LiveEngine::Sources{
+      .session = desktop.session,
+      .workspace = desktop.workspace,
+      .audio = *r.devices,
+      .players = *r.players,
+      .badges = desktop.badges,
+      .appearance = desktop.appearance,
+      .location = desktop.location,
+      .http = desktop.http,
+      .settings = settings,
+      .clock = clock,
+      .keepAwakeOn = nullptr,
+  });
+  kestrune::Layout deck;
+  kestrune::Page page{"Main", {}, std::nullopt};
+  for (const char* type : {"volume", "nowplaying", "key"}) {
+    kestrune::Module m;
+    m.id = type;
+    m.type = type;
+    if (m.type == "key") m.state = "output:speakers";
+    page.modules.push_back(m);
+  }
+  deck.pages.push_back(page);
+  engine.setNeeds(deck);
+  engine.start();
+  for (auto _ : state) {
+    // Past the player's poll interval: every refresh asks the player again.
+    clock.advance(2);
+    engine.refresh(false);
+    state.PauseTiming();
+    QElapsedTimer t;
+    t.start();
+    while (engine.pollInFlight() && t.elapsed() < 2000) app().processEvents(QEventLoop::AllEvents, 1);
+    state.ResumeTiming();
+  }
+  if (!engine.state().track || !engine.state().volume) state.SkipWithError("no track or no volume was read");
+}
+BENCHMARK(BM_LiveRefreshWithPlayerAndSound)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -75,7 +75,7 @@ target_link_libraries(kestrune_selfcheck PUBLIC kestrune_server kestrune_editor 
 kestrune_sources(EDITOR_CORE_SOURCES editor/core)
 add_library(kestrune_editor_core STATIC ${EDITOR_CORE_SOURCES} ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
 target_link_libraries(kestrune_editor_core PUBLIC kestrune_model)
-kestrune_sources(EDITOR_SOURCES editor)
+kestrune_sources(EDITOR_SOURCES editor editor/window editor/inspector editor/sheets)
 add_library(kestrune_editor STATIC ${EDITOR_SOURCES} ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
 target_link_libraries(kestrune_editor PUBLIC kestrune_editor_core kestrune_services Qt6::Widgets)
 
@@ -160,6 +160,8 @@ if(KESTRUNE_TESTS)
   # The platform tests watch the keys that reach the X server through XInput 2.
   pkg_check_modules(XI REQUIRED IMPORTED_TARGET xi)
   target_link_libraries(test_platform PRIVATE PkgConfig::XI PkgConfig::X11)
+  # So do the editor's shortcut-test tests.
+  target_link_libraries(test_editor PRIVATE PkgConfig::XI PkgConfig::X11)
   # A Qt application with menus that the menu tests read and press.
   add_executable(test_platform_qtmenuapp ${CMAKE_SOURCE_DIR}/tests/platform/apps/QtMenuApp.cpp)
   target_link_libraries(test_platform_qtmenuapp PRIVATE Qt6::Widgets)
@@ -168,6 +170,20 @@ if(KESTRUNE_TESTS)
     KESTRUNE_QT_MENU_APP="$<TARGET_FILE:test_platform_qtmenuapp>")
   # The calendar store's test writes into Evolution Data Server as another program would.
   target_link_libraries(test_platform PRIVATE PkgConfig::LIBECAL)
+  # The end-to-end tests on the real backends watch X keys too and read the Qt
+  # application's menus through the test host.
+  target_link_libraries(test_server PRIVATE PkgConfig::XI PkgConfig::X11)
+  # A copy marked by a password manager comes from a small Qt program of its own.
+  add_executable(test_server_clipwriter ${CMAKE_SOURCE_DIR}/tests/server/apps/ClipWriter.cpp)
+  target_link_libraries(test_server_clipwriter PRIVATE Qt6::Gui)
+  add_dependencies(test_server test_platform_qtmenuapp test_server_clipwriter kestrune-testhost)
+  target_compile_definitions(test_server PRIVATE
+    KESTRUNE_QT_MENU_APP="$<TARGET_FILE:test_platform_qtmenuapp>"
+    KESTRUNE_CLIP_WRITER="$<TARGET_FILE:test_server_clipwriter>")
+
+  # A screenshot of the X screen for the tray test.
+  add_executable(test_xshot ${CMAKE_SOURCE_DIR}/tests/cli/support/XShot.cpp)
+  target_link_libraries(test_xshot PRIVATE Qt6::Gui)
 
   # Shell-level tests: each script gets the built programs in its environment.
   file(GLOB CLI_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/cli/*.sh)
@@ -175,7 +191,7 @@ if(KESTRUNE_TESTS)
     get_filename_component(name ${script} NAME_WE)
     add_test(NAME cli.${name} COMMAND bash ${script})
     set_tests_properties(cli.${name} PROPERTIES ENVIRONMENT
-      "DEVTOOL=$<TARGET_FILE:kestrune-devtool>;KESTRUNE=$<TARGET_FILE:kestrune>;TESTHOST=${CMAKE_BINARY_DIR}/kestrune-testhost;SOURCE_DIR=${CMAKE_SOURCE_DIR};BUILD_DIR=${CMAKE_BINARY_DIR};QT_QPA_PLATFORM=offscreen;KESTRUNE_TEST_QUIET=1"
+      "DEVTOOL=$<TARGET_FILE:kestrune-devtool>;KESTRUNE=$<TARGET_FILE:kestrune>;TESTHOST=${CMAKE_BINARY_DIR}/kestrune-testhost;XSHOT=$<TARGET_FILE:test_xshot>;SOURCE_DIR=${CMAKE_SOURCE_DIR};BUILD_DIR=${CMAKE_BINARY_DIR};QT_QPA_PLATFORM=offscreen;KESTRUNE_TEST_QUIET=1"
       LABELS cli)
   endforeach()
   # The whole program with its own buses, daemons and X server keeps to its time limits
@@ -185,11 +201,6 @@ if(KESTRUNE_TESTS)
       set_tests_properties(cli.${name} PROPERTIES RUN_SERIAL TRUE)
     endif()
   endforeach()
-  # Passes alone but fails in the full run after its checks passed (its wrappers' exit
-  # status); off until that is found, so it cannot hide other results.
-  if(TEST cli.headless)
-    set_tests_properties(cli.headless PROPERTIES DISABLED TRUE)
-  endif()
 
   # Benchmarks: one program per file, run by `make bench`.
   if(KESTRUNE_BENCH)
@@ -198,6 +209,13 @@ if(KESTRUNE_TESTS)
       get_filename_component(name ${src} NAME_WE)
       add_executable(bench_${name} ${src})
       target_link_libraries(bench_${name} PRIVATE kestrune_testing kestrune_editor benchmark::benchmark)
+      target_compile_definitions(bench_${name} PRIVATE KESTRUNE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+        KESTRUNE_BINARY_DIR="${CMAKE_BINARY_DIR}")
     endforeach()
+    add_dependencies(bench_program kestrune)
+    # The press benchmark watches the X server's keys.
+    target_link_libraries(bench_press PRIVATE PkgConfig::XI PkgConfig::X11)
+    add_dependencies(bench_press kestrune-testhost)
+    add_dependencies(bench_soundtolive kestrune-testhost)
   endif()
 endif()

@@ -81,6 +81,18 @@ ReminderBook::Applied ReminderBook::apply(std::int64_t seq, const std::vector<To
   return a;
 }
 
+ReminderBook::Applied ReminderBook::refused(std::int64_t seq) {
+  Applied a;
+  fetching_ = false;
+  if (seq == seq_ && active_ && items_) {
+    items_.reset();
+    total_ = 0;
+    a.notify = true;
+  }
+  a.fetchAgain = dirty_;
+  return a;
+}
+
 void ReminderBook::stop() {
   ++seq_;
   if (items_) {

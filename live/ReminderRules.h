@@ -54,6 +54,9 @@ class ReminderBook {
 
   Fetch fetch(bool fullAccess);
   Applied apply(std::int64_t seq, const std::vector<TodoEntry>& entries);
+  // The answer of a read that found no access (a store that can only tell so while
+  // reading): the items go as they would at the fetch.
+  Applied refused(std::int64_t seq);
   void stop();
 
   const std::optional<std::vector<TodoItem>>& items() const { return items_; }

@@ -277,7 +277,10 @@ std::optional<std::string> allowedMarkURL(const std::optional<std::string>& text
 }
 
 std::optional<std::string> allowedMarkURL(const std::optional<std::string>& text) {
-  return allowedMarkURL(text, weatherMarkDomain);
+  // The weather of the Linux desktop comes from Open-Meteo, whose page it links.
+  static constexpr std::string_view weatherSourceDomain = "open-meteo.com";
+  if (auto url = allowedMarkURL(text, weatherMarkDomain)) return url;
+  return allowedMarkURL(text, weatherSourceDomain);
 }
 
 bool validZone(const std::optional<std::string>& text) {

@@ -50,7 +50,7 @@ class MenuNode : public MenuElement {
                                            std::function<bool()> onPress = nullptr);
   // An item holding a menu of `entries` (a menu bar item or a submenu item).
   static std::shared_ptr<MenuNode> submenu(std::optional<std::string> title, std::vector<MenuElementPtr> entries);
-  // A menu bar of `menus` (the first is the system's own menu).
+  // A menu bar of `menus`, in order.
   static std::shared_ptr<MenuNode> menuBar(std::vector<MenuElementPtr> menus);
 };
 

@@ -14,15 +14,16 @@ packages=(
   libsecret-1-dev gnome-keyring libsecret-tools
   dbus dbus-x11
   libx11-dev libxtst-dev x11-utils xvfb xauth
-  libxext-dev libxi-dev libglib2.0-dev gsettings-desktop-schemas xdg-utils
+  libxext-dev libxi-dev libglib2.0-dev libglib2.0-bin gsettings-desktop-schemas xdg-utils
   at-spi2-core python3 python3-dbusmock python3-dbus python3-gi gir1.2-gtk-3.0
   libpulse-dev pulseaudio pulseaudio-utils
   openssl
   libecal2.0-dev libedataserver1.2-dev evolution-data-server
+  gir1.2-ecal-2.0 gir1.2-edataserver-1.2 gir1.2-ical-3.0
   qt6-positioning-dev libqt6positioning6-plugins
   xclip xsel
   clang libclang-rt-14-dev
-  procps
+  procps binutils
 )
 
 missing=()

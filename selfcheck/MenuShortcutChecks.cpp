@@ -4,6 +4,7 @@
 
 #include "actions/MenuWalk.h"
 #include "model/JsonCoding.h"
+#include "platform/MenuTree.h"
 #include "selfcheck/IPadEditFixtures.h"
 #include "selfcheck/SelfCheck.h"
 
@@ -50,6 +51,23 @@ KESTRUNE_SELFCHECK_GROUP(123, menuKeyChecks) {
   expectEqual(menuShortcutText("F", 6), std::optional<std::string>("⌃⌥⌘F"));
   expectEqual(menuShortcutText("X", 8), std::optional<std::string>("X"));
   expectEqual(menuShortcutText(std::nullopt, 0), std::optional<std::string>());
+
+  // The commands offered from a menu bar: the first menu counts like any other (a Linux
+  // menu bar has no system menu), "Help" is left out but can still be pressed.
+  using platform::MenuNode;
+  bool aboutPressed = false;
+  auto bar = MenuNode::menuBar({
+      MenuNode::submenu("File", {MenuNode::command("New Tab", "t", 4 | 8), MenuNode::command("Close")}),
+      MenuNode::submenu("Help", {MenuNode::command("About", std::nullopt, std::nullopt,
+                                                   [&] {
+                                                     aboutPressed = true;
+                                                     return true;
+                                                   })}),
+  });
+  const auto read = actions::readMenus(bar);
+  expectEqual(read.entries, std::vector<MenuEntry>{{{"File", "New Tab"}, "⌃T"}, {{"File", "Close"}, std::nullopt}});
+  check(!read.truncated);
+  check(actions::pressMenuItem(bar, {"Help", "About"}) && aboutPressed);
 
   IPadOffers newTabOffer;
   newTabOffer.menus[{"Safari", "File", "New Tab"}] = "⌘T";

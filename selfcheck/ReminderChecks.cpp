@@ -75,6 +75,16 @@ KESTRUNE_SELFCHECK_GROUP(164, reminderChecks) {
   check(!listedID(std::string("a"), std::nullopt));
   check(!listedID(std::string(""), listed));
 
+  // A repeating to-do is neither listed nor counted; an open one is, titled.
+  ReminderFacts repeating;
+  repeating.id = "list/plants";
+  repeating.repeats = true;
+  check(!todoItem(repeating));
+  ReminderFacts once;
+  once.id = "list/milk";
+  auto onceItem = todoItem(once);
+  check(onceItem && onceItem->item.title == "Untitled" && orderTodos({*onceItem}).total == 1);
+
   // 17. The widget reaches from 2 by 1 to 4 by 3.
   auto todoFaces = [](std::int64_t w, std::int64_t h) {
     auto faces = ipad::starterFaces();

@@ -28,7 +28,7 @@ std::vector<std::string> lastTitles(const std::vector<MenuEntry>& entries) {
 // reach a menu.
 KESTRUNE_SELFCHECK_GROUP(124, shortcutsWidgetChecks) {
   const std::vector<MenuEntry> sampleEntries = {
-      {{"File", "New Tab"}, "⌘T"},      {{"Edit", "Copy"}, "⌘C"},   {{"View", "Reload"}, "⌘R"},
+      {{"File", "New Tab"}, "⌃⇧T"},     {{"Edit", "Copy"}, "⌃C"},   {{"View", "Reload"}, "⌃R"},
       {{"View", "Zoom"}, std::nullopt}, {{"Window", "Next"}, "⌃⇥"},
   };
   expectEqual(lastTitles(shortcutSuggestions(sampleEntries, {}, {})),

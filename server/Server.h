@@ -68,12 +68,19 @@ class Server : public QObject, private ServerContext {
   void toggleClipboardHistory() { consents_.toggleClipboardHistory(); }
   void toggleQuote() { consents_.toggleQuote(); }
   void toggleClaudeUsage() { consents_.toggleClaudeUsage(); }
+  // Empties the clipboard history (its ids are not reused); the iPads get the empty list.
+  void clearClipboardHistory() {
+    n_.clipboard->clearHistory();
+    n_.clipboard->updated.notify();
+  }
 
   // Read access for the shell, the editor and the test host.
   const Layout& deck() const override { return deck_; }
   std::int64_t rev() const { return rev_; }
   const std::optional<std::string>& deckError() const { return deckError_; }
   const std::optional<std::string>& loadedData() const override { return loadedData_; }
+  // The deck's files: the editor saves its edits through the same store the server loads.
+  const DeckStore& deckFiles() const { return store_; }
   const std::optional<PairWindow>& pairWindow() const { return pairing_.window(); }
   std::size_t clientCount() const { return pool_.clients().size(); }
   std::size_t pendingCount() const { return pool_.pendingCount(); }
@@ -81,6 +88,8 @@ class Server : public QObject, private ServerContext {
   const MenuOffers& menuOffers() const { return offers_; }
   LiveService& live() { return *n_.live; }
   MacroRunnerService& macros() { return *n_.macros; }
+  // Other applications' menus, for the editor's choosers.
+  const std::shared_ptr<MenuService>& menuService() const { return n_.menus; }
 
   // The deck was reloaded (or its reload failed: see deckError).
   platform::Subscribers<> deckChanged;

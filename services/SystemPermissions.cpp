@@ -49,6 +49,11 @@ Permissions::Facts SystemPermissions::facts() const {
   return f;
 }
 
+bool SystemPermissions::playerGranted(Permissions::Row row) const {
+  auto player = Permissions::playerApp(row);
+  return player && playerInstalled_ && playerInstalled_(*player);
+}
+
 std::vector<std::string> SystemPermissions::needed(const Layout& deck) const {
   auto rows = Permissions::needed(deck.pages, deck.favorites, [this](Permissions::Row row) {
     auto player = Permissions::playerApp(row);
@@ -63,6 +68,7 @@ std::vector<std::string> SystemPermissions::needed(const Layout& deck) const {
 Permissions::State SystemPermissions::state(const std::string& raw) const {
   auto row = Permissions::rowFromRaw(raw);
   if (!row) return Permissions::State::notAsked;
+  if (playerGranted(*row)) return Permissions::State::granted;
   return book_.state(*row, facts());
 }
 
@@ -70,7 +76,10 @@ std::vector<PermRow> SystemPermissions::permRows(const std::vector<std::string>&
   std::vector<Permissions::Row> rows;
   for (const auto& raw : raws)
     if (auto row = Permissions::rowFromRaw(raw)) rows.push_back(*row);
-  return book_.permRows(rows, facts());
+  auto out = book_.permRows(rows, facts());
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    if (playerGranted(rows[i])) out[i].ok = true;
+  return out;
 }
 
 }  // namespace kestrune::services

@@ -1,6 +1,7 @@
 #pragma once
 // The permission rows as the desktop answers them: the rules of live/Permissions.h with
-// their facts read from the platform services at the time of asking.
+// their facts read from the platform services at the time of asking. No permission
+// guards the media players here: a player's row is granted whenever it is installed.
 #include <functional>
 
 #include "live/Permissions.h"
@@ -30,6 +31,8 @@ class SystemPermissions : public PermissionsService {
 
  private:
   Permissions::Facts facts() const;
+  // A player row whose player is installed.
+  bool playerGranted(Permissions::Row row) const;
 
   const platform::AccessibilityTrust& trust_;
   const platform::CalendarStore& calendar_;

@@ -5,11 +5,13 @@
 #include <cstdint>
 
 #include "live/AgentUsageRules.h"
+#include "live/NowPlayingRules.h"
 
 #include "actions/ActionPlatform.h"
 #include "platform/SettingsStore.h"
 #include "server/Neighbours.h"
 #include "testing/CallSink.h"
+#include "testing/DesktopBackends.h"
 #include "testing/FakeAccessibilityTrust.h"
 #include "testing/FakeAppearance.h"
 #include "testing/FakeAudioDevices.h"
@@ -26,6 +28,11 @@
 #include "testing/FakeProcessRunner.h"
 #include "testing/FakeSession.h"
 #include "testing/FakeWorkspace.h"
+#include "testing/QuietReads.h"
+
+namespace kestrune::testing {
+class ReportingLive;
+}
 
 namespace kestrune::platform {
 
@@ -34,6 +41,8 @@ struct FakeDesktop {
 
   // The services over these fakes; this process is the program.
   actions::ActionPlatform platform();
+  // Every backend a fake.
+  DesktopBackends backends();
 
   FakeKeyPoster keys;
   FakeLauncher launcher;
@@ -51,16 +60,34 @@ struct FakeDesktop {
   FakeAccessibilityTrust trust;
   FakeBadgeWatcher badges;
   FakeClock clock{0, 1000};  // clipboard copies are stamped at time 0
+  // The live engine's clock: its readers run again only when the test moves it on.
+  FakeClock liveClock{0, 1000};
+  // What the live engine reads the sound, the players and the appearance through:
+  // unreported reads.
+  testing::QuietAudioDevices quietAudio{audio};
+  testing::QuietMediaPlayers quietPlayers{players};
+  testing::QuietAppearance quietAppearance{appearance};
   // Where the agents' usage is looked for: a home folder without any agent unless the
   // test says otherwise.
   AgentUsagePaths agentPaths{"/nonexistent", "/nonexistent/Kestrune", "/nonexistent/Orbelin"};
+  // Where the live engine downloads artwork, and the only host it downloads from: the
+  // fake HTTP client and the music service's image host unless the test says otherwise.
+  HttpClient* artworkHttp = nullptr;
+  std::string artworkHost = std::string(kestrune::artworkHost);
   CallSink sink;
+  // The live engine addDesktopServices made, for driving it.
+  testing::ReportingLive* live = nullptr;
 };
 
-// Puts the real action runner, macro runner, menu service, press services, permissions,
-// clipboard, quote, agent usage and reminder services over the desktop's fakes into the
+// Puts the real live engine, action runner, macro runner, menu service, press services,
+// permissions, clipboard, quote, agent usage and reminder services over the desktop's fakes into the
 // neighbours; the questions they ask go to the neighbours' shell, which must be there.
 // The desktop and the settings outlive them.
 void addDesktopServices(Neighbours& neighbours, FakeDesktop& desktop, SettingsStore& settings);
+// The same over chosen backends: the key, launch, sound, player, session, appearance,
+// workspace, menu, process, trust and badge services from `backends`, the rest from the fakes.
+// The backends outlive the services too.
+void addDesktopServices(Neighbours& neighbours, FakeDesktop& desktop, const DesktopBackends& backends,
+                        SettingsStore& settings);
 
 }  // namespace kestrune::platform

@@ -81,7 +81,6 @@ void FakeMenuReader::setMenuBar(const std::string& app, MenuElementPtr bar) {
 
 void FakeMenuReader::setEntries(const std::string& app, const std::vector<MenuEntry>& entries) {
   auto bar = std::make_shared<MenuNode>();
-  submenuOf(bar->items, app);  // the system's own menu comes first
   for (const auto& entry : entries) {
     if (entry.path.size() < 2) continue;
     MenuNode* menu = &submenuOf(bar->items, entry.path.front());

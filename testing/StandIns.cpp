@@ -11,42 +11,6 @@ void report(const CallSink& sink, const std::string& name, Json args = Json::arr
 }
 }  // namespace
 
-Live::Live(CallSink sink) : sink_(std::move(sink)) {
-  state_.agents = std::vector<kestrune::AgentUsage>{};
-  state_.locked = false;
-  state_.on = std::map<std::string, bool>{};
-}
-
-void Live::start() { report(sink_, "Live.start"); }
-void Live::refresh() { report(sink_, "Live.refresh"); }
-void Live::setTimer(bool on) {
-  report(sink_, "Live.setTimer", Json::array({on}));
-  timer_ = on;
-}
-void Live::setAppPages(const std::map<std::string, std::string>& pages) {
-  report(sink_, "Live.setAppPages", Json::array({Json(pages)}));
-}
-void Live::setNeeds(const Layout& deck) { report(sink_, "Live.setNeeds"); }
-void Live::applyNeeds() { report(sink_, "Live.applyNeeds"); }
-void Live::request(const std::string& row, std::function<void()> done) {
-  report(sink_, "Live.request", Json::array({row}));
-  if (done) done();
-}
-
-void Live::update(const std::function<void(LiveState&)>& change) {
-  LiveState next = state_;
-  change(next);
-  if (next == state_) return;
-  state_ = std::move(next);
-  changed.notify(state_);
-}
-
-void Live::setLocked(bool locked) {
-  if (state_.locked == locked) return;
-  state_.locked = locked;
-  changed.notify(state_);
-}
-
 bool Secrets::save(const std::string& service, const std::string& account, const std::string& label,
                    const platform::SecretBytes& secret) {
   report(sink_, "SecretStore.save", Json::array({service, account, label}));
@@ -136,11 +100,9 @@ void Shell::showMessage(const std::string& message, const std::string& info, boo
 
 Neighbours makeStandIns(const CallSink& sink, platform::SettingsStore& settings, StandInHandles* handles) {
   Neighbours n;
-  auto live = std::make_unique<Live>(sink);
   auto secrets = std::make_unique<Secrets>(sink);
   auto shell = std::make_unique<Shell>(sink);
-  if (handles) *handles = {live.get(), secrets.get(), shell.get()};
-  n.live = std::move(live);
+  if (handles) *handles = {secrets.get(), shell.get()};
   n.secrets = std::move(secrets);
   n.advertiser = std::make_unique<Advertiser>(sink);
   n.shell = std::move(shell);

@@ -14,32 +14,6 @@
 
 namespace kestrune::standin {
 
-class Live : public LiveService {
- public:
-  explicit Live(CallSink sink);
-  const LiveState& state() const override { return state_; }
-  std::optional<std::pair<std::string, std::string>> art() const override { return art_; }
-  void start() override;
-  void refresh() override;
-  void setTimer(bool on) override;
-  void setAppPages(const std::map<std::string, std::string>& pages) override;
-  void setNeeds(const Layout& deck) override;
-  void applyNeeds() override;
-  void request(const std::string& row, std::function<void()> done) override;
-
-  // Changes the lock state as the system's lock notifications would.
-  void setLocked(bool locked);
-  // Changes the snapshot as a refresh would, reporting it when it changed.
-  void update(const std::function<void(LiveState&)>& change);
-  bool timerOn() const { return timer_; }
-
- private:
-  CallSink sink_;
-  LiveState state_;
-  std::optional<std::pair<std::string, std::string>> art_;
-  bool timer_ = false;
-};
-
 // The secret store in memory; `refuse` makes it fail every write, as a locked keyring
 // would. Secrets are never reported.
 class Secrets : public platform::SecretStore {
@@ -93,14 +67,13 @@ class Shell : public PanelShell {
 
 // Pointers to the stand-ins inside a Neighbours set, for driving them.
 struct StandInHandles {
-  Live* live = nullptr;
   Secrets* secrets = nullptr;
   Shell* shell = nullptr;
 };
 
-// A full set of stand-ins reporting to sink. The desktop services (actions, macros,
-// menus, presses, permissions, clipboard, quotes, agent usage, reminders) are the real
-// ones over fakes: testing/FakeDesktop.h adds them.
+// A full set of stand-ins reporting to sink. The desktop services (live state, actions,
+// macros, menus, presses, permissions, clipboard, quotes, agent usage, reminders) are
+// the real ones over fakes: testing/FakeDesktop.h adds them.
 Neighbours makeStandIns(const CallSink& sink, platform::SettingsStore& settings, StandInHandles* handles = nullptr);
 
 }  // namespace kestrune::standin

@@ -272,14 +272,13 @@ std::vector<MenuElementPtr> AtspiMenu::children() const {
   return items;
 }
 
-// The menu bar: an empty stand-in for the system menu the menu rules expect first,
-// then the application's menus.
+// The menu bar: the application's menus, in their order.
 class AtspiMenuBar : public MenuElement {
  public:
   AtspiMenuBar(ImplPtr d, Ref ref) : d_(std::move(d)), ref_(std::move(ref)) {}
   std::optional<std::string> title() const override { return std::nullopt; }
   std::vector<MenuElementPtr> children() const override {
-    std::vector<MenuElementPtr> items{std::make_shared<MenuNode>()};
+    std::vector<MenuElementPtr> items;
     for (auto& kid : d_->children(ref_)) items.push_back(std::make_shared<AtspiItem>(d_, kid));
     return items;
   }

@@ -27,8 +27,7 @@ class AtspiMenuReader : public MenuReader {
   AtspiMenuReader& operator=(const AtspiMenuReader&) = delete;
 
   bool available() const override;
-  // The first menu bar of the application's windows, the active window's first. Linux
-  // menu bars have no system menu, so the first child is an empty stand-in for it.
+  // The first menu bar of the application's windows, the active window's first.
   MenuElementPtr menuBar(const RunningApp& app) override;
   // True when one of the application's windows is visible.
   bool hasWindows(const RunningApp& app) override;

@@ -12,6 +12,7 @@ static double readClock(clockid_t id) {
 
 double SystemClock::now() const { return readClock(CLOCK_REALTIME); }
 double SystemClock::monotonic() const { return readClock(CLOCK_BOOTTIME); }
+double SystemClock::awake() const { return readClock(CLOCK_MONOTONIC); }
 
 SystemClock& SystemClock::shared() {
   static SystemClock clock;

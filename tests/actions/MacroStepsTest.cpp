@@ -156,23 +156,30 @@ TEST(MacroSteps, WaitAwakeWatchesLockAndSleep) {
     const char* name;
     double seconds;
     int lockedAfterNaps;  // 0: never
-    int sleepsAtNap;      // the nap in which the machine sleeps a minute (0: never)
+    int sleepsAtNap;      // the nap after which the machine sleeps (0: never)
+    double slept;         // for that long
+    double napTakes;      // how long each nap really takes awake
     bool result;
     int naps;
   };
   const std::vector<Case> cases = {
-      {"whole wait", 1.0, 0, 0, true, 10},
-      {"locked", 10.0, 3, 0, false, 3},
-      {"slept", 10.0, 0, 4, false, 4},
-      {"nothing to wait", 0.0, 0, 0, true, 0},
+      {"whole wait", 1.0, 0, 0, 0, 0.1, true, 10},
+      {"locked", 10.0, 3, 0, 0, 0.1, false, 3},
+      {"slept a minute", 10.0, 0, 4, 60.0, 0.1, false, 4},
+      {"slept two seconds", 10.0, 0, 4, 2.0, 0.1, false, 4},
+      {"slept a moment", 2.0, 0, 4, 0.55, 0.1, true, 15},
+      // A busy machine that holds the thread up for seconds is awake all along.
+      {"held up, awake", 10.0, 0, 0, 0, 6.0, true, 2},
+      {"nothing to wait", 0.0, 0, 0, 0, 0.1, true, 0},
   };
   for (const auto& c : cases) {
     kestrune::platform::FakeClock clock;
     int naps = 0;
     bool result = waitAwake([&] { return c.lockedAfterNaps > 0 && naps >= c.lockedAfterNaps; }, c.seconds, clock,
-                            [&](double s) {
+                            [&](double) {
                               ++naps;
-                              clock.advance(naps == c.sleepsAtNap ? 60.0 : s);
+                              clock.advance(c.napTakes);
+                              if (naps == c.sleepsAtNap) clock.sleep(c.slept);
                             });
     EXPECT_EQ(result, c.result) << c.name;
     EXPECT_EQ(naps, c.naps) << c.name;

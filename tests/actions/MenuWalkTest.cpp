@@ -42,7 +42,8 @@ MenuElementPtr nested(int levels, const std::string& leaf) {
 
 MenuElementPtr sampleBar() {
   return MenuNode::menuBar({
-      MenuNode::submenu("Apple", {MenuNode::command("About", "a", 0)}),
+      // The first menu is an ordinary one: nothing stands for a system menu.
+      MenuNode::submenu("Game", {MenuNode::command("About", "a", 0)}),
       MenuNode::submenu("File",
                         {
                             MenuNode::command("New", "n", 1),
@@ -62,6 +63,7 @@ MenuElementPtr sampleBar() {
 TEST(MenuWalk, ReadListsCommandsInMenuOrder) {
   auto read = readMenus(sampleBar());
   const std::vector<MenuEntry> expected = {
+      {{"Game", "About"}, "⌘A"},
       {{"File", "New"}, "⇧⌘N"},
       {{"File", "Close"}, "⌘W"},
       {{"File", "Open Recent"}, std::nullopt},
@@ -86,7 +88,7 @@ TEST(MenuWalk, ReadStopsAtTheLimit) {
       {{399, 2, 5}, 400, true},
   };
   for (const auto& c : cases) {
-    std::vector<MenuElementPtr> menus = {MenuNode::submenu("Apple", {MenuNode::command("About")})};
+    std::vector<MenuElementPtr> menus;
     for (std::size_t m = 0; m < c.menuSizes.size(); ++m) {
       std::vector<MenuElementPtr> items;
       for (int i = 0; i < c.menuSizes[m]; ++i) items.push_back(MenuNode::command("c" + std::to_string(i)));
@@ -107,7 +109,7 @@ TEST(MenuWalk, PressFollowsTheTitlePath) {
     };
   };
   auto bar = MenuNode::menuBar({
-      MenuNode::submenu("Apple", {MenuNode::command("About", std::nullopt, std::nullopt, record("about", true))}),
+      MenuNode::submenu("Help", {MenuNode::command("About", std::nullopt, std::nullopt, record("about", true))}),
       MenuNode::submenu("File", {MenuNode::command("New", "n", 0, record("new", true)),
                                  MenuNode::command("Stuck", std::nullopt, std::nullopt, record("stuck", false)),
                                  MenuNode::submenu("Export", {MenuNode::command("PDF", std::nullopt, std::nullopt,
@@ -119,7 +121,7 @@ TEST(MenuWalk, PressFollowsTheTitlePath) {
     std::vector<std::string> pressed;
   };
   const std::vector<Case> cases = {
-      {{"Apple", "About"}, true, {"about"}},
+      {{"Help", "About"}, true, {"about"}},
       {{"File", "New"}, true, {"new"}},
       {{"File", "Export", "PDF"}, true, {"pdf"}},
       {{"File", "Stuck"}, false, {"stuck"}},

@@ -9,9 +9,9 @@ using Path = std::vector<std::string>;
 namespace {
 
 const std::vector<MenuEntry> sampleEntries = {
-    {{"File", "New Tab"}, "⌘T"}, {{"Edit", "Copy"}, "⌘C"},         {{"Edit", "Duplicate"}, "⌘D"},
-    {{"View", "Reload"}, "⌘R"},  {{"View", "Zoom"}, std::nullopt}, {{"Window", "Next"}, "⌃⇥"},
-    {{"Edit", "Redo"}, "⇧⌘Z"},
+    {{"File", "New Tab"}, "⌃⇧T"}, {{"Edit", "Copy"}, "⌃C"},         {{"Edit", "Duplicate"}, "⌃D"},
+    {{"View", "Reload"}, "⌃R"},   {{"View", "Zoom"}, std::nullopt}, {{"Window", "Next"}, "⌃⇥"},
+    {{"Edit", "Redo"}, "⌃⇧Z"},
 };
 
 std::vector<std::string> lastTitles(const std::vector<MenuEntry>& entries) {
@@ -48,6 +48,9 @@ TEST(ShortcutSuggestions, OrderAndFilters) {
   for (const auto& c : cases) {
     EXPECT_EQ(lastTitles(shortcutSuggestions(sampleEntries, c.counts, c.leaveOut)), c.expected) << c.name;
   }
+  // Only the Control forms are the common ones: the same letters with Super are offered.
+  const std::vector<MenuEntry> super = {{{"Edit", "Copy"}, "⌘C"}, {{"Edit", "Redo"}, "⇧⌘Z"}, {{"Edit", "Paste"}, "⌃V"}};
+  EXPECT_EQ(lastTitles(shortcutSuggestions(super, {}, {})), (std::vector<std::string>{"Copy", "Redo"}));
   // Entries come back unchanged.
   auto first = shortcutSuggestions(sampleEntries, {}, {}).front();
   EXPECT_EQ(first, sampleEntries.front());

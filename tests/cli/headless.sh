@@ -23,7 +23,9 @@ if [ "$stage" = outer ]; then
   [ -z "$why" ] && ! unshare --net --mount --propagation private true 2>/dev/null && why="no network namespaces"
   if [ -n "$why" ]; then echo "skipped: $why"; exit 0; fi
   dir=$(mktemp -d /tmp/kestrune-headless.XXXXXX)
-  trap 'rm -rf "$dir"' EXIT
+  # A daemon of the private session may still be leaving files as it goes: try again, and
+  # never let the clean-up decide the result (errexit applies inside traps too).
+  trap 'rm -rf "$dir" 2>/dev/null || { sleep 1; rm -rf "$dir" 2>/dev/null; } || true' EXIT
   unshare --net --mount --propagation private bash "$self" inner "$dir"
   exit $?
 fi
@@ -33,7 +35,7 @@ if [ "$stage" = inner ]; then
   # Only loopback exists in this namespace: nothing can leave the machine.
   ip link set lo up
   pids=()
-  trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null; wait "$p" 2>/dev/null; done' EXIT
+  trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; wait "$p" 2>/dev/null || true; done' EXIT
   cat >"$dir/bus.conf" <<CONF
 <!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
@@ -80,7 +82,7 @@ printf "kestrune-test" | gnome-keyring-daemon --unlock --daemonize --components=
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
 "$KESTRUNE" >"$dir/out" 2>"$dir/err" &
 pid=$!
-trap 'kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null' EXIT
+trap 'kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true' EXIT
 
 code_re='^[A-Za-z0-9]{4}(-[A-Za-z0-9]{4}){3}$'
 poll 200 grep -Eq "$code_re" "$dir/out" || fail "no pairing code was printed"
@@ -122,6 +124,10 @@ timeout 20 "$KESTRUNE" >"$dir/out2" 2>"$dir/err2" || fail "a second start ended 
 grep -q "running already" "$dir/err2" || fail "the second start did not say it hands over"
 [ ! -s "$dir/out2" ] || fail "the second start printed a pairing window"
 poll 50 grep -q "asked to open the Settings window" "$dir/err" || fail "the running one was not asked"
+# Without a display the running one answers with a new code (the old one may have expired).
+new_code() { [ "$(grep -Ec "$code_re" "$dir/out")" -ge 2 ]; }
+poll 50 new_code || fail "no new pairing code was printed"
+[ "$(grep -E "$code_re" "$dir/out" | tail -1)" != "$code" ] || fail "the new code is the old one"
 
 kill -TERM "$pid"
 status=0

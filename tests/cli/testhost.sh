@@ -15,12 +15,13 @@ done
 coproc HOST { "$TESTHOST" --data "$tmp/data" 2>/dev/null; }
 # bash unsets HOST_PID once the coprocess has ended, so keep it for the final wait.
 host_pid=$HOST_PID
-# The next line that is no call into a stand-in or a fake desktop service.
+# The next line that is no call into a stand-in or a fake desktop service, nor a
+# collection of the agents' usage (made at start and every minute).
 next() {
   local line
   while IFS= read -r -t 10 line <&"${HOST[0]}"; do
     printf '%s\n' "$line" >"$tmp/last"
-    case "$line" in call\ *) ;; *) printf '%s\n' "$line"; return 0 ;; esac
+    case "$line" in call\ * | agents\ *) ;; *) printf '%s\n' "$line"; return 0 ;; esac
   done
   fail "no more output"
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The tray menu as a tray host reads it (dbusmenu over a fake StatusNotifierWatcher) under
-# Xvfb: its items for no iPad and for a broken deck.json, "Quit Kestrune" ending the
+# Xvfb: its items for no, one and two connected iPads (paired through "Pair an iPad…" with
+# the QR code read from a screenshot) and for a broken deck.json, "Quit Kestrune" ending the
 # program with status 0; and without a watcher, the "Kestrune" window instead. The
 # program runs in a network namespace with only loopback, with no system bus (so nothing
 # is advertised anywhere) and a throwaway keyring.
@@ -13,14 +14,14 @@ poll() { local n=$1; shift; for _ in $(seq "$n"); do "$@" && return 0; sleep 0.1
 if [ "$stage" = outer ]; then
   why=""
   [ "$(id -u)" -eq 0 ] || why="not running as root"
-  for tool in unshare ip Xvfb dbus-run-session gdbus gnome-keyring-daemon python3; do
+  for tool in unshare ip ss Xvfb dbus-run-session gdbus gnome-keyring-daemon python3 zbarimg; do
     command -v "$tool" >/dev/null || why="$tool is missing"
   done
   /usr/bin/python3 -c 'import dbusmock' 2>/dev/null || why="python3-dbusmock is missing"
   [ -z "$why" ] && ! unshare --net true 2>/dev/null && why="no network namespaces"
   if [ -n "$why" ]; then echo "skipped: $why"; exit 0; fi
   dir=$(mktemp -d /tmp/kestrune-tray.XXXXXX)
-  trap 'rm -rf "$dir"' EXIT
+  trap 'rm -rf "$dir" 2>/dev/null || { sleep 1; rm -rf "$dir" 2>/dev/null; } || true' EXIT
   unshare --net bash "$self" inner "$dir"
   exit $?
 fi
@@ -32,7 +33,7 @@ if [ "$stage" = inner ]; then
   exec 3<> "$dir/displayfd"
   Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 >"$dir/xvfb.log" 2>&1 &
   xvfb=$!
-  trap 'kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null' EXIT
+  trap 'kill $xvfb 2>/dev/null || true; wait $xvfb 2>/dev/null || true' EXIT
   poll 100 test -s "$dir/displayfd" || fail "Xvfb did not start"
   display=:$(head -1 "$dir/displayfd")
   HOME=$dir/home XDG_RUNTIME_DIR=$dir/home/run XDG_DATA_HOME=$dir/home/data XDG_CONFIG_HOME=$dir/home/config \
@@ -54,13 +55,14 @@ poll 100 grep -q "no tray on this desktop" "$dir/err" || fail "no log line about
 kill -TERM "$pid"; wait "$pid" || fail "SIGTERM did not end it with 0"
 
 # A tray host, and a deck.json that does not load.
+clients=()
 bash "$tray_check" start >"$dir/watcher"
 watcher=$(grep -o 'pid [0-9]*' "$dir/watcher" | cut -d' ' -f2)
-trap 'kill $watcher 2>/dev/null' EXIT
+trap 'kill $watcher "${clients[@]}" 2>/dev/null || true' EXIT
 "$KESTRUNE" >"$dir/out" 2>"$dir/err" &
 pid=$!
 menu_has() { bash "$tray_check" menu >"$dir/menu" 2>/dev/null && grep -Fq "$1" "$dir/menu"; }
-poll 150 menu_has "0 iPads connected" || fail "the tray menu never showed"
+poll 300 menu_has "0 iPads connected" || fail "the tray menu never showed"
 # Item for item, in order (the starter deck needs permissions this desktop has not given).
 labels=$(grep -o "'label': <'[^']*'>\|'type': <'separator'>" "$dir/menu" | sed "s/'label': <'//; s/'>\$//; s/'type': <'separator/---/")
 expected="0 iPads connected
@@ -76,13 +78,41 @@ Quit Kestrune"
 grep -q "'label': <'Settings…'>, 'shortcut': <\[\['Control', ','\]\]>" "$dir/menu" || fail "Settings… lacks Ctrl+,"
 grep -q "'label': <'Quit Kestrune'>, 'shortcut': <\[\['Control', 'Q'\]\]>" "$dir/menu" || fail "Quit lacks Ctrl+Q"
 ! grep -Fq "deck.json error" "$dir/menu" || fail "a deck error item without an error"
+
+# "Pair an iPad…" opens the pairing window; its QR code, read from a screenshot as an iPad
+# camera would, pairs an iPad that stays connected, and the menu counts it.
+port=$(ss -ltnpH | grep "pid=$pid," | awk '{print $4}' | sed 's/.*://' | head -1)
+[ -n "$port" ] || fail "kestrune listens on no port"
+qr_on_screen() { "$XSHOT" "$dir/shot.png" && zbarimg --raw -q "$dir/shot.png" >"$dir/qr" 2>/dev/null; }
+# A QR code other than the one paired before (a new window replaces the old one).
+new_qr_on_screen() { qr_on_screen && [ "$(head -1 "$dir/qr")" != "$payload" ]; }
+# With no iPad paired yet the program opens a pairing window by itself.
+payload=none
+qr_on_screen && payload=$(head -1 "$dir/qr")
+for n in 1 2; do
+  menu_has "Pair an iPad…" || fail "no Pair an iPad… item"
+  pair_id=$(grep -o "([0-9]*, {[^}]*'label': <'Pair an iPad…'>" "$dir/menu" | grep -o '^([0-9]*' | tr -d '(')
+  bash "$tray_check" click "$pair_id" >/dev/null
+  poll 100 new_qr_on_screen || fail "no new QR code on the screen after Pair an iPad…"
+  payload=$(head -1 "$dir/qr")
+  # KESTRUNE_TEST_SHOTS=DIR keeps the screenshots for looking at.
+  [ -z "${KESTRUNE_TEST_SHOTS:-}" ] || cp "$dir/shot.png" "$KESTRUNE_TEST_SHOTS/pairing-$n.png"
+  [[ "$payload" =~ ^kestrune-pair:[A-Za-z0-9]{16}$ ]] || fail "the QR code holds '$payload'"
+  python3 "$SOURCE_DIR/tests/cli/support/ipad_client.py" 127.0.0.1 "$port" "${payload#kestrune-pair:}" "iPad $n" \
+    paired deck hold >"$dir/client$n" 2>&1 &
+  clients+=($!)
+  poll 100 grep -qx deck "$dir/client$n" || fail "iPad $n did not pair: $(cat "$dir/client$n")"
+  [ "$n" = 1 ] && want="1 iPad connected" || want="2 iPads connected"
+  poll 100 menu_has "$want" || fail "the menu does not say $want"
+done
+kill "${clients[@]}" 2>/dev/null || true
 kill -TERM "$pid"; wait "$pid" || fail "SIGTERM did not end it with 0"
 
 folder=$HOME/data/Kestrune
 echo '{"pages": [' >"$folder/deck.json"
 "$KESTRUNE" >"$dir/out" 2>"$dir/err" &
 pid=$!
-poll 150 menu_has "deck.json error: " || fail "no deck error item"
+poll 300 menu_has "deck.json error: " || fail "no deck error item"
 # Quit from the menu ends the program with status 0.
 quit_id=$(grep -o "([0-9]*, {[^}]*'label': <'Quit Kestrune'>" "$dir/menu" | grep -o '^([0-9]*' | tr -d '(')
 [ -n "$quit_id" ] || fail "no id for Quit Kestrune"

@@ -124,6 +124,11 @@ TEST(ValueBounds, WeatherBounded) {
   EXPECT_EQ(b.markLight, w.markLight);
   EXPECT_EQ(b.markDark, std::nullopt);
   EXPECT_EQ(b.legal, std::nullopt);
+  // The forecast service of the Linux desktop links its own page.
+  w.legal = "https://open-meteo.com/";
+  EXPECT_EQ(sanitizeWeather(w).legal, w.legal);
+  w.legal = "https://open-meteo.com.example.net/";
+  EXPECT_EQ(sanitizeWeather(w).legal, std::nullopt);
 }
 
 TEST(ValueBounds, WholeMessage) {

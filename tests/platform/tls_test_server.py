@@ -1,6 +1,6 @@
 """HTTPS server on 127.0.0.1 for the HTTP client tests.
 
-Usage: tls_test_server.py CERT KEY. Prints its port on the first line of standard
+Usage: tls_test_server.py CERT KEY [FOLDER]. Prints its port on the first line of standard
 output, then serves until it is stopped. Every request is answered by path:
   /ok              200 "hello"
   /fail            500 "broken"
@@ -10,9 +10,12 @@ output, then serves until it is stopped. Every request is answered by path:
   /endless         200, then bytes as fast as the client takes them, forever
   /slow            200, then one byte every 200 ms, forever
   /echo            200, the request's method, headers and body as JSON
+  /files/NAME      200 with the bytes of the file NAME in FOLDER (404 without FOLDER,
+                   or for a name with a slash or one that starts with a dot)
 """
 import http.server
 import json
+import os
 import ssl
 import sys
 import time
@@ -67,8 +70,17 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 body = self.rfile.read(length).decode() if length else ""
                 headers = {k.lower(): v for k, v in self.headers.items()}
                 self.reply(200, json.dumps({"method": self.command, "headers": headers, "body": body}).encode())
+            elif url.path.startswith("/files/") and len(sys.argv) > 3:
+                name = url.path[len("/files/"):]
+                if not name or "/" in name or name.startswith("."):
+                    self.reply(404, b"")
+                else:
+                    with open(os.path.join(sys.argv[3], name), "rb") as f:
+                        self.reply(200, f.read())
             else:
                 self.reply(404, b"")
+        except FileNotFoundError:
+            self.reply(404, b"")
         except (BrokenPipeError, ConnectionResetError, ssl.SSLError):
             pass
 

@@ -191,7 +191,7 @@ TEST_F(MenuTest, ShortcutsFollowTheFrontApplication) {
   start();
   run("trust on");
   run("apps Mail Notes Nautilus");
-  run(R"(menubar Mail [{"path":["Message","Reply"],"key":"⌘R"},{"path":["Edit","Copy"],"key":"⌘C"}])");
+  run(R"(menubar Mail [{"path":["Message","Reply"],"key":"⌘R"},{"path":["Edit","Copy"],"key":"⌃C"}])");
   run(R"(menubar Notes [{"path":["File","New Note"],"key":"⌘N"}])");
   run(R"(menubar Nautilus [{"path":["File","New Window"],"key":"⌘N"}])");
   auto a = pair("a");
@@ -339,7 +339,8 @@ TEST_F(MenuTest, ClipboardQuoteAndUsageSwitches) {
     host->skipOutput();
     std::size_t from = host->lines.size();
     run("toggle usage");
-    EXPECT_TRUE(host->waitFor("agents ", 15));  // collected anew, on the agents' thread
+    // Collected anew on the agents' thread: the line may come before or after the offers.
+    EXPECT_TRUE(host->seenSince(from, "agents ", 15));
     host->skipOutput();
     std::vector<std::string> seen(host->lines.begin() + static_cast<std::ptrdiff_t>(from), host->lines.end());
     auto starting = [&](const std::string& prefix) {

@@ -11,11 +11,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -43,16 +45,42 @@ inline bool waitReadable(int fd, Clock::time_point until) {
 
 class TestHost {
  public:
-  explicit TestHost(const std::filesystem::path& dataDir, std::string exe = defaultExe()) {
+  explicit TestHost(const std::filesystem::path& dataDir, std::string exe = defaultExe())
+      : TestHost(dataDir, {}, {}, std::move(exe)) {}
+  // With more arguments (such as "--real keys") and more environment for the host, and
+  // its standard error written to `errorFile` when one is named.
+  TestHost(const std::filesystem::path& dataDir, const std::vector<std::string>& args,
+           const std::vector<std::pair<std::string, std::string>>& env, std::string exe = defaultExe(),
+           const std::filesystem::path& errorFile = {}) {
     int in[2], out[2];
     if (pipe(in) != 0 || pipe(out) != 0) return;
+    std::vector<std::string> words = {exe, "--data", dataDir.string()};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    // This environment with `env` over it, made before the fork: the child only execs.
+    std::vector<std::string> vars;
+    for (char** e = environ; *e; ++e) {
+      std::string var(*e);
+      auto named = [&](const auto& pair) { return var.rfind(pair.first + "=", 0) == 0; };
+      if (std::none_of(env.begin(), env.end(), named)) vars.push_back(var);
+    }
+    for (const auto& [name, value] : env) vars.push_back(name + "=" + value);
+    std::vector<char*> envp;
+    for (auto& v : vars) envp.push_back(v.data());
+    envp.push_back(nullptr);
     pid_ = fork();
     if (pid_ == 0) {
       dup2(in[0], 0);
       dup2(out[1], 1);
+      if (!errorFile.empty()) {
+        int err = ::open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (err >= 0) dup2(err, 2);
+      }
       close(in[1]);
       close(out[0]);
-      execl(exe.c_str(), exe.c_str(), "--data", dataDir.c_str(), static_cast<char*>(nullptr));
+      execve(exe.c_str(), argv.data(), envp.data());
       _exit(127);
     }
     close(in[0]);
@@ -86,6 +114,16 @@ class TestHost {
       for (; cursor_ < lines.size(); ++cursor_)
         if (lines[cursor_].rfind(prefix, 0) == 0) return lines[cursor_++];
       if (!readMore(until)) return std::nullopt;
+    }
+  }
+  // True once a line printed at index from or later starts with prefix, whatever other
+  // waits matched meanwhile; the cursor stays.
+  bool seenSince(std::size_t from, const std::string& prefix, double seconds = 3) {
+    auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    for (std::size_t i = from;;) {
+      for (; i < lines.size(); ++i)
+        if (lines[i].rfind(prefix, 0) == 0) return true;
+      if (!readMore(until)) return false;
     }
   }
   // Skips everything printed so far.

@@ -71,6 +71,14 @@ TEST(SystemPermissions, StatesComeFromTheDesktopAndTheStoredAnswers) {
       {"player never answered", [](Fixture&) {}, "music", State::notAsked},
       {"player allowed", [](Fixture& f) { f.settings.set("automation.spotify", true); }, "spotify", State::granted},
       {"player refused", [](Fixture& f) { f.settings.set("automation.music", false); }, "music", State::denied},
+      // Nothing guards an installed player, whatever was stored before.
+      {"installed player", [](Fixture& f) { f.desktop.players.setInstalled({"Music"}); }, "music", State::granted},
+      {"installed player once refused",
+       [](Fixture& f) {
+         f.desktop.players.setInstalled({"Spotify"});
+         f.settings.set("automation.spotify", false);
+       },
+       "spotify", State::granted},
       {"no such row", [](Fixture& f) { f.desktop.trust.trusted = true; }, "Accessibility", State::notAsked},
   };
   for (const auto& c : cases) {
@@ -86,4 +94,7 @@ TEST(SystemPermissions, WireRowsSkipUnknownNames) {
   f.desktop.location.accessState = platform::LocationAccess::granted;
   EXPECT_EQ(f.permissions.permRows({"location", "bogus", "calendar"}),
             (std::vector<PermRow>{{"location", "Location", true}, {"calendar", "Calendar", false}}));
+  f.desktop.players.setInstalled({"Spotify"});
+  EXPECT_EQ(f.permissions.permRows({"music", "spotify"}),
+            (std::vector<PermRow>{{"music", "Music", false}, {"spotify", "Spotify", true}}));
 }

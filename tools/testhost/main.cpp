@@ -2,7 +2,10 @@
 // backends, with in-memory stand-ins for the rest, listening on 127.0.0.1 only, driven
 // line by line on standard input. For the project's own end-to-end tests and benchmarks.
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QSocketNotifier>
+#include <QSslCertificate>
+#include <QUrl>
 
 #include <unistd.h>
 
@@ -12,6 +15,7 @@
 #include <filesystem>
 #include <iostream>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -21,24 +25,41 @@
 #include "live/QuoteRules.h"
 #include "model/DeckStore.h"
 #include "platform/AppFolder.h"
+#include "platform/linux/QtHttpClient.h"
 #include "server/Server.h"
 #include "testing/FakeDesktop.h"
 #include "testing/MemorySettingsStore.h"
+#include "testing/ReportingLive.h"
 #include "testing/StandIns.h"
+#include "tools/testhost/Backends.h"
 
 using namespace kestrune;
 
 namespace {
 
 const char* kHelp =
-    "usage: kestrune-testhost --data DIR\n"
+    "usage: kestrune-testhost --data DIR [--real LIST | --real-desktop]\n"
+    "                         [--artwork-host HOST] [--artwork-via URL CA-FILE]\n"
+    "                         [--test-ca FILE --test-origin URL]\n"
     "\n"
-    "Runs the Kestrune server and its desktop services (actions, macros, menus,\n"
-    "presses, permissions, clipboard, quotes, agent usage, reminders) over fake\n"
+    "Runs the Kestrune server and its desktop services (live state, actions, macros,\n"
+    "menus, presses, permissions, clipboard, quotes, agent usage, reminders) over fake\n"
     "desktop backends, with in-memory stand-ins for the rest, on 127.0.0.1 and a port\n"
     "the system chooses. DIR is the application folder (deck.json lives there; the\n"
     "starter deck is written when it is missing). At start the leftover temporary\n"
     "files of cut-short saves are removed from DIR, then the deck is loaded.\n"
+    "\n"
+    "Options:\n";
+
+// After the options.
+const char* kHelpMore =
+    "  --artwork-host HOST    the only host track artwork is downloaded from (by\n"
+    "                         default the music service's image host)\n"
+    "  --artwork-via URL CA-FILE   download artwork over real HTTPS, sent to the https\n"
+    "                         server at URL (scheme, host and port; the path stays),\n"
+    "                         trusting the certificate authorities in CA-FILE besides\n"
+    "                         the system's; certificates are still checked. Without\n"
+    "                         it artwork requests go to the fake HTTP client\n"
     "\n"
     "Standard output, one line each, flushed at once:\n"
     "  port N                 the server listens on 127.0.0.1:N\n"
@@ -58,7 +79,7 @@ const char* kHelp =
     "  pair                   start pairing (prints the code)\n"
     "  close-panel            close the pairing panel as the user would\n"
     "  reload                 reload deck.json\n"
-    "  lock on | lock off     lock or unlock the (stand-in) screen\n"
+    "  lock on | lock off     lock or unlock the (fake) session's screen\n"
     "  forget                 forget every paired iPad\n"
     "  store refuse on|off    make the stand-in secret store refuse saves and forgets\n"
     "  perm ROW STATE         set what the desktop says so that the row is in STATE\n"
@@ -83,19 +104,29 @@ const char* kHelp =
     "  pending                print how many connections wait for their hello\n"
     "  wake                   the computer woke up\n"
     "  tick                   one tick of the live collector's 1 s timer\n"
+    "  advance SECONDS        move the live collector's clock on (its readers run again\n"
+    "                         only when their interval has passed on this clock)\n"
+    "  root DIR               read proc/stat, proc/meminfo and sys/class/power_supply\n"
+    "                         under DIR instead of /\n"
+    "  disk PATH              the disk widget shows the file system holding PATH\n"
+    "  badge ID COUNT         the launcher badge of the application with desktop id ID\n"
+    "                         (0: no visible count), announced as the desktop would\n"
     "  offers                 print what was offered to the iPads: \"offers JSON\" with\n"
     "                         apps, menus ([app, titles..., key] lists), shortcuts\n"
     "                         ({app, paths} or null) and shownDesktop (or null)\n"
     "  copy TEXT              copy TEXT to the clipboard, then one clipboard poll\n"
     "  clips TEXT...          copy each TEXT, the last one first, with a poll after each:\n"
     "                         the history then lists them newest first\n"
+    "  poll-clipboard         one clipboard poll, then \"clipboard-count N\" with the\n"
+    "                         clipboard's change count (for a real clipboard)\n"
     "  clip-blocked on|off    whether the clipboard refuses its content; \"on\" copies\n"
     "                         once more and polls\n"
     "  answer yes|no          how every question (alert) is answered from now on\n"
     "  toggle clipboard|quote|usage   flip a feature switch of the deck settings\n"
     "  connect-claude         \"Connect Claude Code…\" from the deck settings\n"
     "  live JSON              merge JSON (fields of a live snapshot, e.g. track, todos)\n"
-    "                         into the stand-in snapshot; a change is broadcast\n"
+    "                         over the live collector's snapshot from now on; a change\n"
+    "                         is broadcast\n"
     "  session refuse on|off  make the fake session refuse (or grant again) sleep,\n"
     "                         display off, the screen saver and keep-awake\n"
     "  keys on|off            whether keys can be posted (the macro runner asks)\n"
@@ -103,6 +134,12 @@ const char* kHelp =
 
 // Stand-ins report from worker threads too: one line at a time.
 std::mutex sayMutex;
+
+void printHelp(std::FILE* to) {
+  std::fputs(kHelp, to);
+  std::fputs(testhost::realBackendsHelp, to);
+  std::fputs(kHelpMore, to);
+}
 
 void say(const std::string& line) {
   std::lock_guard lock(sayMutex);
@@ -166,24 +203,54 @@ std::optional<std::string> setPermission(platform::FakeDesktop& desktop, platfor
 
 int main(int argc, char** argv) {
   std::string data;
+  std::set<std::string> real;
+  testhost::TestHttps https;
+  std::optional<std::string> artworkHost;
+  std::optional<std::pair<std::string, std::string>> artworkVia;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
-      std::fputs(kHelp, stdout);
+      printHelp(stdout);
       return 0;
     }
-    if (!std::strcmp(argv[i], "--data") && i + 1 < argc)
+    if (!std::strcmp(argv[i], "--data") && i + 1 < argc) {
       data = argv[++i];
-    else {
-      std::fprintf(stderr, "unknown argument: %s\n%s", argv[i], kHelp);
+    } else if (!std::strcmp(argv[i], "--real") && i + 1 < argc) {
+      std::string error;
+      auto names = testhost::parseRealServices(argv[++i], error);
+      if (!names) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 2;
+      }
+      real.insert(names->begin(), names->end());
+    } else if (!std::strcmp(argv[i], "--artwork-host") && i + 1 < argc) {
+      artworkHost = argv[++i];
+    } else if (!std::strcmp(argv[i], "--artwork-via") && i + 2 < argc) {
+      artworkVia.emplace(argv[i + 1], argv[i + 2]);
+      i += 2;
+    } else if (!std::strcmp(argv[i], "--real-desktop")) {
+      auto names = testhost::realDesktopNames();
+      real.insert(names.begin(), names.end());
+    } else if (!std::strcmp(argv[i], "--test-ca") && i + 1 < argc) {
+      https.caFile = argv[++i];
+    } else if (!std::strcmp(argv[i], "--test-origin") && i + 1 < argc) {
+      https.origin = argv[++i];
+    } else {
+      std::fprintf(stderr, "unknown argument: %s\n", argv[i]);
+      printHelp(stderr);
       return 2;
     }
   }
   if (data.empty()) {
-    std::fputs(kHelp, stderr);
+    printHelp(stderr);
     return 2;
   }
 
-  QCoreApplication app(argc, argv);
+  // The clipboard belongs to a display: a real one needs the GUI application.
+  std::unique_ptr<QCoreApplication> application;
+  if (real.count("clipboard"))
+    application = std::make_unique<QGuiApplication>(argc, argv);
+  else
+    application = std::make_unique<QCoreApplication>(argc, argv);
   removeLeftoverTempFiles(data);
   platform::MemorySettingsStore settings;
   standin::StandInHandles handles;
@@ -196,14 +263,31 @@ int main(int argc, char** argv) {
   const std::filesystem::path appFolder(data);
   desktop.agentPaths =
       agentUsagePaths(home ? home : "/nonexistent", appFolder, appFolder.parent_path() / platform::legacyFolderName);
+  if (artworkHost) desktop.artworkHost = *artworkHost;
+  std::unique_ptr<platform::QtHttpClient> artworkHttp;
+  if (artworkVia) {
+    auto authorities = QSslCertificate::fromPath(QString::fromStdString(artworkVia->second));
+    const QUrl origin(QString::fromStdString(artworkVia->first));
+    if (authorities.isEmpty() || origin.scheme() != "https") {
+      std::fprintf(stderr, "--artwork-via needs an https address and a certificate file\n");
+      return 2;
+    }
+    artworkHttp = std::make_unique<platform::QtHttpClient>(authorities, origin);
+    desktop.artworkHttp = artworkHttp.get();
+  }
   auto neighbours = standin::makeStandIns(sink, settings, &handles);
-  platform::addDesktopServices(neighbours, desktop, settings);
+  testhost::SelectedBackends selected(desktop, real, https);
+  if (selected.error()) {
+    std::fprintf(stderr, "%s\n", selected.error()->c_str());
+    return 2;
+  }
+  platform::addDesktopServices(neighbours, desktop, selected.backends(), settings);
   AgentUsageService& agents = *neighbours.agents;
   agents.collected.subscribe([&agents](bool changed) {
     say(std::string("agents ") + (changed ? "true " : "false ") +
         dumpCompact(encodeAs(agents.current())).value_or("[]"));
   });
-  Server server(std::move(neighbours), data, settings, workspace);
+  Server server(std::move(neighbours), data, settings, selected.backends().workspace);
   server.deckChanged.subscribe([&] {
     if (server.deckError())
       say("deck-error " + *server.deckError());
@@ -235,7 +319,7 @@ int main(int argc, char** argv) {
     } else if (line == "reload") {
       server.reload();
     } else if (line == "lock on" || line == "lock off") {
-      handles.live->setLocked(line == "lock on");
+      desktop.session.setLocked(line == "lock on");
     } else if (line == "forget") {
       server.forgetPairedIPads();
     } else if (line == "store refuse on" || line == "store refuse off") {
@@ -308,7 +392,17 @@ int main(int argc, char** argv) {
       else
         say("error windows needs APP and on|off");
     } else if (line == "tick") {
-      handles.live->ticked.notify();
+      desktop.live->engine().tick();
+    } else if (line.rfind("advance ", 0) == 0) {
+      desktop.liveClock.advance(std::atof(line.substr(8).c_str()));
+    } else if (line.rfind("root ", 0) == 0) {
+      desktop.live->engine().setRoot(line.substr(5));
+    } else if (line.rfind("disk ", 0) == 0) {
+      desktop.live->engine().setDiskPath(line.substr(5));
+    } else if (line.rfind("badge ", 0) == 0) {
+      auto w = words(line.substr(6));
+      if (w.size() != 2) return say("error badge needs ID and COUNT");
+      desktop.badges.set(w[0], std::atoll(w[1].c_str()));
     } else if (line == "offers") {
       const auto& o = server.menuOffers();
       Json menus = Json::array();
@@ -336,6 +430,9 @@ int main(int argc, char** argv) {
         desktop.clipboard.copy(*it);
         server.clipTick();
       }
+    } else if (line == "poll-clipboard") {
+      server.clipTick();
+      say("clipboard-count " + std::to_string(selected.backends().clipboard.changeCount()));
     } else if (line == "clip-blocked on" || line == "clip-blocked off") {
       bool on = line == "clip-blocked on";
       desktop.clipboard.setDenied(on);
@@ -360,10 +457,10 @@ int main(int argc, char** argv) {
       auto patch = parseJson(line.substr(5));
       if (!patch || !patch->is_object()) return say("error live needs a JSON object");
       try {
-        Json merged = handles.live->state().toJson();
+        Json merged = desktop.live->state().toJson();
         merged.update(*patch);
-        LiveState next = LiveState::fromJson(merged);
-        handles.live->update([&](LiveState& s) { s = next; });
+        (void)LiveState::fromJson(merged);  // refuses what no snapshot holds
+        desktop.live->overlay(*patch);
       } catch (const std::exception& e) {
         say(std::string("error ") + e.what());
       }
@@ -392,5 +489,5 @@ int main(int argc, char** argv) {
       command(line);
     }
   });
-  return app.exec();
+  return application->exec();
 }

@@ -1,0 +1,64 @@
+#include "app/DeckSettingsBinding.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDesktopServices>
+#include <QUrl>
+
+#include "live/AgentUsageRules.h"
+#include "live/ClipboardSource.h"
+#include "live/QuoteRules.h"
+#include "model/DeckStore.h"
+#include "model/TextRules.h"
+#include "server/Server.h"
+
+namespace kestrune::app {
+
+DeckSettingsActions deckSettingsActions(const DeckSettingsServices& services) {
+  Server* server = &services.server;
+  platform::SettingsStore* settings = &services.settings;
+  const DeckStore store(services.appFolder);
+  DeckSettingsActions a;
+  a.state = [settings, store] {
+    DeckSettingsState state;
+    state.quote = settings->flag(fetchQuoteKey).value_or(true);
+    state.clip = settings->flag(clipboardHistoryConsentKey).value_or(false);
+    state.claude = settings->flag(claudeUsageConsentKey).value_or(false);
+    std::error_code missing;
+    state.undo = std::filesystem::exists(store.previousFile(), missing);
+    return state;
+  };
+  a.openPermissions = services.openPermissions;
+  a.connectClaude = [server] { server->connectClaudeCode(); };
+  a.toggleClaude = [server] { server->toggleClaudeUsage(); };
+  a.toggleClip = [server] { server->toggleClipboardHistory(); };
+  a.clearClipboard = [server] { server->clearClipboardHistory(); };
+  a.toggleQuote = [server] { server->toggleQuote(); };
+  a.undoLayout = [server, store, dialogs = services.dialogs] {
+    undoLastChange(
+        store, [server] { server->reload(); }, dialogs);
+  };
+  a.reset = [server, store, dialogs = services.dialogs] {
+    resetToStarterDeck(
+        store, [server] { server->reload(); }, dialogs);
+  };
+  a.quoteHost = std::string(quoteServiceHost);
+  return a;
+}
+
+void revealInFileManager(const std::filesystem::path& file) {
+  const QUrl url = QUrl::fromLocalFile(QString::fromStdString(file.string()));
+  const QUrl folder = QUrl::fromLocalFile(QString::fromStdString(file.parent_path().string()));
+  auto call = QDBusMessage::createMethodCall("org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+                                             "org.freedesktop.FileManager1", "ShowItems");
+  call << QStringList{url.toString()} << QString();
+  auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call));
+  QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [folder](QDBusPendingCallWatcher* w) {
+    if (w->isError()) QDesktopServices::openUrl(folder);
+    w->deleteLater();
+  });
+}
+
+}  // namespace kestrune::app

@@ -1,0 +1,33 @@
+#pragma once
+// The editor window as the program builds it: the window over the one server, with its
+// inspector, sheets, page settings popover and macro test run, each over the program's
+// desktop services.
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "app/DesktopServices.h"
+#include "editor/window/DeckWindowController.h"
+#include "platform/SettingsStore.h"
+
+namespace kestrune {
+class Server;
+class PanelShell;
+}  // namespace kestrune
+
+namespace kestrune::app {
+
+struct EditorWiring {
+  Server& server;
+  DesktopBackends& desktop;
+  platform::SettingsStore& settings;
+  std::filesystem::path appFolder;
+  PanelShell& shell;
+  // Opens the permissions list (the deck settings pane's button).
+  std::function<void()> openPermissions;
+};
+
+// Every reference must outlive the window.
+std::unique_ptr<editor::DeckWindowController> makeDeckWindow(const EditorWiring& wiring);
+
+}  // namespace kestrune::app

@@ -1,0 +1,88 @@
+// The one path every edit of the window is saved through: the check against the file on
+// disk, validation, the save with deck.json.prev, the server's reload, and the undo step;
+// with the conflict alert and the error line when it fails.
+#include <QLabel>
+
+#include "editor/window/DeckAlerts.h"
+#include "editor/window/DeckWindowController.h"
+#include "model/DeckStore.h"
+#include "server/Server.h"
+
+namespace kestrune::editor {
+
+void DeckWindowController::save(const Layout& deck, bool force) {
+  const Layout old = layout_;
+  const DeckStore& files = server_.deckFiles();
+  // Another program's change is never overwritten unasked: the file must still be the
+  // one the server loaded (both missing counts as the same).
+  if (!force && files.changedOnDisk(server_.loadedData())) throw DeckConflict();
+  deck.validate();
+  files.saveDeck(deck);
+  server_.reload();  // the revision goes up, every iPad gets the deck, this window follows
+  history_.record(old);
+}
+
+DeckWindowController::Committed DeckWindowController::commitEdit(const DeckEdit& edit, const SelectionRule& rule) {
+  try {
+    save(edit(layout_), false);
+  } catch (const DeckConflict&) {
+    return resolveConflict(edit);
+  } catch (const std::exception& error) {
+    showError(error.what());
+    refresh();  // a dragged module goes back to its place
+    return Committed::no;
+  }
+  hideError();
+  if (rule) selectedId_ = rule();
+  reload();
+  return Committed::yes;
+}
+
+DeckWindowController::Committed DeckWindowController::resolveConflict(const DeckEdit& edit) {
+  if (askLoadFile(this)) {
+    server_.reload();  // the edit is dropped; the window follows the file
+    return Committed::no;
+  }
+  // Keep My Edit: the edit again on the working copy, written over the file, whose
+  // version stays as deck.json.prev. A failure here is shown, never swallowed.
+  Layout next;
+  try {
+    next = edit(layout_);
+  } catch (const std::exception& error) {
+    showError(error.what());
+    refresh();
+    return Committed::no;
+  }
+  try {
+    save(next, true);
+  } catch (const std::exception& error) {
+    showError(error.what());
+    reload();
+    return Committed::no;
+  }
+  reload();
+  return Committed::yes;
+}
+
+void DeckWindowController::restoreStep(const Layout& deck, const char* nothingDone) {
+  try {
+    save(deck, false);
+    hideError();
+  } catch (const DeckConflict&) {
+    // The step is used up; the file someone else wrote stays, and the user is told.
+    showError(std::string(kConflictMessage) + ". " + nothingDone);
+  } catch (const std::exception& error) {
+    showError(std::string(error.what()) + " " + nothingDone);
+  }
+  reload();
+}
+
+void DeckWindowController::undo() {
+  history_.undo([this](const Layout& deck) { restoreStep(deck, "Nothing was undone."); });
+}
+
+void DeckWindowController::redo() {
+  history_.redo([this](const Layout& deck) { restoreStep(deck, "Nothing was redone."); });
+}
+
+}  // namespace kestrune::editor

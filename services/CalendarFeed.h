@@ -1,0 +1,58 @@
+#pragma once
+// The calendar widget's events: the next three of the coming 24 hours from every enabled
+// calendar, read again on every change the store reports and once a minute while
+// active. The store may block, so reads run on a worker, one at a time; requests made
+// during a read make one more read after it, and answers that come after a stop are
+// dropped. The owner hears only of a changed list.
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "actions/SerialQueue.h"
+#include "model/LiveState.h"
+#include "platform/CalendarStore.h"
+#include "platform/Clock.h"
+#include "platform/Subscribers.h"
+
+namespace kestrune::services {
+
+class CalendarFeed {
+ public:
+  // Main thread only. The store and the clock outlive the feed and any read it started.
+  CalendarFeed(platform::CalendarStore& store, const platform::Clock& clock);
+  ~CalendarFeed();
+  CalendarFeed(const CalendarFeed&) = delete;
+  CalendarFeed& operator=(const CalendarFeed&) = delete;
+
+  // Turning it on follows the store and reads at once; turning it off drops the events
+  // without telling the owner.
+  void setActive(bool active);
+  bool active() const { return active_; }
+  // Reads the store again (when active).
+  void refresh();
+
+  // The events last chosen; absent while inactive or without access.
+  const std::optional<std::vector<EventInfo>>& upcoming() const { return upcoming_; }
+
+  // The chosen events changed. Main thread.
+  platform::Subscribers<> updated;
+
+ private:
+  void answered(std::int64_t seq, bool granted, const std::vector<EventInfo>& events, double now);
+
+  platform::CalendarStore& store_;
+  const platform::Clock& clock_;
+  bool active_ = false;
+  bool fetching_ = false;
+  bool dirty_ = false;
+  std::int64_t seq_ = 0;
+  std::optional<std::vector<EventInfo>> upcoming_;
+  std::optional<platform::Subscribers<>::Id> following_;
+  QTimer timer_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  actions::SerialQueue queue_{"kestrune.calendar"};
+};
+
+}  // namespace kestrune::services

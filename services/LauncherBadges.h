@@ -1,0 +1,26 @@
+#pragma once
+// Which applications' launcher badges count for the badge widgets: the mail
+// applications for "mail", the chat applications for "messages", the to-do
+// applications for "reminders", each known by its desktop file id.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace kestrune::services {
+
+// The desktop file ids (without ".desktop") of each badge kind.
+const std::map<std::string, std::vector<std::string>>& badgeDesktopIds();
+
+// The badge kind of an application, by its desktop file id ("thunderbird",
+// "org.gnome.Evolution.desktop"); nothing for an application no widget follows.
+std::optional<std::string> badgeKindOf(const std::string& desktopId);
+
+// The counts of the wanted kinds from the counts by desktop file id: the applications
+// of one kind add up (limited to 1,000,000); a kind without a positive count is left out.
+std::map<std::string, std::int64_t> launcherBadges(const std::map<std::string, std::int64_t>& counts,
+                                                   const std::set<std::string>& wanted);
+
+}  // namespace kestrune::services

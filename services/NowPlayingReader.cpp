@@ -1,0 +1,58 @@
+#include "services/NowPlayingReader.h"
+
+#include <QUrl>
+
+#include <fstream>
+#include <system_error>
+
+#include "live/NowPlayingRules.h"
+
+namespace kestrune::services {
+
+PolledTrack readNowPlaying(platform::MediaPlayers& players) {
+  auto answers = players.readPlayers();
+  std::vector<std::optional<Track>> tracks;
+  tracks.reserve(answers.size());
+  for (const auto& answer : answers) {
+    if (!answer || !isPlayerName(answer->player)) {
+      tracks.emplace_back();
+      continue;
+    }
+    Track t = answer->track;
+    t.app = answer->player;
+    tracks.push_back(std::move(t));
+  }
+  PolledTrack out;
+  out.track = chooseNowPlaying(tracks);
+  if (!out.track) return out;
+  // The chosen track is the first answer equal to it: that player's artwork goes with it.
+  for (std::size_t i = 0; i < tracks.size(); ++i)
+    if (tracks[i] && *tracks[i] == *out.track) {
+      out.artUrl = answers[i]->artUrl;
+      break;
+    }
+  return out;
+}
+
+bool isFileUrl(const std::string& url) { return url.rfind("file://", 0) == 0; }
+
+std::optional<std::string> artworkFromFile(const std::string& fileUrl) {
+  if (!isFileUrl(fileUrl)) return std::nullopt;
+  const QUrl url(QString::fromStdString(fileUrl), QUrl::StrictMode);
+  if (!url.isValid() || !url.isLocalFile() || !url.host().isEmpty()) return std::nullopt;
+  const std::filesystem::path path = url.toLocalFile().toStdString();
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
+  auto size = std::filesystem::file_size(path, ec);
+  if (ec || size > artworkDownloadLimit) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  // The file may grow between the size check and the read: never take more than the cap.
+  std::string bytes(artworkDownloadLimit + 1, '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  if (bytes.size() > artworkDownloadLimit) return std::nullopt;
+  return artworkBase64(bytes);
+}
+
+}  // namespace kestrune::services

@@ -1,0 +1,29 @@
+#pragma once
+// Reading the track now playing from the players, and the artwork a player points at.
+// Both may block: they run on the now-playing queue, never on the main thread.
+#include <optional>
+#include <string>
+
+#include "model/LiveState.h"
+#include "platform/MediaPlayers.h"
+
+namespace kestrune::services {
+
+// The track to show and where its artwork is, as the chosen player gave them.
+struct PolledTrack {
+  std::optional<Track> track;
+  std::optional<std::string> artUrl;
+};
+
+// Asks every running player and keeps the first playing one, else the first paused one.
+// The track always names its player in `app`.
+PolledTrack readNowPlaying(platform::MediaPlayers& players);
+
+// The artwork of a "file://" address: the file must be a regular file of at most
+// 2,000,000 bytes that holds an image; nothing otherwise.
+std::optional<std::string> artworkFromFile(const std::string& fileUrl);
+
+// True for an address artworkFromFile reads.
+bool isFileUrl(const std::string& url);
+
+}  // namespace kestrune::services

@@ -1,0 +1,61 @@
+#include "services/TodoFeed.h"
+
+#include "services/MainThread.h"
+
+namespace kestrune::services {
+
+namespace {
+constexpr int kRefreshMs = 60'000;
+}
+
+TodoFeed::TodoFeed(platform::CalendarStore& store) : store_(store) {
+  timer_.setTimerType(Qt::CoarseTimer);
+  timer_.setInterval(kRefreshMs);
+  QObject::connect(&timer_, &QTimer::timeout, [this] { fetch(); });
+}
+
+TodoFeed::~TodoFeed() {
+  *alive_ = false;
+  if (following_) store_.changed.unsubscribe(*following_);
+}
+
+void TodoFeed::setActive(bool active) {
+  if (active == book_.active()) return;
+  book_.setActive(active);
+  if (active) {
+    following_ = store_.changed.subscribe([this] { fetch(); });
+    timer_.start();
+    fetch();
+    return;
+  }
+  timer_.stop();
+  if (following_) store_.changed.unsubscribe(*following_);
+  following_.reset();
+  book_.stop();
+}
+
+void TodoFeed::fetch() {
+  // Whether the store can be read is found out by the read itself: asking blocks.
+  auto f = book_.fetch(true);
+  if (!f.read) return;
+  const std::int64_t seq = *f.read;
+  std::weak_ptr<bool> alive = alive_;
+  queue_.async([this, alive, seq, &store = store_] {
+    const bool granted = store.access() == platform::CalendarAccess::granted;
+    std::vector<TodoEntry> entries;
+    if (granted)
+      for (const auto& facts : store.openTodos())
+        if (auto entry = todoItem(facts)) entries.push_back(std::move(*entry));
+    postToMain([this, alive, seq, granted, entries = std::move(entries)] {
+      if (auto a = alive.lock(); a && *a) answered(seq, granted, entries);
+    });
+  });
+}
+
+void TodoFeed::answered(std::int64_t seq, bool granted, const std::vector<TodoEntry>& entries) {
+  auto a = granted ? book_.apply(seq, entries) : book_.refused(seq);
+  if (a.notify) updated.notify();
+  if (a.fetchAgain) fetch();
+}
+
+}  // namespace kestrune::services

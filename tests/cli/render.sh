@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# The screenshot mode: `kestrune --render-deck-window PREFIX` draws the editor's eight
+# states into PNG files and exits 0, without listening and without a display (a bogus
+# DISPLAY is never connected to), in a private HOME.
+set -euo pipefail
+work=$(mktemp -d /tmp/kestrune-render.XXXXXX)
+trap 'rm -rf "$work" 2>/dev/null || true' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+export HOME=$work/home XDG_DATA_HOME=$work/home/data XDG_CONFIG_HOME=$work/home/config XDG_RUNTIME_DIR=$work/home/run
+mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+export DISPLAY=:999 KESTRUNE_TEST_QUIET=1
+unset QT_QPA_PLATFORM
+names="-hotkey-recording.png -hotkey.png -key.png -page-settings.png -page.png -search.png -settings.png -widget.png"
+render() { "$KESTRUNE" "$@" >"$work/out" 2>"$work/err"; }
+files_of() { (cd "$1" && ls | sed "s/^$2//" | sort | tr '\n' ' ' | sed 's/ $//'); }
+
+# The starter deck in an empty data folder: the deck is written, then exactly eight files.
+mkdir "$work/s"
+if command -v unshare >/dev/null && [ "$(id -u)" -eq 0 ] && unshare --net true 2>/dev/null; then
+  # In a namespace of its own, watched from outside: it never listens.
+  unshare --net bash -c '
+    ip link set lo up
+    "$0" --render-deck-window "$1/s/shot" >"$1/out" 2>"$1/err" & pid=$!
+    while kill -0 $pid 2>/dev/null; do
+      if [ -n "$(ss -ltnH)" ]; then echo listening >"$1/listened"; fi
+      sleep 0.02
+    done
+    wait $pid' "$KESTRUNE" "$work" || fail "the screenshot mode ended with status $?"
+  [ ! -e "$work/listened" ] || fail "the screenshot mode listened"
+else
+  render --render-deck-window "$work/s/shot" || fail "the screenshot mode ended with status $?"
+fi
+[ "$(files_of "$work/s" shot)" = "$names" ] || fail "files written: $(ls "$work/s")"
+[ -s "$XDG_DATA_HOME/Kestrune/deck.json" ] || fail "the starter deck was not written"
+[ ! -s "$work/out" ] || fail "it printed: $(cat "$work/out")"
+# The six window shots are 1240 by 880 pixels (one pixel per point).
+for s in page key widget hotkey hotkey-recording search; do
+  size=$(python3 -c 'import struct,sys; d=open(sys.argv[1],"rb").read(24); print("%dx%d" % struct.unpack(">II", d[16:24]))' \
+    "$work/s/shot-$s.png")
+  [ "$size" = "1240x880" ] || fail "shot-$s.png is $size"
+done
+
+# A prefix in a folder that does not exist: nothing written, still 0.
+render --render-deck-window "$work/missing/shot" || fail "a missing folder ended with status $?"
+[ ! -e "$work/missing" ] || fail "the missing folder was made"
+
+# A deck.json that does not load: still eight files, the editor without a page.
+echo '{"pages": [' >"$XDG_DATA_HOME/Kestrune/deck.json"
+mkdir "$work/bad"
+render --render-deck-window "$work/bad/x" || fail "a broken deck ended with status $?"
+[ "$(files_of "$work/bad" x)" = "$names" ] || fail "files for a broken deck: $(ls "$work/bad")"
+
+# The first flag counts and the argument after it is the prefix, even a second flag.
+mkdir "$work/twice"
+(cd "$work/twice" && "$KESTRUNE" --render-deck-window --render-deck-window >/dev/null 2>&1) ||
+  fail "two flags ended with status $?"
+[ "$(files_of "$work/twice" --render-deck-window)" = "$names" ] || fail "files for two flags: $(ls "$work/twice")"
+
+# With --self-check only the self-check runs.
+mkdir "$work/check"
+out=$("$KESTRUNE" --render-deck-window "$work/check/shot" --self-check)
+[ "$out" = "self-check ok" ] || fail "with --self-check it printed: $out"
+[ -z "$(ls "$work/check")" ] || fail "with --self-check it drew: $(ls "$work/check")"
+echo "ok: eight files at 1240x880, no listener, missing folder, broken deck, flags"

@@ -1,0 +1,209 @@
+// The weather, calendar and to-do feeds over the fake location, HTTPS client and store.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include "model/Log.h"
+#include "services/CalendarFeed.h"
+#include "services/TodoFeed.h"
+#include "services/WeatherFeed.h"
+#include "testing/FakeDesktop.h"
+
+using namespace kestrune;
+using namespace kestrune::services;
+
+namespace {
+
+bool spinUntil(const std::function<bool()>& done) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done() && timer.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  return done();
+}
+
+const char* kForecast = R"({"current":{"temperature_2m":3.5,"apparent_temperature":1,"weather_code":71,"uv_index":1},
+  "daily":{"time":[0],"temperature_2m_max":[5],"temperature_2m_min":[-2],"precipitation_probability_max":[60]}})";
+
+platform::ReminderFacts todo(const std::string& id, const std::string& title, bool repeats = false) {
+  platform::ReminderFacts t;
+  t.id = id;
+  t.title = title;
+  t.repeats = repeats;
+  return t;
+}
+
+platform::HttpReply reply(int status, std::string body = {}) {
+  platform::HttpReply r;
+  r.status = status;
+  r.body = std::move(body);
+  return r;
+}
+
+struct WeatherFixture {
+  WeatherFixture() {
+    setLogSink([this](std::string_view line) { logs.emplace_back(line); });
+    desktop.location.accessState = platform::LocationAccess::granted;
+    desktop.location.position = platform::Position{48.1372, 11.5756};
+    feed.updated.subscribe([this] { ++updates; });
+  }
+  ~WeatherFixture() { setLogSink(nullptr); }
+
+  std::string url(std::size_t i = 0) const { return desktop.http.pending().at(i).url; }
+
+  int argc = 0;
+  QCoreApplication app{argc, nullptr};
+  platform::FakeDesktop desktop;
+  WeatherFeed feed{desktop.location, desktop.http, WeatherHosts{"forecast.test", "places.test"}};
+  std::vector<std::string> logs;
+  int updates = 0;
+};
+
+}  // namespace
+
+TEST(WeatherFeed, NamesTheRoundedPlaceOnceAndDelivers) {
+  WeatherFixture f;
+  f.feed.setActive(true);
+  ASSERT_EQ(f.desktop.http.pending().size(), 1u);
+  EXPECT_EQ(f.url(), "https://places.test/reverse?format=jsonv2&zoom=10&addressdetails=1&lat=48.14&lon=11.58");
+  ASSERT_TRUE(f.desktop.http.answer(f.url(), reply(200, R"({"address":{"town":"Schwabing"}})")));
+  ASSERT_EQ(f.desktop.http.pending().size(), 1u);
+  EXPECT_EQ(f.url().rfind("https://forecast.test/v1/forecast?latitude=48.14&longitude=11.58&", 0), 0u) << f.url();
+  ASSERT_TRUE(f.desktop.http.answer(f.url(), reply(200, kForecast)));
+  ASSERT_TRUE(f.feed.current());
+  EXPECT_EQ(f.feed.current()->city, "Schwabing");
+  EXPECT_EQ(f.feed.current()->condition, "Flurries");
+  EXPECT_EQ(f.feed.current()->icon, "snow");
+  EXPECT_EQ(f.feed.current()->rain, 60);
+  EXPECT_EQ(f.updates, 1);
+
+  // The same rounded position is not looked up again; a failed look-up leaves the name
+  // out and the weather is fetched all the same.
+  f.desktop.location.position = platform::Position{48.1401, 11.5849};
+  f.feed.refresh();
+  ASSERT_EQ(f.desktop.http.pending().size(), 1u);
+  EXPECT_NE(f.url().find("/v1/forecast?"), std::string::npos);
+  f.desktop.http.answer(f.url(), reply(200, kForecast));
+  f.desktop.location.position = platform::Position{52.52, 13.4051};
+  f.feed.refresh();
+  f.desktop.http.answer(f.url(), reply(503));
+  EXPECT_NE(f.url().find("latitude=52.52&longitude=13.41"), std::string::npos) << f.url();
+  f.desktop.http.answer(f.url(), reply(200, kForecast));
+  EXPECT_EQ(f.feed.current()->city, std::nullopt);
+  EXPECT_EQ(f.feed.placeLookups(), 2);
+  EXPECT_TRUE(f.logs.empty());
+}
+
+TEST(WeatherFeed, FailuresKeepTheWeatherAndRetry) {
+  WeatherFixture f;
+  f.feed.setActive(true);
+  f.desktop.http.answer(f.url(), reply(200, "{}"));
+  f.desktop.http.answer(f.url(), reply(200, kForecast));
+  ASSERT_TRUE(f.feed.current());
+  const auto delivered = *f.feed.current();
+
+  platform::HttpReply refused;
+  refused.error = "the certificate is not trusted";
+  struct Step {
+    platform::HttpReply reply;
+    double retry;
+    int updates;
+  } steps[] = {{reply(500), 60, 2}, {reply(302), 60, 2}, {refused, 60, 2}, {reply(200, "<html>"), 600, 2}};
+  for (const auto& s : steps) {
+    f.feed.refresh();
+    f.desktop.http.answer(f.url(), s.reply);
+    EXPECT_TRUE(f.feed.failed());
+    EXPECT_EQ(f.feed.retryPending(), s.retry);
+    EXPECT_EQ(f.updates, s.updates);  // only the first failure tells the owner
+    EXPECT_EQ(f.feed.current(), delivered);
+  }
+  EXPECT_EQ(f.logs,
+            (std::vector<std::string>{
+                "weather failed: the service answered 500", "weather failed: the service answered 302",
+                "weather failed: the certificate is not trusted", "weather failed: the forecast could not be read"}));
+  // A delivery resets the count: the next failure retries after 60 s again.
+  f.feed.refresh();
+  f.desktop.http.answer(f.url(), reply(200, kForecast));
+  EXPECT_FALSE(f.feed.failed());
+  EXPECT_EQ(f.updates, 3);
+  f.feed.refresh();
+  f.desktop.http.answer(f.url(), reply(500));
+  EXPECT_EQ(f.feed.retryPending(), 60);
+  // Turned off, the retry goes and the weather stays.
+  f.feed.setActive(false);
+  EXPECT_EQ(f.feed.retryPending(), std::nullopt);
+  EXPECT_TRUE(f.feed.current());
+}
+
+TEST(WeatherFeed, WithoutAPositionNothingIsAsked) {
+  WeatherFixture f;
+  f.desktop.location.position.reset();
+  f.feed.setActive(true);
+  EXPECT_TRUE(f.desktop.http.pending().empty());
+  EXPECT_TRUE(f.feed.failed());
+  EXPECT_EQ(f.logs, std::vector<std::string>{"location failed: no position could be had"});
+  // A refused location is not asked at all.
+  f.desktop.location.accessState = platform::LocationAccess::denied;
+  f.feed.refresh();
+  EXPECT_EQ(f.feed.failures(), 1);
+}
+
+TEST(CalendarAndTodoFeeds, FollowTheStoreWhileActive) {
+  int argc = 0;
+  QCoreApplication app(argc, nullptr);
+  platform::FakeDesktop desktop;
+  platform::FakeClock clock(1000, 0);
+  desktop.calendar.setAccess(platform::CalendarAccess::granted);
+  desktop.calendar.setEvents({{"Later", 5000, 6000, false, std::nullopt},
+                              {"Now", 500, 1500, false, std::vector<double>{1, 0.5, 0}},
+                              {std::nullopt, 0, 86400, true, std::nullopt}});
+  const auto milk = todo("l/milk", "Milk");
+  const auto plants = todo("l/plants", "Plants", true);
+  desktop.calendar.setTodos({milk, plants});
+
+  CalendarFeed calendar(desktop.calendar, clock);
+  TodoFeed todos(desktop.calendar);
+  int calendarUpdates = 0, todoUpdates = 0;
+  calendar.updated.subscribe([&] { ++calendarUpdates; });
+  todos.updated.subscribe([&] { ++todoUpdates; });
+
+  calendar.setActive(true);
+  todos.setActive(true);
+  ASSERT_TRUE(spinUntil([&] { return calendar.upcoming() && todos.items(); }));
+  std::vector<std::string> titles;
+  for (const auto& e : *calendar.upcoming()) titles.push_back(e.title);
+  EXPECT_EQ(titles, (std::vector<std::string>{"Now", "Later", "Untitled"}));
+  EXPECT_EQ((*calendar.upcoming())[0].color, "#FF7F00");
+  ASSERT_EQ(todos.items()->size(), 1u);
+  EXPECT_EQ((*todos.items())[0].title, "Milk");
+  EXPECT_EQ(todos.total(), 1);
+  EXPECT_EQ(calendarUpdates, 1);
+  EXPECT_EQ(todoUpdates, 1);
+
+  // A change the store reports is read; an unchanged list tells nobody.
+  desktop.calendar.setTodos({milk, plants, todo("l/bread", "Bread")});
+  desktop.calendar.changed.notify();
+  ASSERT_TRUE(spinUntil([&] { return todos.total() == 2; }));
+  EXPECT_EQ(todoUpdates, 2);
+
+  // Access lost: both are cleared once.
+  desktop.calendar.setAccess(platform::CalendarAccess::denied);
+  desktop.calendar.changed.notify();
+  ASSERT_TRUE(spinUntil([&] { return !calendar.upcoming() && !todos.items(); }));
+  EXPECT_EQ(calendarUpdates, 2);
+  EXPECT_EQ(todoUpdates, 3);
+  EXPECT_EQ(todos.total(), 0);
+
+  // Turned off, nothing is kept and nobody is told.
+  desktop.calendar.setAccess(platform::CalendarAccess::granted);
+  desktop.calendar.changed.notify();
+  ASSERT_TRUE(spinUntil([&] { return calendar.upcoming() && todos.items(); }));
+  calendar.setActive(false);
+  todos.setActive(false);
+  EXPECT_FALSE(calendar.upcoming());
+  EXPECT_FALSE(todos.items());
+  const int before = calendarUpdates + todoUpdates;
+  desktop.calendar.changed.notify();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(calendarUpdates + todoUpdates, before);
+}

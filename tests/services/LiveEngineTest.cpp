@@ -1,0 +1,355 @@
+// The live collector over fake desktop services and fixture /proc and /sys folders: how
+// often each reader runs, the smoothing of small changes, the lock, the page of the
+// front application, the launcher badges, the track and its artwork, and the
+// permission requests.
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include "services/LiveEngine.h"
+#include "testing/FakeDesktop.h"
+#include "testing/MemorySettingsStore.h"
+#include "tests/TestSupport.h"
+
+namespace kestrune::services {
+namespace {
+
+using platform::AudioScope;
+
+Module mod(const std::string& type, std::optional<std::string> state = std::nullopt) {
+  Module m;
+  m.id = type + state.value_or("");
+  m.type = type;
+  m.state = std::move(state);
+  return m;
+}
+
+Layout deckOf(std::vector<Module> modules) {
+  Layout deck;
+  deck.pages.push_back(Page{"Main", std::move(modules), std::nullopt});
+  return deck;
+}
+
+std::string statLine(std::uint64_t busy, std::uint64_t idle) {
+  // user nice system idle iowait irq softirq steal
+  return "cpu  " + std::to_string(busy) + " 0 0 " + std::to_string(idle) + " 0 0 0 0 0 0\n";
+}
+
+std::string memInfo(std::uint64_t total, std::uint64_t available) {
+  return "MemTotal: " + std::to_string(total) + " kB\nMemFree: 1 kB\nMemAvailable: " + std::to_string(available) +
+         " kB\n";
+}
+
+class LiveEngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root.write("proc/stat", statLine(100, 900));
+    root.write("proc/meminfo", memInfo(1000, 500));
+    root.mkdir("sys/class/power_supply");
+    engine = std::make_unique<LiveEngine>(LiveEngine::Sources{
+        .session = desktop.session,
+        .workspace = desktop.workspace,
+        .audio = desktop.audio,
+        .players = desktop.players,
+        .badges = desktop.badges,
+        .appearance = desktop.appearance,
+        .location = desktop.location,
+        .http = desktop.http,
+        .settings = settings,
+        .clock = clock,
+        .agents = nullptr,
+        .permissionBook = &book,
+        .keepAwakeOn = [this] { return keepAwake; },
+        .root = root.path(),
+        .diskPath = root.path(),
+        .artworkHost = "art.example",
+    });
+    engine->changed.subscribe([this](const LiveState&) { ++changes; });
+    engine->artChanged.subscribe(
+        [this](const std::string& key, const std::string& b64) { arts.emplace_back(key, b64); });
+  }
+
+  // Runs the event loop until the condition holds or 5 s passed.
+  bool waitUntil(const std::function<bool()>& condition) {
+    QElapsedTimer t;
+    t.start();
+    while (!condition() && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return condition();
+  }
+
+  int argc = 0;
+  QCoreApplication app{argc, nullptr};
+  kestrune::testing::TempFolder root;
+  platform::FakeDesktop desktop;
+  platform::MemorySettingsStore settings;
+  Permissions::Book book{settings};
+  platform::FakeClock clock{0, 1000};
+  bool keepAwake = false;
+  std::unique_ptr<LiveEngine> engine;
+  int changes = 0;
+  std::vector<std::pair<std::string, std::string>> arts;
+};
+
+TEST_F(LiveEngineTest, ProcessorAndMemoryFollowTheirIntervalAndIgnoreJitter) {
+  engine->setNeeds(deckOf({mod("stats")}));
+  engine->start();
+  // The first read only stores the processor counters.
+  EXPECT_EQ(engine->state().cpu, std::nullopt);
+  EXPECT_EQ(engine->state().mem, 0.5);
+  int before = changes;
+
+  struct Step {
+    const char* what;
+    double advance;
+    std::uint64_t busy, idle, available;
+    std::optional<double> cpu, mem;
+    bool changed;
+  } steps[] = {
+      {"too soon: nothing is read", 1.0, 300, 1100, 100, std::nullopt, 0.5, false},
+      {"3 s after the first read: the load over the interval", 2.0, 400, 1200, 100, 0.5, 0.9, true},
+      {"jitter below 0.02 keeps the values", 3.0, 501, 1300, 110, 0.5, 0.9, false},
+      {"a real change is taken", 3.0, 801, 1400, 300, 0.75, 0.7, true},
+      {"too soon again: nothing sent", 1.0, 1000, 1400, 900, 0.75, 0.7, false},
+  };
+  for (const auto& s : steps) {
+    root.write("proc/stat", statLine(s.busy, s.idle));
+    root.write("proc/meminfo", memInfo(1000, s.available));
+    clock.advance(s.advance);
+    engine->tick();
+    EXPECT_EQ(engine->state().cpu, s.cpu) << s.what;
+    EXPECT_EQ(engine->state().mem, s.mem) << s.what;
+    EXPECT_EQ(changes, before + (s.changed ? 1 : 0)) << s.what;
+    before = changes;
+  }
+}
+
+TEST_F(LiveEngineTest, BatteryAndDiskAreReadAMinuteApart) {
+  root.write("sys/class/power_supply/BAT0/type", "Battery");
+  root.write("sys/class/power_supply/BAT0/capacity", "80");
+  root.write("sys/class/power_supply/BAT0/status", "Charging");
+  engine->setNeeds(deckOf({mod("stats")}));
+  engine->start();
+  EXPECT_EQ(engine->state().battery, 0.8);
+  EXPECT_EQ(engine->state().charging, true);
+  ASSERT_TRUE(engine->state().disk);
+  EXPECT_GE(*engine->state().disk, 0.0);
+
+  root.write("sys/class/power_supply/BAT0/capacity", "60");
+  root.write("sys/class/power_supply/BAT0/status", "Discharging");
+  clock.advance(58);
+  engine->tick();
+  EXPECT_EQ(engine->state().battery, 0.8);
+  clock.advance(1);
+  engine->tick();
+  EXPECT_EQ(engine->state().battery, 0.6);
+  EXPECT_EQ(engine->state().charging, false);
+
+  // A battery that goes away takes its fields with it; without stats nothing is read.
+  std::filesystem::remove_all(root.path() / "sys/class/power_supply/BAT0");
+  clock.advance(59);
+  engine->tick();
+  EXPECT_EQ(engine->state().battery, std::nullopt);
+  EXPECT_EQ(engine->state().charging, std::nullopt);
+  engine->setNeeds(deckOf({}));
+  engine->refresh();
+  EXPECT_EQ(engine->state().disk, std::nullopt);
+  EXPECT_EQ(engine->state().mem, std::nullopt);
+}
+
+TEST_F(LiveEngineTest, LockKeepsThePageOfTheFrontApplication) {
+  engine->setNeeds(deckOf({}));
+  engine->setAppPages({{"Notes", "Writing"}});
+  engine->start();
+  EXPECT_EQ(engine->state().locked, false);
+  EXPECT_EQ(engine->state().page, std::nullopt);
+
+  platform::RunningApp notes;
+  notes.name = "Notes";
+  notes.bundleId = "notes";
+  desktop.workspace.front = notes;
+  engine->refresh();
+  EXPECT_EQ(engine->state().page, "Writing");
+
+  int before = changes;
+  desktop.session.setLocked(true);
+  EXPECT_EQ(changes, before + 1);
+  EXPECT_EQ(engine->state().locked, true);
+  desktop.workspace.front.reset();
+  engine->refresh();
+  EXPECT_EQ(engine->state().page, "Writing");  // kept while locked
+  desktop.session.setLocked(false);
+  EXPECT_EQ(engine->state().locked, false);
+  EXPECT_EQ(engine->state().page, std::nullopt);
+}
+
+TEST_F(LiveEngineTest, SoundChangesArriveAtOnceAndTicksCopyWhenUnneeded) {
+  engine->setNeeds(deckOf({mod("volume"), mod("key", "output:b"), mod("key", "output:gone"), mod("key", "keepawake")}));
+  desktop.audio.setOutputs({{"a", "A"}, {"b", "B"}}, "a");
+  engine->start();
+  EXPECT_EQ(engine->state().volume, 0.5);
+  EXPECT_EQ(engine->state().on, (std::map<std::string, bool>{
+                                    {"mic", false}, {"outputMute", false}, {"output:b", false}, {"keepawake", false}}));
+
+  desktop.audio.setDevice(AudioScope::output, {0.8, true, true});
+  desktop.audio.setOutputs({{"a", "A"}, {"b", "B"}}, "b");
+  keepAwake = true;
+  int before = changes;
+  desktop.audio.changed.notify();
+  EXPECT_EQ(changes, before + 1);
+  EXPECT_EQ(engine->state().volume, 0.8);
+  EXPECT_EQ(engine->state().on, (std::map<std::string, bool>{
+                                    {"mic", false}, {"outputMute", true}, {"output:b", true}, {"keepawake", true}}));
+
+  // A tick never reads the module states; without a sound module it copies the sound.
+  engine->setNeeds(deckOf({mod("key", "keepawake")}));
+  keepAwake = false;
+  desktop.audio.setDevice(AudioScope::output, {0.3, false, true});
+  engine->tick();
+  EXPECT_EQ(engine->state().volume, 0.8);
+  EXPECT_EQ(engine->state().on->at("keepawake"), true);
+  engine->refresh();
+  EXPECT_EQ(engine->state().volume, 0.3);
+  EXPECT_EQ(engine->state().on->at("keepawake"), false);
+}
+
+TEST_F(LiveEngineTest, LauncherBadgesOfMailApplications) {
+  engine->setNeeds(deckOf({mod("mail")}));
+  engine->start();
+  EXPECT_EQ(engine->state().badges, (std::map<std::string, std::int64_t>{}));
+  desktop.badges.set("thunderbird", 7);
+  EXPECT_EQ(engine->state().badges, (std::map<std::string, std::int64_t>{{"mail", 7}}));
+  desktop.badges.set("org.gnome.Evolution.desktop", 3);  // a second mail application adds up
+  EXPECT_EQ(engine->state().badges, (std::map<std::string, std::int64_t>{{"mail", 10}}));
+  desktop.badges.set("org.telegram.desktop", 4);  // a chat application: not wanted here
+  EXPECT_EQ(engine->state().badges, (std::map<std::string, std::int64_t>{{"mail", 10}}));
+  desktop.badges.set("thunderbird", 0);
+  desktop.badges.set("org.gnome.Evolution.desktop", 0);
+  EXPECT_EQ(engine->state().badges, (std::map<std::string, std::int64_t>{}));
+  engine->setNeeds(deckOf({}));
+  engine->refresh();
+  EXPECT_EQ(engine->state().badges, std::nullopt);
+}
+
+platform::PlayerTrack playing(const std::string& title, double position, std::optional<std::string> art) {
+  platform::PlayerTrack p;
+  p.player = "Music";
+  p.track.title = title;
+  p.track.artist = "Band";
+  p.track.position = position;
+  p.track.duration = 200;
+  p.track.playing = true;
+  p.track.app = "Music";
+  p.artUrl = std::move(art);
+  return p;
+}
+
+std::string pngBytes(int side) {
+  QImage image(side, side, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes.toStdString();
+}
+
+TEST_F(LiveEngineTest, TrackIsSmoothedAndItsArtworkReadOnce) {
+  auto art = root.write("cover.png", pngBytes(40));
+  desktop.players.setPlayers({"Music"}, {playing("Song", 10, "file://" + art.string())});
+  engine->setNeeds(deckOf({mod("nowplaying")}));
+  engine->start();
+  ASSERT_TRUE(waitUntil([&] { return engine->state().track.has_value() && !arts.empty(); }));
+  EXPECT_EQ(engine->state().track->title, "Song");
+  EXPECT_EQ(arts.size(), 1u);
+  EXPECT_EQ(arts[0].first, trackKey(*engine->state().track));
+  EXPECT_EQ(engine->art(), arts[0]);
+
+  // Polled 3 s later where it should be: the sent track stays.
+  clock.advance(3);
+  desktop.players.setPlayers({"Music"}, {playing("Song", 13.5, "file://" + art.string())});
+  int before = changes;
+  engine->tick();
+  ASSERT_TRUE(waitUntil([&] { return !engine->pollInFlight(); }));
+  EXPECT_EQ(engine->state().track->position, 10);
+  EXPECT_EQ(changes, before);
+
+  // A new track replaces it at once; its oversize artwork file is refused.
+  std::string big(2'000'001, 'x');
+  auto bigArt = root.write("big.png", big);
+  clock.advance(2);
+  desktop.players.setPlayers({"Music"}, {playing("Other", 0, "file://" + bigArt.string())});
+  engine->tick();
+  ASSERT_TRUE(waitUntil([&] { return engine->state().track && engine->state().track->title == "Other"; }));
+  QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
+  EXPECT_EQ(arts.size(), 1u);
+  EXPECT_EQ(engine->art(), arts[0]);  // the last good artwork stays
+}
+
+TEST_F(LiveEngineTest, ArtworkDownloadsOnlyFromTheImageHost) {
+  struct Case {
+    const char* url;
+    bool fetched;
+  } cases[] = {
+      {"https://art.example/cover", true},        {"http://art.example/cover", false},
+      {"https://art.example:444/cover", false},   {"https://user@art.example/cover", false},
+      {"https://elsewhere.example/cover", false},
+  };
+  engine->setNeeds(deckOf({mod("nowplaying")}));
+  engine->start();
+  int n = 0;
+  for (const auto& c : cases) {
+    clock.advance(2);
+    desktop.players.setPlayers({"Music"}, {playing("Song " + std::to_string(++n), 0, std::string(c.url))});
+    engine->tick();
+    ASSERT_TRUE(waitUntil(
+        [&] { return engine->state().track && engine->state().track->title == "Song " + std::to_string(n); }));
+    auto pending = desktop.http.pending();
+    EXPECT_EQ(pending.size(), c.fetched ? 1u : 0u) << c.url;
+    if (!c.fetched || pending.empty()) continue;
+    EXPECT_FALSE(pending[0].followRedirects);
+    EXPECT_EQ(pending[0].maxBodyBytes, 2'000'000u);
+    platform::HttpReply reply;
+    reply.status = 200;
+    reply.body = pngBytes(600);
+    ASSERT_TRUE(desktop.http.answer(c.url, reply));
+    ASSERT_TRUE(waitUntil([&] { return !arts.empty(); }));
+    QImage shrunk;
+    ASSERT_TRUE(shrunk.loadFromData(QByteArray::fromBase64(QByteArray::fromStdString(arts.back().second))));
+    EXPECT_EQ(std::max(shrunk.width(), shrunk.height()), 300);
+  }
+}
+
+TEST_F(LiveEngineTest, PermissionRequests) {
+  engine->start();
+  struct Case {
+    const char* row;
+    bool calledAtOnce;
+  } cases[] = {{"accessibility", true}, {"calendar", true}, {"music", true}, {"nonsense", true}};
+  for (const auto& c : cases) {
+    int done = 0;
+    engine->request(c.row, [&] { ++done; });
+    EXPECT_EQ(done, c.calledAtOnce ? 1 : 0) << c.row;
+  }
+  EXPECT_EQ(settings.flag(Permissions::askedAccessibilityKey), true);
+  EXPECT_TRUE(book.lastStatus().empty());  // Music was not running: nothing asked
+
+  desktop.players.setPlayers({"Music"}, {std::nullopt});
+  int done = 0;
+  engine->request("music", [&] { ++done; });
+  EXPECT_EQ(done, 1);
+  EXPECT_EQ(book.state(Permissions::Row::music, {}), Permissions::State::granted);
+  EXPECT_EQ(settings.flag(Permissions::automationKey(Permissions::Row::music)), true);
+
+  // Location: an undecided status asks for a position; the answer completes the request.
+  engine->request("location", [&] { ++done; });
+  EXPECT_EQ(done, 2);
+  desktop.location.accessState = platform::LocationAccess::denied;
+  engine->request("location", [&] { ++done; });
+  EXPECT_EQ(done, 3);
+}
+
+}  // namespace
+}  // namespace kestrune::services
