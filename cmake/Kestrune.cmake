@@ -193,6 +193,13 @@ if(KESTRUNE_TESTS)
     set_tests_properties(cli.${name} PROPERTIES ENVIRONMENT
       "DEVTOOL=$<TARGET_FILE:kestrune-devtool>;KESTRUNE=$<TARGET_FILE:kestrune>;TESTHOST=${CMAKE_BINARY_DIR}/kestrune-testhost;XSHOT=$<TARGET_FILE:test_xshot>;SOURCE_DIR=${CMAKE_SOURCE_DIR};BUILD_DIR=${CMAKE_BINARY_DIR};QT_QPA_PLATFORM=offscreen;KESTRUNE_TEST_QUIET=1"
       LABELS cli)
+    if(KESTRUNE_SANITIZE MATCHES "address")
+      # Allocations made inside Qt are traced past its frames (it has no frame pointers),
+      # so that a leak report names the function, and a suppression can name one function
+      # rather than a whole library. Costly, so only for the program run whole here.
+      set_tests_properties(cli.${name} PROPERTIES ENVIRONMENT_MODIFICATION
+        "ASAN_OPTIONS=string_append::fast_unwind_on_malloc=0:malloc_context_size=16")
+    endif()
   endforeach()
   # The whole program with its own buses, daemons and X server keeps to its time limits
   # only when the machine is not saturated by the other tests: these run on their own.

@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QShortcut>
 #include <QTest>
 
@@ -142,9 +143,11 @@ TEST(HotkeyRecorder, StartsOnClickSpaceReturnOrAccessibilityPressAndStopsOnLosin
   box->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
   EXPECT_TRUE(recorder->isRecording());
 
-  // A rebuild (any commit or selection) ends the recording.
+  // A rebuild (any commit or selection) ends the recording; the rebuilt inspector may have
+  // replaced the recorder, so it is watched rather than kept.
+  QPointer<HotkeyRecorder> watched(recorder);
   h.select("spotlight");
-  EXPECT_FALSE(recorder->isRecording());
+  EXPECT_TRUE(watched.isNull() || !watched->isRecording());
 }
 
 TEST(HotkeyRecorder, IdleTabMovesTheFocusOn) {
