@@ -31,7 +31,7 @@
 #include "services/DesktopMenus.h"
 #include "services/DesktopPresses.h"
 #include "services/LiveEngine.h"
-#include "services/MainThread.h"
+#include "platform/MainThread.h"
 #include "services/QuoteFeed.h"
 #include "services/ReminderCompleter.h"
 #include "services/SystemPermissions.h"
@@ -76,8 +76,8 @@ Neighbours makeDesktopServices(DesktopBackends& d, platform::SettingsStore& sett
       .workspace = *d.workspace,
       .menus = *d.menus,
       .processes = *d.processes,
-      .runOnMain = services::runOnMain,
-      .runInBackground = services::runInPool,
+      .runOnMain = platform::runOnMain,
+      .runInBackground = platform::runInPool,
       .ownPid = static_cast<std::int64_t>(::getpid()),
   });
 

@@ -3,23 +3,19 @@
 // thread pool; its result comes back to the main thread with a queued call. The work
 // gets only copied values; the result handler checks for itself that its objects still
 // exist.
-#include <QCoreApplication>
-#include <QMetaObject>
-#include <QThreadPool>
-
 #include <functional>
 #include <memory>
 #include <utility>
+
+#include "platform/MainThread.h"
 
 namespace kestrune {
 
 template <typename Result>
 void runInBackground(std::function<Result()> work, std::function<void(Result)> done) {
-  QThreadPool::globalInstance()->start([work = std::move(work), done = std::move(done)]() mutable {
+  platform::runInPool([work = std::move(work), done = std::move(done)]() mutable {
     auto result = std::make_shared<Result>(work());
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [done = std::move(done), result] { done(std::move(*result)); },
-        Qt::QueuedConnection);
+    platform::postToMain([done = std::move(done), result] { done(std::move(*result)); });
   });
 }
 

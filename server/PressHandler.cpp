@@ -1,9 +1,6 @@
 #include "server/PressHandler.h"
 
 #include <QPointer>
-#include <QThreadPool>
-
-#include <QCoreApplication>
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +9,7 @@
 #include "live/SystemReaders.h"
 #include "model/Log.h"
 #include "model/Vocabulary.h"
+#include "platform/MainThread.h"
 
 namespace kestrune {
 
@@ -77,16 +75,13 @@ void Press::runKeyAction(const Action& action, const std::string& id, const std:
     LiveService* service = &live;
     std::shared_ptr<ActionService> actions = this->actions;
     std::string value = action.value;
-    QThreadPool::globalInstance()->start([alive, server, service, actions, value] {
+    platform::runInPool([alive, server, service, actions, value] {
       auto error = actions->runSystemAction(value);
-      QMetaObject::invokeMethod(
-          QCoreApplication::instance(),
-          [alive, server, service, error] {
-            if (!alive) return;
-            if (error) server->broadcast(notice(*error));
-            service->refresh();
-          },
-          Qt::QueuedConnection);
+      platform::postToMain([alive, server, service, error] {
+        if (!alive) return;
+        if (error) server->broadcast(notice(*error));
+        service->refresh();
+      });
     });
     return;
   }
@@ -192,14 +187,11 @@ void Press::shortcuts(const Message& m) {
   std::vector<std::string> path = *m.path;
   PressService* service = &device;
   QPointer<QObject> alive(&s.guard());
-  QThreadPool::globalInstance()->start([alive, service, app, path, key] {
+  platform::runInPool([alive, service, app, path, key] {
     if (!service->pressMenuItem(app, path)) return;
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [alive, service, key, path] {
-          if (alive) service->recordShortcutUse(key, path);
-        },
-        Qt::QueuedConnection);
+    platform::postToMain([alive, service, key, path] {
+      if (alive) service->recordShortcutUse(key, path);
+    });
   });
 }
 

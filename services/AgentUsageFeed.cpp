@@ -13,7 +13,7 @@
 #include "platform/Clock.h"
 #include "platform/HttpClient.h"
 #include "platform/SettingsStore.h"
-#include "services/MainThread.h"
+#include "platform/MainThread.h"
 
 namespace kestrune::services {
 
@@ -36,7 +36,7 @@ std::optional<std::pair<int, std::string>> getOnMainThread(platform::HttpClient&
   auto reply = std::make_shared<std::promise<std::optional<std::pair<int, std::string>>>>();
   auto answer = reply->get_future();
   if (!QCoreApplication::instance()) return std::nullopt;
-  postToMain([&http, request, reply, alive] {
+  platform::postToMain([&http, request, reply, alive] {
     if (!*alive) return reply->set_value(std::nullopt);
     http.send(request, [reply](const platform::HttpReply& r) {
       if (r.error)
@@ -95,7 +95,7 @@ void AgentUsageFeed::refresh(bool dropCached) {
   std::weak_ptr<bool> alive = alive_;
   queue_.async([this, worker = worker_, alive, dropCached] {
     if (dropCached) worker->collector.clearClaudeCache();
-    postToMain([this, alive, list = worker->collector.collect()]() mutable {
+    platform::postToMain([this, alive, list = worker->collector.collect()]() mutable {
       auto live = alive.lock();
       if (!live || !*live) return;
       bool changed = board_.apply(std::move(list));

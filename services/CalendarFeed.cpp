@@ -1,7 +1,7 @@
 #include "services/CalendarFeed.h"
 
 #include "live/CalendarRules.h"
-#include "services/MainThread.h"
+#include "platform/MainThread.h"
 
 namespace kestrune::services {
 
@@ -50,7 +50,7 @@ void CalendarFeed::refresh() {
     if (granted)
       for (const auto& e : store.events(now, now + calendarWindowSeconds))
         events.push_back(eventInfo(e.title, e.start, e.end, e.allDay, cgColorHex(e.color)));
-    postToMain([this, alive, seq, granted, events = std::move(events), now] {
+    platform::postToMain([this, alive, seq, granted, events = std::move(events), now] {
       if (auto a = alive.lock(); a && *a) answered(seq, granted, events, now);
     });
   });

@@ -1,17 +1,17 @@
 #include "services/DesktopActions.h"
 
 #include "actions/OneShotAction.h"
-#include "services/MainThread.h"
+#include "platform/MainThread.h"
 
 namespace kestrune::services {
 
 std::shared_ptr<DesktopActions> DesktopActions::create(actions::ActionPlatform platform) {
   std::shared_ptr<DesktopActions> self(new DesktopActions(std::move(platform)));
   std::weak_ptr<DesktopActions> weak = self;
-  self->platform_.runOnMain = [](const std::function<void()>& job) { services::runOnMain(job); };
+  self->platform_.runOnMain = [](const std::function<void()>& job) { platform::runOnMain(job); };
   // A background job (a menu key) keeps the runner, and so the platform it uses, alive.
   self->platform_.runInBackground = [weak](std::function<void()> job) {
-    if (auto alive = weak.lock()) runInPool([alive, job = std::move(job)] { job(); });
+    if (auto alive = weak.lock()) platform::runInPool([alive, job = std::move(job)] { job(); });
   };
   return self;
 }

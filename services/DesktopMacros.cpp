@@ -1,14 +1,14 @@
 #include "services/DesktopMacros.h"
 
 #include "actions/MacroStep.h"
-#include "services/MainThread.h"
+#include "platform/MainThread.h"
 
 namespace kestrune::services {
 
 DesktopMacros::DesktopMacros(std::shared_ptr<DesktopActions> actions) : actions_(std::move(actions)) {
   actions::MacroRunnerServices services;
-  services.postToMain = [](std::function<void()> job) { postToMain(std::move(job)); };
-  services.runOnMain = [](const std::function<void()>& job) { runOnMain(job); };
+  services.postToMain = [](std::function<void()> job) { platform::postToMain(std::move(job)); };
+  services.runOnMain = [](const std::function<void()>& job) { platform::runOnMain(job); };
   std::weak_ptr<DesktopActions> weak = actions_;
   services.mayPostKeys = [weak] {
     auto alive = weak.lock();

@@ -2,14 +2,14 @@
 
 #include "actions/MenuKey.h"
 #include "actions/MenuWalk.h"
-#include "services/MainThread.h"
+#include "platform/MainThread.h"
 
 namespace kestrune::services {
 
 DesktopMenus::DesktopMenus(platform::MenuReader& reader, platform::Workspace& workspace,
                            actions::MainThreadHop runOnMain)
     : reader_(reader), workspace_(workspace), runOnMain_(std::move(runOnMain)) {
-  if (!runOnMain_) runOnMain_ = [](const std::function<void()>& job) { services::runOnMain(job); };
+  if (!runOnMain_) runOnMain_ = [](const std::function<void()>& job) { platform::runOnMain(job); };
 }
 
 actions::MenuRead DesktopMenus::readMenus(const std::string& name) {

@@ -13,7 +13,7 @@ namespace kestrune::services {
 
 class DesktopMenus : public MenuService {
  public:
-  // runOnMain: how the workspace is reached from a worker (by default services::runOnMain).
+  // runOnMain: how the workspace is reached from a worker (by default platform::runOnMain).
   DesktopMenus(platform::MenuReader& reader, platform::Workspace& workspace,
                actions::MainThreadHop runOnMain = nullptr);
   actions::MenuRead readMenus(const std::string& name) override;

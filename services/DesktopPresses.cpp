@@ -3,14 +3,14 @@
 #include "actions/MenuKey.h"
 #include "actions/MenuWalk.h"
 #include "actions/ShortcutUsage.h"
-#include "services/MainThread.h"
+#include "platform/MainThread.h"
 
 namespace kestrune::services {
 
 using platform::AudioScope;
 
 DesktopPresses::DesktopPresses(PressPlatform platform) : p_(std::move(platform)) {
-  if (!p_.runOnMain) p_.runOnMain = [](const std::function<void()>& job) { services::runOnMain(job); };
+  if (!p_.runOnMain) p_.runOnMain = [](const std::function<void()>& job) { platform::runOnMain(job); };
 }
 
 void DesktopPresses::sendPlayerCommand(const std::string& command, const std::string& player) {

@@ -22,7 +22,7 @@ struct PressPlatform {
   platform::SettingsStore& settings;
   // Lets the next refresh read the player at once (the live collector's).
   std::function<void()> forgetTrackRead;
-  // How the workspace is reached from a worker; by default services::runOnMain.
+  // How the workspace is reached from a worker; by default platform::runOnMain.
   actions::MainThreadHop runOnMain;
 };
 

@@ -5,7 +5,7 @@
 
 #include "model/LiveState.h"
 #include "services/LauncherBadges.h"
-#include "services/MainThread.h"
+#include "platform/MainThread.h"
 #include "services/NowPlayingReader.h"
 
 namespace kestrune::services {
@@ -264,7 +264,7 @@ void LiveEngine::readTrack(LiveState& next, double now) {
   auto& players = sources_.players;
   queue_.async([this, alive, &players] {
     auto polled = readNowPlaying(players);
-    postToMain([this, alive, polled = std::move(polled)]() mutable {
+    platform::postToMain([this, alive, polled = std::move(polled)]() mutable {
       if (auto a = alive.lock(); a && *a) takePolled(std::move(polled.track), std::move(polled.artUrl));
     });
   });
@@ -284,7 +284,7 @@ void LiveEngine::askArtwork(const Track& track) {
   const std::string url = *artUrl_;
   std::weak_ptr<bool> alive = alive_;
   auto deliver = [this, alive, key](std::optional<std::string> b64) {
-    postToMain([this, alive, key, b64 = std::move(b64)]() mutable {
+    platform::postToMain([this, alive, key, b64 = std::move(b64)]() mutable {
       if (auto a = alive.lock(); a && *a) artArrived(key, std::move(b64));
     });
   };

@@ -2,15 +2,15 @@
 
 #include "model/Log.h"
 #include "platform/CalendarStore.h"
-#include "services/MainThread.h"
+#include "platform/MainThread.h"
 
 namespace kestrune::services {
 
 void ReminderCompleter::completeReminder(const std::string& id) {
   std::weak_ptr<bool> alive = alive_;
-  runInPool([this, &store = store_, alive, id] {
+  platform::runInPool([this, &store = store_, alive, id] {
     auto error = store.completeTodo(id);
-    postToMain([this, alive, failed = error.has_value()] {
+    platform::postToMain([this, alive, failed = error.has_value()] {
       auto live = alive.lock();
       if (!live || !*live) return;
       // The store's text may quote the reminder: not logged.

@@ -1,6 +1,6 @@
 #include "services/TodoFeed.h"
 
-#include "services/MainThread.h"
+#include "platform/MainThread.h"
 
 namespace kestrune::services {
 
@@ -46,7 +46,7 @@ void TodoFeed::fetch() {
     if (granted)
       for (const auto& facts : store.openTodos())
         if (auto entry = todoItem(facts)) entries.push_back(std::move(*entry));
-    postToMain([this, alive, seq, granted, entries = std::move(entries)] {
+    platform::postToMain([this, alive, seq, granted, entries = std::move(entries)] {
       if (auto a = alive.lock(); a && *a) answered(seq, granted, entries);
     });
   });

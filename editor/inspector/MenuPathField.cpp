@@ -7,7 +7,7 @@
 
 #include "editor/inspector/InspectorControls.h"
 #include "server/MenuService.h"
-#include "services/MainThread.h"
+#include "platform/MainThread.h"
 
 namespace kestrune::editor {
 
@@ -18,7 +18,7 @@ QLineEdit* makeMenuPathField(const std::string& text, const std::string& app, Me
   QPointer<QLineEdit> watched(field);
   // Reading another program's menus blocks on it: off the main thread, and the answer
   // is dropped when the field is gone by then.
-  services::runInPool([menus, app, watched] {
+  platform::runInPool([menus, app, watched] {
     auto read = menus->readMenus(app);
     QStringList paths;
     for (const auto& entry : read.entries) {
@@ -26,7 +26,7 @@ QLineEdit* makeMenuPathField(const std::string& text, const std::string& app, Me
       for (const auto& title : entry.path) titles << QString::fromStdString(title);
       paths << titles.join(QStringLiteral(" > "));
     }
-    services::postToMain([watched, paths] {
+    platform::postToMain([watched, paths] {
       if (!watched || paths.isEmpty()) return;
       auto* completer = new QCompleter(new QStringListModel(paths, watched), watched);
       completer->setCaseSensitivity(Qt::CaseInsensitive);

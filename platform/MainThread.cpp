@@ -1,4 +1,4 @@
-#include "services/MainThread.h"
+#include "platform/MainThread.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -10,7 +10,7 @@
 #include <memory>
 #include <mutex>
 
-namespace kestrune::services {
+namespace kestrune::platform {
 
 namespace {
 
@@ -22,6 +22,15 @@ struct Hop {
   bool abandoned = false;
 };
 
+// Jobs cross threads through Qt's event queue and thread pool, ordered by Qt's own locks,
+// which thread checkers cannot see (Qt is not built for them). Each hand-off also passes
+// through this mutex: the sender holds it while Qt takes the job, the receiver takes it
+// before the job runs. That costs one uncontended lock and makes the order the locks give
+// visible to ThreadSanitizer, so a race it reports in our code is a real one.
+std::mutex handoff;
+
+void received() { std::lock_guard lock(handoff); }
+
 }  // namespace
 
 void runOnMain(const std::function<void()>& job) {
@@ -31,9 +40,11 @@ void runOnMain(const std::function<void()>& job) {
     return;
   }
   auto hop = std::make_shared<Hop>();
+  std::unique_lock sending(handoff);
   QMetaObject::invokeMethod(
       app,
       [hop, &job] {
+        received();
         std::lock_guard lock(hop->mutex);
         if (hop->abandoned) return;
         job();
@@ -41,6 +52,7 @@ void runOnMain(const std::function<void()>& job) {
         hop->changed.notify_all();
       },
       Qt::QueuedConnection);
+  sending.unlock();
   std::unique_lock lock(hop->mutex);
   while (!hop->done) {
     if (hop->changed.wait_for(lock, std::chrono::milliseconds(50)) == std::cv_status::timeout &&
@@ -52,9 +64,24 @@ void runOnMain(const std::function<void()>& job) {
 }
 
 void postToMain(std::function<void()> job) {
-  if (auto* app = QCoreApplication::instance()) QMetaObject::invokeMethod(app, std::move(job), Qt::QueuedConnection);
+  auto* app = QCoreApplication::instance();
+  if (!app) return;
+  std::lock_guard sending(handoff);
+  QMetaObject::invokeMethod(
+      app,
+      [job = std::move(job)] {
+        received();
+        job();
+      },
+      Qt::QueuedConnection);
 }
 
-void runInPool(std::function<void()> job) { QThreadPool::globalInstance()->start(std::move(job)); }
+void runInPool(std::function<void()> job) {
+  std::lock_guard sending(handoff);
+  QThreadPool::globalInstance()->start([job = std::move(job)] {
+    received();
+    job();
+  });
+}
 
-}  // namespace kestrune::services
+}  // namespace kestrune::platform

@@ -4,7 +4,7 @@
 // on Qt's global thread pool.
 #include <functional>
 
-namespace kestrune::services {
+namespace kestrune::platform {
 
 // Runs the job on the main thread and returns once it ran. On the main thread it runs
 // at once. When the application is closing down the job is dropped instead, so a worker
@@ -15,4 +15,4 @@ void postToMain(std::function<void()> job);
 // Starts the job on Qt's global thread pool.
 void runInPool(std::function<void()> job);
 
-}  // namespace kestrune::services
+}  // namespace kestrune::platform
