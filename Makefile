@@ -24,8 +24,12 @@ all: build
 deps:
 	@bash scripts/install-deps.sh
 
+# The program and its tests are optimised without debug information and compiled in
+# batches of sources (unity build), the tests over one precompiled header: that halves
+# the time of a build from scratch, which is what a fresh clone and CI pay.
 build: deps
-	@cmake -S . -B $(BUILD) $(call generator,$(BUILD)) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRUNE_WERROR=ON $(CCACHE) >/dev/null
+	@cmake -S . -B $(BUILD) $(call generator,$(BUILD)) -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+	  -DCMAKE_UNITY_BUILD=ON -DKESTRUNE_TEST_PCH=ON -DKESTRUNE_WERROR=ON $(CCACHE) >/dev/null
 	@cmake --build $(BUILD) -j$(JOBS)
 
 run: build
@@ -41,7 +45,7 @@ bench: build
 	@bash scripts/run-bench.sh $(BUILD)
 
 fuzz: deps
-	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(call generator,$(FUZZ_BUILD)) -DKESTRUNE_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CCACHE) >/dev/null
+	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(call generator,$(FUZZ_BUILD)) -DKESTRUNE_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_UNITY_BUILD=ON $(CCACHE) >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j$(JOBS)
 	@bash scripts/run-fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
