@@ -12,8 +12,8 @@
 #include "model/FileUtil.h"
 #include "platform/Clock.h"
 #include "platform/HttpClient.h"
-#include "platform/SettingsStore.h"
 #include "platform/MainThread.h"
+#include "platform/SettingsStore.h"
 
 namespace kestrune::services {
 

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "model/LiveState.h"
-#include "services/LauncherBadges.h"
 #include "platform/MainThread.h"
+#include "services/LauncherBadges.h"
 #include "services/NowPlayingReader.h"
 
 namespace kestrune::services {

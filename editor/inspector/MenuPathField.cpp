@@ -6,8 +6,8 @@
 #include <QStringListModel>
 
 #include "editor/inspector/InspectorControls.h"
-#include "server/MenuService.h"
 #include "platform/MainThread.h"
+#include "server/MenuService.h"
 
 namespace kestrune::editor {
 

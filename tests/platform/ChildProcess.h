@@ -65,7 +65,7 @@ class ChildProcess {
  public:
   ChildProcess() = default;
   ChildProcess(std::vector<std::string> argv, const std::vector<std::string>& env = {},
-              const std::string& logFile = {}) {
+               const std::string& logFile = {}) {
     pid_ = detail::spawn(std::move(argv), env, -1, logFile);
   }
   // Takes over a child started elsewhere.

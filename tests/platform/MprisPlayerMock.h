@@ -78,9 +78,9 @@ class MprisPlayerMock {
     if (setup.length) p["length"] = *setup.length;
     if (setup.trackId) p["trackId"] = *setup.trackId;
     if (setup.artUrl) p["artUrl"] = *setup.artUrl;
-    process_ =
-        ChildProcess({"/usr/bin/python3", "-m", "dbusmock", "--template", file.string(), "-p", p.dump()},
-                    {"DBUS_SESSION_BUS_ADDRESS=" + busAddress}, (folder / ("mpris_" + setup.suffix + ".log")).string());
+    process_ = ChildProcess({"/usr/bin/python3", "-m", "dbusmock", "--template", file.string(), "-p", p.dump()},
+                            {"DBUS_SESSION_BUS_ADDRESS=" + busAddress},
+                            (folder / ("mpris_" + setup.suffix + ".log")).string());
     auto bus = connection();
     for (int i = 0; i < 200 && process_.running(); ++i) {
       if (bus.interface()->isServiceRegistered(QString::fromStdString(busName)).value()) {

@@ -42,11 +42,11 @@ class PulseServer {
     stop();
     process_ =
         ChildProcess({"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit",
-                     "--use-pid-file=no", "--load=module-native-protocol-unix auth-anonymous=1",
-                     "--load=module-null-sink sink_name=speakers sink_properties=device.description=Speakers",
-                     "--load=module-null-sink sink_name=headphones sink_properties=device.description=Headphones",
-                     "--load=module-null-source source_name=mic description=Mic"},
-                    environment(), (root_ / "pulseaudio.log").string());
+                      "--use-pid-file=no", "--load=module-native-protocol-unix auth-anonymous=1",
+                      "--load=module-null-sink sink_name=speakers sink_properties=device.description=Speakers",
+                      "--load=module-null-sink sink_name=headphones sink_properties=device.description=Headphones",
+                      "--load=module-null-source source_name=mic description=Mic"},
+                     environment(), (root_ / "pulseaudio.log").string());
     for (int i = 0; i < 200; ++i) {
       if (!process_.running()) return false;
       if (pactl({"info"}).status == 0) return true;

@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "platform/SecureRandom.h"
-#include "testing/MemorySecretStore.h"
 #include "platform/linux/LibsecretStore.h"
+#include "testing/MemorySecretStore.h"
 
 using namespace kestrune::platform;
 

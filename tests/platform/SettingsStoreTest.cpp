@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "testing/MemorySettingsStore.h"
 #include "platform/linux/JsonSettingsStore.h"
+#include "testing/MemorySettingsStore.h"
 
 using namespace kestrune::platform;
 namespace fs = std::filesystem;

@@ -3,9 +3,9 @@
 #include <cerrno>
 
 #include "platform/SecureRandom.h"
+#include "server/PairedStore.h"
 #include "testing/MemorySecretStore.h"
 #include "testing/MemorySettingsStore.h"
-#include "server/PairedStore.h"
 
 using namespace kestrune;
 using platform::MemorySecretStore;
