@@ -22,7 +22,7 @@ packages=(
   gir1.2-ecal-2.0 gir1.2-edataserver-1.2 gir1.2-ical-3.0
   qt6-positioning-dev libqt6positioning6-plugins
   xclip xsel
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   procps binutils
 )
 
