@@ -126,9 +126,14 @@ if(KESTRUNE_TESTS)
   option(KESTRUNE_TEST_PCH "Precompile the headers every test includes" OFF)
   set(TEST_DEFINITIONS KESTRUNE_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KESTRUNE_BINARY_DIR="${CMAKE_BINARY_DIR}")
   set(TEST_LIBRARIES kestrune_testing kestrune_app kestrune_editor kestrune_selfcheck Qt6::Test GTest::gtest GTest::gtest_main GTest::gmock)
+  # The tests' own code is compiled unoptimised: what they exercise is the optimised
+  # libraries, and optimising the test bodies (large functions of assertion macros) cost
+  # more than half of each build, above all under the sanitizers.
+  set(TEST_COMPILE_OPTIONS -O0)
   if(KESTRUNE_TEST_PCH)
     # An executable like the tests (position-independent the same way), owning the header.
     add_executable(kestrune_test_pch ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+    target_compile_options(kestrune_test_pch PRIVATE ${TEST_COMPILE_OPTIONS})
     target_link_libraries(kestrune_test_pch PRIVATE ${TEST_LIBRARIES})
     target_compile_definitions(kestrune_test_pch PRIVATE ${TEST_DEFINITIONS})
     target_precompile_headers(kestrune_test_pch PRIVATE
@@ -143,6 +148,7 @@ if(KESTRUNE_TESTS)
       set_target_properties(test_${area} PROPERTIES UNITY_BUILD OFF)
       target_link_libraries(test_${area} PRIVATE ${TEST_LIBRARIES})
       target_compile_definitions(test_${area} PRIVATE ${TEST_DEFINITIONS})
+      target_compile_options(test_${area} PRIVATE ${TEST_COMPILE_OPTIONS})
       # The platform tests compile against the C libraries' flags too (glib's -pthread),
       # which a shared precompiled header must match: they compile without it.
       if(KESTRUNE_TEST_PCH AND NOT area STREQUAL "platform")

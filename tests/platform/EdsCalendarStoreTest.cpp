@@ -70,7 +70,9 @@ class Eds {
     e_source_write_sync(source, nullptr, &error);
     EXPECT_FALSE(error) << error->message;
     g_clear_error(&error);
-    EClient* client = e_cal_client_connect_sync(source, type, 10, nullptr, &error);
+    // Not waiting for the backend to call itself connected: local calendars work at once,
+    // and without a network monitor that wait runs out its full time.
+    EClient* client = e_cal_client_connect_sync(source, type, static_cast<guint32>(-1), nullptr, &error);
     g_clear_error(&error);
     g_object_unref(source);
     return client ? E_CAL_CLIENT(client) : nullptr;

@@ -15,6 +15,8 @@ gi.require_version('ECal', '2.0')
 gi.require_version('ICalGLib', '3.0')
 from gi.repository import ECal, EDataServer, ICalGLib  # noqa: E402
 
+NO_WAIT = 0xFFFFFFFF  # (guint32) -1
+
 
 def client(kind):
     registry = EDataServer.SourceRegistry.new_sync(None)
@@ -22,7 +24,9 @@ def client(kind):
         source, source_type = registry.ref_source('system-calendar'), ECal.ClientSourceType.EVENTS
     else:
         source, source_type = registry.ref_source('system-task-list'), ECal.ClientSourceType.TASKS
-    return ECal.Client.connect_sync(source, source_type, 30, None)
+    # Not waiting for the backend to call itself connected: local calendars work at once,
+    # and in a session without a network monitor that wait runs out its full time.
+    return ECal.Client.connect_sync(source, source_type, NO_WAIT, None)
 
 
 def main():
@@ -35,6 +39,7 @@ def main():
             ok, _ = clients[kind].create_object_sync(component, ECal.OperationFlags.NONE, None)
             if not ok:
                 return 1
+        print('added')
         return 0
     if sys.argv[1] == 'status':
         ok, component = client('tasks').get_object_sync(sys.argv[2], None, None)
