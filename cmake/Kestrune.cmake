@@ -125,7 +125,10 @@ if(KESTRUNE_TESTS)
   # builds (KESTRUNE_TEST_PCH) they share one precompiled header of the heavy headers.
   option(KESTRUNE_TEST_PCH "Precompile the headers every test includes" OFF)
   set(TEST_DEFINITIONS KESTRUNE_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KESTRUNE_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  set(TEST_LIBRARIES kestrune_testing kestrune_app kestrune_editor kestrune_selfcheck Qt6::Test GTest::gtest GTest::gtest_main GTest::gmock)
+  set(TEST_LIBRARIES kestrune_testing Qt6::Widgets Qt6::Test GTest::gtest GTest::gtest_main GTest::gmock)
+  # Only the tests of the windows and of the self-check need those libraries (a sanitizer
+  # run of the other tests builds none of them).
+  set(TEST_LIBRARIES_WINDOWS kestrune_app kestrune_editor kestrune_selfcheck)
   # The tests' own code is compiled unoptimised: what they exercise is the optimised
   # libraries, and optimising the test bodies (large functions of assertion macros) cost
   # more than half of each build, above all under the sanitizers.
@@ -147,6 +150,9 @@ if(KESTRUNE_TESTS)
       add_executable(test_${area} ${TEST_SOURCES})
       set_target_properties(test_${area} PROPERTIES UNITY_BUILD OFF)
       target_link_libraries(test_${area} PRIVATE ${TEST_LIBRARIES})
+      if(area MATCHES "^(app|editor|selfcheck)$")
+        target_link_libraries(test_${area} PRIVATE ${TEST_LIBRARIES_WINDOWS})
+      endif()
       target_compile_definitions(test_${area} PRIVATE ${TEST_DEFINITIONS})
       target_compile_options(test_${area} PRIVATE ${TEST_COMPILE_OPTIONS})
       # The platform tests compile against the C libraries' flags too (glib's -pthread),
