@@ -295,14 +295,19 @@ std::string localDate(std::time_t t, int days = 0) {
   return text;
 }
 
+// Evolution Data Server, freshly started on a loaded machine, now and then answers only
+// after a pause of about a minute (its calendar factory is seen to open the contacts'
+// calendar only then); a run that meets that pause waits it out.
+constexpr int kEdsPatience = 150;
+
 // Runs the helper that writes and reads Evolution Data Server as another program would;
 // its output's first line.
 std::optional<std::string> eds(const std::vector<std::string>& args) {
   std::vector<std::string> argv{"/usr/bin/python3", KESTRUNE_SOURCE_DIR "/tests/server/eds_items.py"};
   argv.insert(argv.end(), args.begin(), args.end());
   ChildProcess helper(argv, true);
-  std::string line = helper.line(60000);
-  if (helper.wait(60000) != 0) return std::nullopt;
+  std::string line = helper.line(kEdsPatience * 1000);
+  if (helper.wait(kEdsPatience * 1000) != 0) return std::nullopt;
   return line;
 }
 
@@ -349,7 +354,7 @@ TEST(DataSourcesCalendarTest, EventsAndToDosOfEvolutionDataServer) {
     IPad ipad(host);
     ASSERT_TRUE(ipad.waitFor([](const Json& m) { return m.value("type", "") == "deck"; }));
 
-    auto live = ipad.live([](const Json& l) { return l.contains("events") && l.contains("todos"); }, 60);
+    auto live = ipad.live([](const Json& l) { return l.contains("events") && l.contains("todos"); }, kEdsPatience);
     ASSERT_TRUE(live);
     std::vector<std::pair<std::string, bool>> events;
     for (const auto& e : (*live)["events"]) events.emplace_back(e["title"], e["allDay"]);
@@ -362,7 +367,7 @@ TEST(DataSourcesCalendarTest, EventsAndToDosOfEvolutionDataServer) {
     EXPECT_EQ((*live)["todoCount"], 1);
 
     ipad.send(Json{{"type", "press"}, {"id", "todo"}, {"name", (*live)["todos"][0]["id"]}});
-    auto after = ipad.live([](const Json& l) { return l.contains("todos") && l.at("todos").empty(); }, 60);
+    auto after = ipad.live([](const Json& l) { return l.contains("todos") && l.at("todos").empty(); }, kEdsPatience);
     ASSERT_TRUE(after);
     EXPECT_EQ((*after)["todoCount"], 0);
   }
