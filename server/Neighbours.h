@@ -68,6 +68,8 @@ class MacroRunnerService {
   // A macro reached a step (keyId, step, total), or stopped on an error. Main thread.
   platform::Subscribers<const std::string&, std::int64_t, std::int64_t, const std::optional<std::string>&> progressed;
   virtual bool run(const std::string& keyId, const std::vector<Action>& steps) = 0;
+  // True from a run until its ended report reached the main thread. Main thread.
+  virtual bool busy() const = 0;
 };
 
 class ActionService {

@@ -17,6 +17,7 @@ class DesktopMacros : public MacroRunnerService {
   DesktopMacros(const DesktopMacros&) = delete;
   DesktopMacros& operator=(const DesktopMacros&) = delete;
   bool run(const std::string& keyId, const std::vector<Action>& steps) override;
+  bool busy() const override { return runner_->running.has_value(); }
 
  private:
   std::shared_ptr<DesktopActions> actions_;

@@ -194,6 +194,7 @@ struct TestRunTest : ::testing::Test {
   std::vector<std::string> asked;
   bool answer = false;
   std::unique_ptr<MacroTestRun> run;
+  std::vector<std::string> progressOf;  // filled until the fixture ends
 
   void SetUp() override {
     platform::addDesktopServices(neighbours, desktop, settings);
@@ -202,6 +203,11 @@ struct TestRunTest : ::testing::Test {
                                            asked.push_back(m + "|" + a + "|" + b);
                                            return answer;
                                          });
+  }
+  // A started macro runs its steps on the runner's own thread against `desktop`: it has to
+  // end before the fixture's fakes go.
+  void TearDown() override {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !neighbours.macros->busy(); }, 10000));
   }
   static Action macro(std::vector<Action> steps) { return Action{"macro", "", std::nullopt, steps, std::nullopt}; }
 };
@@ -226,7 +232,6 @@ TEST_F(TestRunTest, RefusesWhatCannotRunAndCountsDownBeforeKeys) {
 }
 
 TEST_F(TestRunTest, KeyStepsStartAfterThreeTwoOne) {
-  std::vector<std::string> progressOf;
   neighbours.macros->progressed.subscribe([&](const std::string& id, std::int64_t, std::int64_t,
                                               const std::optional<std::string>&) { progressOf.push_back(id); });
   run->testRun("m", macro({step("hotkey", "cmd+s")}), &status);
