@@ -9,7 +9,7 @@
 #include "live/SystemReaders.h"
 #include "model/Log.h"
 #include "model/Vocabulary.h"
-#include "platform/MainThread.h"
+#include "server/Background.h"
 
 namespace kestrune {
 
@@ -75,14 +75,12 @@ void Press::runKeyAction(const Action& action, const std::string& id, const std:
     LiveService* service = &live;
     std::shared_ptr<ActionService> actions = this->actions;
     std::string value = action.value;
-    platform::runInPool([alive, server, service, actions, value] {
-      auto error = actions->runSystemAction(value);
-      platform::postToMain([alive, server, service, error] {
-        if (!alive) return;
-        if (error) server->broadcast(notice(*error));
-        service->refresh();
-      });
-    });
+    runInBackground<std::optional<std::string>>([actions, value] { return actions->runSystemAction(value); },
+                                                [alive, server, service](std::optional<std::string> error) {
+                                                  if (!alive) return;
+                                                  if (error) server->broadcast(notice(*error));
+                                                  service->refresh();
+                                                });
     return;
   }
   if (action.type != "macro") {
@@ -187,12 +185,10 @@ void Press::shortcuts(const Message& m) {
   std::vector<std::string> path = *m.path;
   PressService* service = &device;
   QPointer<QObject> alive(&s.guard());
-  platform::runInPool([alive, service, app, path, key] {
-    if (!service->pressMenuItem(app, path)) return;
-    platform::postToMain([alive, service, key, path] {
-      if (alive) service->recordShortcutUse(key, path);
-    });
-  });
+  runInBackground<bool>([service, app, path] { return service->pressMenuItem(app, path); },
+                        [alive, service, key, path](bool pressed) {
+                          if (pressed && alive) service->recordShortcutUse(key, path);
+                        });
 }
 
 }  // namespace
