@@ -12,6 +12,7 @@ output, then serves until it is stopped. Every request is answered by path:
   /echo            200, the request's method, headers and body as JSON
   /files/NAME      200 with the bytes of the file NAME in FOLDER (404 without FOLDER,
                    or for a name with a slash or one that starts with a dot)
+Other test servers take `Replies` and `serve` from here.
 """
 import http.server
 import json
@@ -22,7 +23,7 @@ import time
 import urllib.parse
 
 
-class Handler(http.server.BaseHTTPRequestHandler):
+class Replies(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.0"  # bodies without a length end when the connection does
 
     def log_message(self, *args):
@@ -36,6 +37,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_header("Content-Length", str(len(body)))
         self.end_headers()
         self.wfile.write(body)
+
+
+class Handler(Replies):
 
     def handle_any(self):
         url = urllib.parse.urlparse(self.path)
@@ -87,15 +91,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
     do_GET = do_POST = do_PUT = handle_any
 
 
-def main():
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+def serve(handler, cert, key):
+    """Serves HTTPS on a free port of 127.0.0.1, whose number is the first line printed."""
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
     server.daemon_threads = True
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-    context.load_cert_chain(sys.argv[1], sys.argv[2])
+    context.load_cert_chain(cert, key)
     server.socket = context.wrap_socket(server.socket, server_side=True)
     print(server.server_address[1], flush=True)
     server.serve_forever()
 
 
 if __name__ == "__main__":
-    main()
+    serve(Handler, sys.argv[1], sys.argv[2])

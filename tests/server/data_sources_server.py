@@ -13,12 +13,15 @@ one JSON line {"path", "query", "authorization"}.
   /api/oauth/usage    usage windows at 40 % and 10 %
   /api/today          the quote of the day
 """
-import http.server
 import json
+import os
 import ssl
 import sys
 import time
 import urllib.parse
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "platform"))
+from tls_test_server import Replies, serve  # noqa: E402
 
 MODE = sys.argv[3]
 LOG = sys.argv[4]
@@ -39,20 +42,7 @@ def forecast():
     }
 
 
-class Handler(http.server.BaseHTTPRequestHandler):
-    protocol_version = "HTTP/1.0"
-
-    def log_message(self, *args):
-        pass
-
-    def reply(self, status, body, headers=None, length=True):
-        self.send_response(status)
-        for name, value in (headers or {}).items():
-            self.send_header(name, value)
-        if length:
-            self.send_header("Content-Length", str(len(body)))
-        self.end_headers()
-        self.wfile.write(body)
+class Handler(Replies):
 
     def do_GET(self):
         url = urllib.parse.urlparse(self.path)
@@ -87,15 +77,5 @@ class Handler(http.server.BaseHTTPRequestHandler):
             pass
 
 
-def main():
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-    server.daemon_threads = True
-    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-    context.load_cert_chain(sys.argv[1], sys.argv[2])
-    server.socket = context.wrap_socket(server.socket, server_side=True)
-    print(server.server_address[1], flush=True)
-    server.serve_forever()
-
-
 if __name__ == "__main__":
-    main()
+    serve(Handler, sys.argv[1], sys.argv[2])
