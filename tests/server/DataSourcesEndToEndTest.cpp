@@ -324,6 +324,14 @@ TEST(DataSourcesCalendarTest, EventsAndToDosOfEvolutionDataServer) {
     env.emplace_back(name, (dir.path() / sub).string());
   }
   fs::permissions(dir.path() / "run", fs::perms::owner_all);
+  // The built-in birthdays calendar is switched off, as a user can: it is read through the
+  // address book, whose factory Evolution Data Server on a loaded machine now and then
+  // starts only minutes later, and this test's events and to-dos are in the system lists.
+  const fs::path sources = dir.path() / "config" / "evolution" / "sources";
+  fs::create_directories(sources);
+  std::ofstream(sources / "birthdays.source") << "[Data Source]\nDisplayName=Birthdays & Anniversaries\n"
+                                                 "Enabled=false\nParent=contacts-stub\n\n"
+                                                 "[Calendar]\nBackendName=contacts\n";
   ::setenv("GSETTINGS_BACKEND", "memory", 1);
   env.emplace_back("GSETTINGS_BACKEND", "memory");
   PrivateBusDaemon bus;  // started after the environment is set: the services it starts inherit it
