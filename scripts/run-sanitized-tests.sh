@@ -53,29 +53,22 @@ cp "$here"/scripts/sanitizers/*.supp "$work/"
 supp=$work
 reports=$work/reports
 mkdir -p "$reports"
-export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:log_path=$reports/asan"
+# intercept_tls_get_addr=0: clang 14's runtime misreads the dynamic thread-local blocks
+# that glibc 2.36 hands out (a block "at 0x870" spanning 32 GiB), and LeakSanitizer's
+# end-of-process check then crashes in its tracer thread while scanning it. Left
+# uncounted, those blocks are still found through glibc's own block table, which the
+# check reaches from each thread's static TLS, so no leak goes unseen or is invented.
+export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:intercept_tls_get_addr=0:log_exe_name=1:log_path=$reports/asan"
 export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$supp/ubsan.supp:log_path=$reports/ubsan"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$supp/ubsan.supp:log_exe_name=1:log_path=$reports/ubsan"
 export TSAN_OPTIONS="suppressions=$supp/tsan.supp:second_deadlock_stack=1:history_size=4:log_path=$reports/tsan"
 
 echo "== tests under $sanitize ($build)"
 status=0
-# LeakSanitizer's end-of-process check now and then crashes in its own tracer thread
-# ("Tracer caught signal 11"): the process then fails without any finding. A test that
-# fails runs once more; a report that holds only that crash is shown but is no finding.
-export KESTRUNE_CTEST_ARGS="--repeat until-pass:2"
 bash "$here/scripts/run-tests.sh" "$build" ${filter[@]+"${filter[@]}"} || status=$?
 
 shopt -s nullglob
-findings=()
-for f in "$reports"/*; do
-  if grep -q "LeakSanitizer has encountered a fatal error" "$f" && ! grep -q "ERROR: \|runtime error:\|WARNING: ThreadSanitizer" "$f"; then
-    echo "== no finding, the leak check itself crashed once: $f"
-    cat "$f"
-  else
-    findings+=("$f")
-  fi
-done
+findings=("$reports"/*)
 if [ ${#findings[@]} -gt 0 ]; then
   echo "== sanitizer reports (${#findings[@]}):"
   for f in "${findings[@]}"; do echo "-- $f"; cat "$f"; done
