@@ -5,6 +5,7 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -31,6 +32,27 @@ std::mutex handoff;
 
 void received() { std::lock_guard lock(handoff); }
 
+// A job as Qt carries it. Qt may also destroy a queued job without running it (its
+// receiver's events removed, the program ending); the job's captures are then freed on
+// the receiving thread without passing `handoff`. The release made when the job is handed
+// over and the acquire made before its captures are freed keep that order visible too,
+// without a lock that a Qt lock could be waited on under.
+template <typename Job>
+class Sent {
+ public:
+  explicit Sent(Job job) : job_(std::move(job)) { handed_.store(true, std::memory_order_release); }
+  Sent(Sent&& other) noexcept : job_(std::move(other.job_)) { handed_.store(true, std::memory_order_release); }
+  Sent(const Sent&) = delete;
+  Sent& operator=(const Sent&) = delete;
+  Sent& operator=(Sent&&) = delete;
+  ~Sent() { (void)handed_.load(std::memory_order_acquire); }
+  void operator()() { job_(); }
+
+ private:
+  std::atomic<bool> handed_{false};
+  Job job_;
+};
+
 }  // namespace
 
 void runOnMain(const std::function<void()>& job) {
@@ -41,17 +63,15 @@ void runOnMain(const std::function<void()>& job) {
   }
   auto hop = std::make_shared<Hop>();
   std::unique_lock sending(handoff);
-  QMetaObject::invokeMethod(
-      app,
-      [hop, &job] {
-        received();
-        std::lock_guard lock(hop->mutex);
-        if (hop->abandoned) return;
-        job();
-        hop->done = true;
-        hop->changed.notify_all();
-      },
-      Qt::QueuedConnection);
+  QMetaObject::invokeMethod(app, Sent([hop, &job] {
+                              received();
+                              std::lock_guard lock(hop->mutex);
+                              if (hop->abandoned) return;
+                              job();
+                              hop->done = true;
+                              hop->changed.notify_all();
+                            }),
+                            Qt::QueuedConnection);
   sending.unlock();
   std::unique_lock lock(hop->mutex);
   while (!hop->done) {
@@ -67,13 +87,11 @@ void postToMain(std::function<void()> job) {
   auto* app = QCoreApplication::instance();
   if (!app) return;
   std::lock_guard sending(handoff);
-  QMetaObject::invokeMethod(
-      app,
-      [job = std::move(job)] {
-        received();
-        job();
-      },
-      Qt::QueuedConnection);
+  QMetaObject::invokeMethod(app, Sent([job = std::move(job)] {
+                              received();
+                              job();
+                            }),
+                            Qt::QueuedConnection);
 }
 
 void runInPool(std::function<void()> job) {

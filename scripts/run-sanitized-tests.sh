@@ -2,8 +2,8 @@
 # Builds the tests with sanitizers and runs them:
 #   address  every test under AddressSanitizer (leaks included) and UndefinedBehaviorSanitizer
 #   thread   the threaded parts (serial queues, background work, the macro runner, the
-#            services, the server end to end through the test host over its test
-#            backends) under ThreadSanitizer
+#            hand-off to the main thread, the services, the server end to end through
+#            the test host over its test backends) under ThreadSanitizer
 # Usage: run-sanitized-tests.sh address|thread [BUILD_FOLDER]
 # The sanitizer builds use clang, so the tree is also held to clang's warnings. Their
 # reports, from the test programs and from every program those start, are written to
@@ -19,17 +19,20 @@ case "$kind" in
     sanitize=address,undefined
     targets=()
     filter=()
+    more=()
     ;;
   thread)
     build=${2:-build-tsan}
     sanitize=thread
-    targets=(test_actions test_services test_server kestrune-testhost)
+    targets=(test_actions test_services test_server test_platform kestrune-testhost)
     # The end-to-end tests over the real desktop backends are left out: their threads
     # meet inside Qt D-Bus, Qt Network and GLib, whose locks ThreadSanitizer cannot see
     # (those libraries are not built for it), so it would report the libraries' own
     # hand-offs. They run under AddressSanitizer; the server and the services run here
     # over the test backends.
     filter=(-L '^(actions|services|server)$' -E '^(Real[A-Za-z]*Test|DataSources[A-Za-z]*Test|Replies/WeatherRefusalTest)[./]')
+    # Of the platform, the hand-off between worker threads and the main thread.
+    more=(-L '^platform$' -R '^MainThreadTest[.]')
     ;;
   *) echo "unknown sanitizer kind: $kind" >&2; exit 2 ;;
 esac
@@ -66,6 +69,7 @@ export TSAN_OPTIONS="suppressions=$supp/tsan.supp:second_deadlock_stack=1:histor
 echo "== tests under $sanitize ($build)"
 status=0
 bash "$here/scripts/run-tests.sh" "$build" ${filter[@]+"${filter[@]}"} || status=$?
+[ ${#more[@]} -eq 0 ] || bash "$here/scripts/run-tests.sh" "$build" "${more[@]}" || status=$?
 
 shopt -s nullglob
 findings=("$reports"/*)
