@@ -18,9 +18,7 @@ done
 
 export QT_QPA_PLATFORM=offscreen
 export KESTRUNE_TEST_QUIET=1
-# KESTRUNE_CTEST_ARGS: further ctest options that keep the whole run (and the self-check).
-# shellcheck disable=SC2086
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 300 ${KESTRUNE_CTEST_ARGS:-} "$@"
+ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 300 "$@"
 
 # A chosen part of the tests (ctest arguments given) ends here.
 [ $# -eq 0 ] || exit 0

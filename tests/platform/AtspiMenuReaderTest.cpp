@@ -10,6 +10,7 @@
 #include "platform/linux/LinuxAccessibilityTrust.h"
 #include "platform/linux/XTestKeyPoster.h"
 #include "tests/TestSupport.h"
+#include "tests/platform/QtApp.h"
 #include "tests/platform/TestProcess.h"
 #include "tests/platform/XvfbServer.h"
 
@@ -20,13 +21,7 @@ using kestrune::test::TestProcess;
 
 namespace {
 
-QCoreApplication& app() {
-  static int argc = 1;
-  static char name[] = "test_platform";
-  static char* argv[] = {name, nullptr};
-  static QCoreApplication* instance = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
-  return instance ? *instance : *QCoreApplication::instance();
-}
+using kestrune::test::app;
 
 // An X server, a private session bus and an accessibility bus on it, with a private
 // HOME and XDG folders: what a desktop session gives the applications whose menus are

@@ -12,6 +12,7 @@
 
 #include "platform/linux/EdsCalendarStore.h"
 #include "tests/TestSupport.h"
+#include "tests/platform/QtApp.h"
 #include "tests/platform/SourcesTestSupport.h"
 
 using namespace kestrune::platform;
@@ -20,13 +21,7 @@ using kestrune::sourcestest::pumpUntil;
 
 namespace {
 
-QCoreApplication& app() {
-  static int argc = 1;
-  static char name[] = "test_platform";
-  static char* argv[] = {name, nullptr};
-  if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
-  return *QCoreApplication::instance();
-}
+using kestrune::test::app;
 
 std::string utc(std::time_t t) {
   char text[32];

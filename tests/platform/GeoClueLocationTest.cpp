@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 
 #include "platform/linux/GeoClueLocation.h"
+#include "tests/platform/QtApp.h"
 #include "tests/platform/SourcesTestSupport.h"
 
 using namespace kestrune::platform;
@@ -15,13 +16,7 @@ using kestrune::sourcestest::pumpUntil;
 
 namespace {
 
-QCoreApplication& app() {
-  static int argc = 1;
-  static char name[] = "test_platform";
-  static char* argv[] = {name, nullptr};
-  if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
-  return *QCoreApplication::instance();
-}
+using kestrune::test::app;
 
 std::optional<Position> ask(GeoClueLocation& location, int waitMs, int* calls = nullptr) {
   std::optional<Position> position;

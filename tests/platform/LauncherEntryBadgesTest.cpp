@@ -7,6 +7,7 @@
 #include <QDBusMessage>
 
 #include "platform/linux/LauncherEntryBadges.h"
+#include "tests/platform/QtApp.h"
 #include "tests/platform/SourcesTestSupport.h"
 
 using namespace kestrune::platform;
@@ -16,13 +17,7 @@ using kestrune::sourcestest::pumpUntil;
 
 namespace {
 
-QCoreApplication& app() {
-  static int argc = 1;
-  static char name[] = "test_platform";
-  static char* argv[] = {name, nullptr};
-  if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
-  return *QCoreApplication::instance();
-}
+using kestrune::test::app;
 
 using Counts = std::map<std::string, std::int64_t>;
 

@@ -7,6 +7,7 @@
 
 #include "platform/linux/LogindSession.h"
 #include "tests/platform/DBusMock.h"
+#include "tests/platform/QtApp.h"
 #include "tests/platform/XvfbServer.h"
 
 using namespace kestrune::platform;
@@ -16,13 +17,7 @@ using kestrune::test::eventually;
 
 namespace {
 
-QCoreApplication& app() {
-  static int argc = 1;
-  static char name[] = "test_platform";
-  static char* argv[] = {name, nullptr};
-  static QCoreApplication* instance = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
-  return instance ? *instance : *QCoreApplication::instance();
-}
+using kestrune::test::app;
 
 void pump() { app().processEvents(QEventLoop::AllEvents, 10); }
 

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "platform/linux/LogindWakeWatch.h"
+#include "tests/platform/QtApp.h"
 
 using namespace kestrune::platform;
 
@@ -47,13 +48,7 @@ struct PrivateBus {
   }
 };
 
-QCoreApplication& app() {
-  static int argc = 1;
-  static char name[] = "test_platform";
-  static char* argv[] = {name, nullptr};
-  if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
-  return *QCoreApplication::instance();
-}
+using kestrune::test::app;
 
 }  // namespace
 

@@ -15,16 +15,12 @@
 #include <thread>
 #include <vector>
 
+#include "tests/platform/QtApp.h"
+
 namespace kestrune::platform {
 namespace {
 
-QCoreApplication& app() {
-  static int argc = 1;
-  static char name[] = "test_platform";
-  static char* argv[] = {name, nullptr};
-  if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
-  return *QCoreApplication::instance();
-}
+using kestrune::test::app;
 
 TEST(MainThreadTest, WorkersReachTheMainThreadInOrder) {
   QThread* main = app().thread();

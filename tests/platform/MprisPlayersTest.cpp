@@ -11,6 +11,7 @@
 #include "platform/linux/MprisPlayers.h"
 #include "tests/TestSupport.h"
 #include "tests/platform/MprisPlayerMock.h"
+#include "tests/platform/QtApp.h"
 
 using namespace kestrune::platform;
 using kestrune::test::MprisPlayerMock;
@@ -18,13 +19,7 @@ using kestrune::test::PlayerSetup;
 
 namespace {
 
-QCoreApplication& app() {
-  static int argc = 1;
-  static char name[] = "test_platform";
-  static char* argv[] = {name, nullptr};
-  if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
-  return *QCoreApplication::instance();
-}
+using kestrune::test::app;
 
 bool eventually(const std::function<bool()>& condition) {
   QElapsedTimer t;

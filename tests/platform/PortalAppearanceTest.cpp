@@ -10,6 +10,7 @@
 #include "platform/linux/PortalAppearance.h"
 #include "tests/TestSupport.h"
 #include "tests/platform/DBusMock.h"
+#include "tests/platform/QtApp.h"
 
 using namespace kestrune::platform;
 using kestrune::test::DBusDaemon;
@@ -18,13 +19,7 @@ using kestrune::test::eventually;
 
 namespace {
 
-QCoreApplication& app() {
-  static int argc = 1;
-  static char name[] = "test_platform";
-  static char* argv[] = {name, nullptr};
-  static QCoreApplication* instance = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
-  return instance ? *instance : *QCoreApplication::instance();
-}
+using kestrune::test::app;
 
 std::string read(const std::filesystem::path& file) {
   std::ifstream in(file);

@@ -10,19 +10,14 @@
 #include "platform/linux/PulseAudioDevices.h"
 #include "tests/TestSupport.h"
 #include "tests/platform/PulseServer.h"
+#include "tests/platform/QtApp.h"
 
 using namespace kestrune::platform;
 using kestrune::test::PulseServer;
 
 namespace {
 
-QCoreApplication& app() {
-  static int argc = 1;
-  static char name[] = "test_platform";
-  static char* argv[] = {name, nullptr};
-  if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
-  return *QCoreApplication::instance();
-}
+using kestrune::test::app;
 
 // Runs the event loop until the condition holds, at most ten seconds.
 bool eventually(const std::function<bool()>& condition) {

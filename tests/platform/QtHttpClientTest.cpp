@@ -10,6 +10,7 @@
 
 #include "platform/linux/QtHttpClient.h"
 #include "tests/TestSupport.h"
+#include "tests/platform/QtApp.h"
 #include "tests/platform/SourcesTestSupport.h"
 #include "tests/platform/TestCertificates.h"
 
@@ -20,13 +21,7 @@ using kestrune::sourcestest::pumpUntil;
 
 namespace {
 
-QCoreApplication& app() {
-  static int argc = 1;
-  static char name[] = "test_platform";
-  static char* argv[] = {name, nullptr};
-  if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
-  return *QCoreApplication::instance();
-}
+using kestrune::test::app;
 
 class QtHttpClientTest : public ::testing::Test {
  protected:

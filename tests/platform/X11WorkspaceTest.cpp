@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 
 #include "platform/linux/X11Workspace.h"
+#include "tests/platform/QtApp.h"
 #include "tests/platform/XvfbServer.h"
 
 #include <X11/Xatom.h>
@@ -20,13 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QCoreApplication& app() {
-  static int argc = 1;
-  static char name[] = "test_platform";
-  static char* argv[] = {name, nullptr};
-  static QCoreApplication* instance = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
-  return instance ? *instance : *QCoreApplication::instance();
-}
+using kestrune::test::app;
 
 // Runs the event loop until the condition holds (or gives up after a generous while).
 bool waitFor(const std::function<bool()>& done) {

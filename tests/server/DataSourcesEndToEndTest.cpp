@@ -295,9 +295,8 @@ std::string localDate(std::time_t t, int days = 0) {
   return text;
 }
 
-// Evolution Data Server, freshly started on a loaded machine, now and then answers only
-// after a pause of about a minute (its calendar factory is seen to open the contacts'
-// calendar only then); a run that meets that pause waits it out.
+// Evolution Data Server, freshly started on a loaded machine, can be slow to start its
+// factories; a run that meets such a pause waits it out.
 constexpr int kEdsPatience = 150;
 
 // Runs the helper that writes and reads Evolution Data Server as another program would;
