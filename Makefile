@@ -1,9 +1,10 @@
 # The two set-up commands are `make run` and `make test`; each installs what is missing
 # first. `make bench` and `make fuzz` are for developers.
 #
-# `make test` builds with warnings as errors, runs every test and the self-check, then
-# runs the tests again in two sanitizer builds (scripts/run-sanitized-tests.sh) and each
-# fuzzer for a bounded time.
+# `make test` builds the program with warnings as errors and runs its self-check, then
+# builds every test with clang and runs it under AddressSanitizer and
+# UndefinedBehaviorSanitizer, the threaded parts again under ThreadSanitizer
+# (scripts/run-sanitized-tests.sh), and each fuzzer for a bounded time.
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
@@ -12,36 +13,48 @@ JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 20
 export JOBS
 
-# ccache when it is there; Ninja for a new build folder (an existing one keeps its
-# generator).
+# ccache when it is there, keyed by paths relative to the clone so that any clone of the
+# project on the machine reuses what another compiled; Ninja for a new build folder (an
+# existing one keeps its generator).
 CCACHE := $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
+export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 generator = $(if $(wildcard $(1)/CMakeCache.txt),,-G Ninja)
 
-.PHONY: all deps build run test bench fuzz clean
+.PHONY: all all-targets deps build run test bench fuzz clean
 
 all: build
 
 deps:
 	@bash scripts/install-deps.sh
 
-# The program and its tests are optimised without debug information and compiled in
-# batches of sources (unity build), the tests over one precompiled header: that halves
-# the time of a build from scratch, which is what a fresh clone and CI pay.
-build: deps
-	@cmake -S . -B $(BUILD) $(call generator,$(BUILD)) -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+# The program is optimised without debug information and compiled in batches of sources
+# (unity build). `make build` builds the program only; `make all-targets` adds the tests,
+# the test tools and the benchmarks to the same folder.
+configure = cmake -S . -B $(BUILD) $(call generator,$(BUILD)) -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
 	  -DCMAKE_UNITY_BUILD=ON -DKESTRUNE_TEST_PCH=ON -DKESTRUNE_WERROR=ON $(CCACHE) >/dev/null
+
+build: deps
+	@$(configure)
+	@cmake --build $(BUILD) -j$(JOBS) --target kestrune
+
+all-targets: deps
+	@$(configure)
 	@cmake --build $(BUILD) -j$(JOBS)
 
 run: build
 	$(BUILD)/kestrune
 
+# Every test runs once, in the AddressSanitizer build; what the optimised program adds is
+# its own self-check.
 test: build
-	@bash scripts/run-tests.sh $(BUILD)
+	@bash scripts/run-self-check.sh $(BUILD)
 	@bash scripts/run-sanitized-tests.sh address $(ASAN_BUILD)
 	@bash scripts/run-sanitized-tests.sh thread $(TSAN_BUILD)
 	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$${FUZZ_SECONDS:-10}
 
-bench: build
+bench: all-targets
 	@bash scripts/run-bench.sh $(BUILD)
 
 fuzz: deps

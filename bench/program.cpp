@@ -26,6 +26,7 @@
 #include <string>
 #include <thread>
 
+#include "TestPaths.h"
 #include "tests/TestSupport.h"
 #include "tests/server/TestHost.h"
 

@@ -98,6 +98,11 @@ if(KESTRUNE_TESTS)
   enable_testing()
   find_package(GTest REQUIRED)
   find_package(Qt6 REQUIRED COMPONENTS Test)
+  # Qt Test puts the build and source folders on every compile line for QFINDTESTDATA,
+  # which the tests do not use; dropped, so compile lines stay the same in every clone.
+  get_target_property(QT_TEST_DEFINITIONS Qt6::Test INTERFACE_COMPILE_DEFINITIONS)
+  list(FILTER QT_TEST_DEFINITIONS EXCLUDE REGEX "^QT_TESTCASE_")
+  set_target_properties(Qt6::Test PROPERTIES INTERFACE_COMPILE_DEFINITIONS "${QT_TEST_DEFINITIONS}")
   if(KESTRUNE_BENCH)
     find_package(benchmark REQUIRED)
   endif()
@@ -124,7 +129,16 @@ if(KESTRUNE_TESTS)
   # under the same names, so they are never batched into one unit; in the sanitizer
   # builds (KESTRUNE_TEST_PCH) they share one precompiled header of the heavy headers.
   option(KESTRUNE_TEST_PCH "Precompile the headers every test includes" OFF)
-  set(TEST_DEFINITIONS KESTRUNE_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KESTRUNE_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  # Where the tests find the source tree, the build tree and their helper programs: a
+  # generated header that only the tests which need them include, so that no compile
+  # line holds an absolute path and ccache serves a build of another clone of the
+  # project as well (CCACHE_BASEDIR).
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/test-paths/TestPaths.h CONTENT "#pragma once
+#define KESTRUNE_SOURCE_DIR \"${CMAKE_SOURCE_DIR}\"
+#define KESTRUNE_BINARY_DIR \"${CMAKE_BINARY_DIR}\"
+#define KESTRUNE_QT_MENU_APP \"$<TARGET_FILE:test_platform_qtmenuapp>\"
+#define KESTRUNE_CLIP_WRITER \"$<TARGET_FILE:test_server_clipwriter>\"
+")
   set(TEST_LIBRARIES kestrune_testing Qt6::Widgets Qt6::Test GTest::gtest GTest::gtest_main GTest::gmock)
   # Only the tests of the windows and of the self-check need those libraries (a sanitizer
   # run of the other tests builds none of them).
@@ -138,12 +152,53 @@ if(KESTRUNE_TESTS)
     add_executable(kestrune_test_pch ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
     target_compile_options(kestrune_test_pch PRIVATE ${TEST_COMPILE_OPTIONS})
     target_link_libraries(kestrune_test_pch PRIVATE ${TEST_LIBRARIES})
-    target_compile_definitions(kestrune_test_pch PRIVATE ${TEST_DEFINITIONS})
     target_precompile_headers(kestrune_test_pch PRIVATE
       <gtest/gtest.h> <gmock/gmock.h> <nlohmann/json.hpp>
       <filesystem> <fstream> <functional> <map> <optional> <string> <vector>
       <QCoreApplication> <QObject> <QString>)
   endif()
+  # One test process per suite, not per case: a process pays for Qt, fonts and the test
+  # program's start-up once for all its cases, which is most of the time of a small case
+  # (and far more under the sanitizers). The suites are read from the sources when CMake
+  # runs, and a changed test file makes it read them again; ctest names each test after
+  # its suite and labels it with the folder (ctest -L server).
+  # Suites whose cases each need a process of their own: they point the process at a new
+  # session bus, and Qt keeps its first session-bus connection for the process's life.
+  set(CASE_PER_PROCESS_SUITES AtspiMenuReader)
+  function(kestrune_test_suites target area)
+    set(suites)
+    foreach(src ${ARGN})
+      set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${src})
+      file(STRINGS ${src} lines REGEX "^[ \t]*(TEST|TEST_F|TEST_P)\\([ \t]*[A-Za-z0-9_]+")
+      foreach(line ${lines})
+        string(REGEX REPLACE "^[ \t]*[A-Z_]+\\([ \t]*([A-Za-z0-9_]+).*" "\\1" suite "${line}")
+        if(suite IN_LIST CASE_PER_PROCESS_SUITES
+           AND line MATCHES "^[ \t]*TEST\\([ \t]*[A-Za-z0-9_]+[ \t]*,[ \t]*([A-Za-z0-9_]+)")
+          set(name ${suite}.${CMAKE_MATCH_1})
+          add_test(NAME ${name} COMMAND ${target} --gtest_filter=${name})
+          set_tests_properties(${name} PROPERTIES LABELS ${area}
+            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KESTRUNE_TEST_QUIET=1")
+        endif()
+        list(APPEND suites ${suite})
+      endforeach()
+    endforeach()
+    list(REMOVE_DUPLICATES suites)
+    # A case whose suite the line above cannot read would run nowhere: this test lists
+    # the program's cases and fails on any suite not registered.
+    string(REPLACE ";" " " listed "${suites}")
+    add_test(NAME ${area}.suites COMMAND bash ${CMAKE_SOURCE_DIR}/tests/cli/support/suites-covered.sh
+      $<TARGET_FILE:${target}> "${listed}")
+    set_tests_properties(${area}.suites PROPERTIES LABELS ${area})
+    foreach(suite ${suites})
+      if(suite IN_LIST CASE_PER_PROCESS_SUITES)
+        continue()
+      endif()
+      # Plain suites, and parameterised ones (Prefix/Suite.Case/N).
+      add_test(NAME ${suite} COMMAND ${target} --gtest_filter=${suite}.*:*/${suite}.*)
+      set_tests_properties(${suite} PROPERTIES LABELS ${area}
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KESTRUNE_TEST_QUIET=1")
+    endforeach()
+  endfunction()
   foreach(area model platform services server actions live app editor selfcheck testing)
     file(GLOB TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${area}/*.cpp)
     if(TEST_SOURCES)
@@ -153,19 +208,14 @@ if(KESTRUNE_TESTS)
       if(area MATCHES "^(app|editor|selfcheck)$")
         target_link_libraries(test_${area} PRIVATE ${TEST_LIBRARIES_WINDOWS})
       endif()
-      target_compile_definitions(test_${area} PRIVATE ${TEST_DEFINITIONS})
+      target_include_directories(test_${area} PRIVATE ${CMAKE_BINARY_DIR}/test-paths)
       target_compile_options(test_${area} PRIVATE ${TEST_COMPILE_OPTIONS})
       # The platform tests compile against the C libraries' flags too (glib's -pthread),
       # which a shared precompiled header must match: they compile without it.
       if(KESTRUNE_TEST_PCH AND NOT area STREQUAL "platform")
         target_precompile_headers(test_${area} REUSE_FROM kestrune_test_pch)
       endif()
-      # Listed when ctest runs rather than after each link, so that a sanitizer build's
-      # listing runs with the sanitizer settings of the test run. The folder is the label
-      # (ctest -L server). Each property holds one value: the discovery splits lists.
-      gtest_discover_tests(test_${area} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST
-        PROPERTIES LABELS ${area} ENVIRONMENT QT_QPA_PLATFORM=offscreen
-                   ENVIRONMENT_MODIFICATION KESTRUNE_TEST_QUIET=set:1)
+      kestrune_test_suites(test_${area} ${area} ${TEST_SOURCES})
     endif()
   endforeach()
 
@@ -178,8 +228,6 @@ if(KESTRUNE_TESTS)
   add_executable(test_platform_qtmenuapp ${CMAKE_SOURCE_DIR}/tests/platform/apps/QtMenuApp.cpp)
   target_link_libraries(test_platform_qtmenuapp PRIVATE Qt6::Widgets)
   add_dependencies(test_platform test_platform_qtmenuapp)
-  target_compile_definitions(test_platform PRIVATE
-    KESTRUNE_QT_MENU_APP="$<TARGET_FILE:test_platform_qtmenuapp>")
   # The calendar store's test writes into Evolution Data Server as another program would.
   target_link_libraries(test_platform PRIVATE PkgConfig::LIBECAL)
   # The end-to-end tests on the real backends watch X keys too and read the Qt
@@ -189,9 +237,6 @@ if(KESTRUNE_TESTS)
   add_executable(test_server_clipwriter ${CMAKE_SOURCE_DIR}/tests/server/apps/ClipWriter.cpp)
   target_link_libraries(test_server_clipwriter PRIVATE Qt6::Gui)
   add_dependencies(test_server test_platform_qtmenuapp test_server_clipwriter kestrune-testhost)
-  target_compile_definitions(test_server PRIVATE
-    KESTRUNE_QT_MENU_APP="$<TARGET_FILE:test_platform_qtmenuapp>"
-    KESTRUNE_CLIP_WRITER="$<TARGET_FILE:test_server_clipwriter>")
 
   # A screenshot of the X screen for the tray test.
   add_executable(test_xshot ${CMAKE_SOURCE_DIR}/tests/cli/support/XShot.cpp)
@@ -228,8 +273,7 @@ if(KESTRUNE_TESTS)
       get_filename_component(name ${src} NAME_WE)
       add_executable(bench_${name} ${src})
       target_link_libraries(bench_${name} PRIVATE kestrune_testing kestrune_editor benchmark::benchmark)
-      target_compile_definitions(bench_${name} PRIVATE KESTRUNE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-        KESTRUNE_BINARY_DIR="${CMAKE_BINARY_DIR}")
+      target_include_directories(bench_${name} PRIVATE ${CMAKE_BINARY_DIR}/test-paths)
     endforeach()
     add_dependencies(bench_program kestrune)
     # The press benchmark watches the X server's keys.

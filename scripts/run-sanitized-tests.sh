@@ -17,6 +17,7 @@ case "$kind" in
   address)
     build=${2:-build-asan}
     sanitize=address,undefined
+    scale=4
     targets=()
     filter=()
     more=()
@@ -24,15 +25,16 @@ case "$kind" in
   thread)
     build=${2:-build-tsan}
     sanitize=thread
+    scale=6
     targets=(test_actions test_services test_server test_platform kestrune-testhost)
     # The end-to-end tests over the real desktop backends are left out: their threads
     # meet inside Qt D-Bus, Qt Network and GLib, whose locks ThreadSanitizer cannot see
     # (those libraries are not built for it), so it would report the libraries' own
     # hand-offs. They run under AddressSanitizer; the server and the services run here
     # over the test backends.
-    filter=(-L '^(actions|services|server)$' -E '^(Real[A-Za-z]*Test|DataSources[A-Za-z]*Test|Replies/WeatherRefusalTest)[./]')
+    filter=(-L '^(actions|services|server)$' -E '^(Real[A-Za-z]*Test|DataSources[A-Za-z]*Test|WeatherRefusalTest)$')
     # Of the platform, the hand-off between worker threads and the main thread.
-    more=(-L '^platform$' -R '^MainThreadTest[.]')
+    more=(-L '^platform$' -R '^MainThreadTest$')
     ;;
   *) echo "unknown sanitizer kind: $kind" >&2; exit 2 ;;
 esac
@@ -66,16 +68,25 @@ export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$supp/ubsan.supp:log_exe_name=1:log_path=$reports/ubsan"
 export TSAN_OPTIONS="suppressions=$supp/tsan.supp:second_deadlock_stack=1:history_size=4:log_path=$reports/tsan"
 
+# The tests' deadlines for events grow with the sanitizer's slowdown (a value given by the
+# caller, for a slower machine, is kept).
+export KESTRUNE_TEST_TIME_SCALE=${KESTRUNE_TEST_TIME_SCALE:-$scale}
+
 echo "== tests under $sanitize ($build)"
 status=0
 bash "$here/scripts/run-tests.sh" "$build" ${filter[@]+"${filter[@]}"} || status=$?
 [ ${#more[@]} -eq 0 ] || bash "$here/scripts/run-tests.sh" "$build" "${more[@]}" || status=$?
 
+# Every report is printed whole (CI's log is all that is left of a run) and kept in the
+# build folder for a look after the run.
 shopt -s nullglob
 findings=("$reports"/*)
+rm -rf "$build/sanitizer-reports"
 if [ ${#findings[@]} -gt 0 ]; then
   echo "== sanitizer reports (${#findings[@]}):"
-  for f in "${findings[@]}"; do echo "-- $f"; cat "$f"; done
+  for f in "${findings[@]}"; do echo "-- $(basename "$f")"; cat "$f"; done
+  cp -r "$reports" "$build/sanitizer-reports"
+  echo "== the reports are kept in $build/sanitizer-reports"
   status=1
 fi
 exit $status

@@ -18,11 +18,9 @@ done
 
 export QT_QPA_PLATFORM=offscreen
 export KESTRUNE_TEST_QUIET=1
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 300 "$@"
+# A test is one suite of cases in one process; the time limit only ends a hung one.
+ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 1800 "$@"
 
 # A chosen part of the tests (ctest arguments given) ends here.
 [ $# -eq 0 ] || exit 0
-echo "Running kestrune --self-check"
-out=$("$build"/kestrune --self-check)
-[ "$out" = "self-check ok" ] || { echo "self-check printed: $out"; exit 1; }
-echo "$out"
+bash "$here/scripts/run-self-check.sh" "$build"

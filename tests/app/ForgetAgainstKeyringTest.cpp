@@ -20,6 +20,7 @@
 #include "testing/FakeDesktop.h"
 #include "testing/MemorySettingsStore.h"
 #include "testing/StandIns.h"
+#include "tests/TestSupport.h"
 
 namespace kestrune::app {
 namespace {
@@ -28,7 +29,7 @@ namespace {
 Json nextLine(QTcpSocket& ipad) {
   QElapsedTimer timer;
   timer.start();
-  while (!ipad.canReadLine() && timer.elapsed() < 3000) QTest::qWait(20);
+  while (!ipad.canReadLine() && timer.elapsed() < kestrune::testing::scaledMs(10000)) QTest::qWait(20);
   if (!ipad.canReadLine()) return nullptr;
   return Json::parse(ipad.readLine().toStdString());
 }

@@ -12,7 +12,8 @@ stage=${1:-outer}
 fail() { echo "FAIL: $*"; [ -n "${dir:-}" ] && { echo "--- stdout"; cat "$dir/out" 2>/dev/null; echo "--- stderr"; cat "$dir/err" 2>/dev/null; }; exit 1; }
 
 # Polls a condition for up to $1 tenths of a second.
-poll() { local n=$1; shift; for _ in $(seq "$n"); do "$@" && return 0; sleep 0.1; done; return 1; }
+# Tries a command every 0.1 s, at most N times (more in the slower sanitizer runs).
+poll() { local n=$(($1 * ${KESTRUNE_TEST_TIME_SCALE:-1})); shift; for _ in $(seq "$n"); do "$@" && return 0; sleep 0.1; done; return 1; }
 
 if [ "$stage" = outer ]; then
   why=""

@@ -43,7 +43,7 @@ printf 'answer yes\nconnect-claude\n' | {
   cat
   # Ends once the outcome is shown: an alert (nothing to copy) or a message (copied, and
   # the claude command, missing here, failed).
-  for i in $(seq 200); do
+  for i in $(seq $((200 * ${KESTRUNE_TEST_TIME_SCALE:-1}))); do
     grep -q "call Shell.show" "$tmp/host.out" 2>/dev/null && break
     sleep 0.1
   done

@@ -9,7 +9,8 @@ set -euo pipefail
 self=$(cd "$(dirname "$0")" && pwd)/$(basename "$0")
 stage=${1:-outer}
 fail() { echo "FAIL: $*"; for f in out err menu; do [ -e "$dir/$f" ] && { echo "--- $f"; cat "$dir/$f"; }; done; exit 1; }
-poll() { local n=$1; shift; for _ in $(seq "$n"); do "$@" && return 0; sleep 0.1; done; return 1; }
+# Tries a command every 0.1 s, at most N times (more in the slower sanitizer runs).
+poll() { local n=$(($1 * ${KESTRUNE_TEST_TIME_SCALE:-1})); shift; for _ in $(seq "$n"); do "$@" && return 0; sleep 0.1; done; return 1; }
 
 if [ "$stage" = outer ]; then
   why=""

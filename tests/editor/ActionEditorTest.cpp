@@ -7,6 +7,7 @@
 #include <QThread>
 
 #include "model/StarterDeck.h"
+#include "tests/TestSupport.h"
 #include "tests/editor/EditFixtures.h"
 #include "tests/editor/InspectorHarness.h"
 
@@ -280,7 +281,7 @@ TEST(ActionEditor, MenuPathOffersTheRunningAppsMenuCommands) {
   h.select("k");
   QLineEdit* path = h.field("Menu path");
   ASSERT_NE(path, nullptr);
-  for (int i = 0; i < 500 && !path->completer(); ++i) {
+  for (int i = 0; i < kestrune::testing::scaledMs(2000) && !path->completer(); ++i) {
     QCoreApplication::processEvents();
     QThread::msleep(5);
   }

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <set>
 
+#include "TestPaths.h"
 #include "model/DeckStore.h"
 #include "model/FileUtil.h"
 #include "model/StarterDeck.h"

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 
+#include "TestPaths.h"
 #include "actions/MenuWalk.h"
 #include "platform/linux/AtspiKeyBinding.h"
 #include "platform/linux/AtspiMenuReader.h"

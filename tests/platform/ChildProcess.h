@@ -13,6 +13,7 @@
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "tests/TestSupport.h"
 
 extern char** environ;
 
@@ -129,7 +130,7 @@ inline RunResult runProgram(std::vector<std::string> argv, const std::vector<std
     ::close(fds[0]);
     return result;
   }
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  const auto deadline = std::chrono::steady_clock::now() + kestrune::testing::scaled(timeout);
   bool finished = false;
   char buf[4096];
   while (true) {

@@ -205,7 +205,8 @@ TEST(DesktopEntries, LaunchPassesArgumentsWithoutAShell) {
   ASSERT_TRUE(e);
   e->path = target.string();
   EXPECT_EQ(launchDesktopEntry(*e), std::nullopt);
-  for (int i = 0; i < 200 && !fs::exists(file); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  for (int i = 0; i < kestrune::testing::scaledMs(400) && !fs::exists(file); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
   EXPECT_TRUE(fs::exists(file));
   EXPECT_FALSE(fs::exists(target / "pwned"));
   EXPECT_FALSE(fs::exists("pwned"));

@@ -5,6 +5,7 @@
 #include <QDBusConnectionInterface>
 #include <QElapsedTimer>
 
+#include "TestPaths.h"
 #include "platform/linux/GeoClueLocation.h"
 #include "tests/platform/QtApp.h"
 #include "tests/platform/SourcesTestSupport.h"

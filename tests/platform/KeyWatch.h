@@ -9,6 +9,7 @@
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
+#include "tests/TestSupport.h"
 
 namespace kestrune::test {
 
@@ -43,7 +44,7 @@ class KeyWatch {
 
   // Waits until `count` events arrived (or a generous while passed) and hands them over.
   std::vector<KeyEvent> take(std::size_t count) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto deadline = std::chrono::steady_clock::now() + kestrune::testing::scaled(std::chrono::seconds(10));
     while (events_.size() < count && std::chrono::steady_clock::now() < deadline) {
       if (XPending(dpy_) == 0) {
         pollfd p{ConnectionNumber(dpy_), POLLIN, 0};

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "platform/linux/LogindWakeWatch.h"
+#include "tests/TestSupport.h"
 #include "tests/platform/QtApp.h"
 
 using namespace kestrune::platform;
@@ -75,7 +76,8 @@ TEST(LogindWakeWatch, ReportsWakeButNotSleep) {
     emitSleep(false);
     QElapsedTimer t;
     t.start();
-    while (wakes == 0 && t.elapsed() < 5000) app().processEvents(QEventLoop::AllEvents, 20);
+    while (wakes == 0 && t.elapsed() < kestrune::testing::scaledMs(10000))
+      app().processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(wakes, 1);
   }
   QDBusConnection::disconnectFromBus("kestrune-wake-watch");

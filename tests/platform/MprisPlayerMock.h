@@ -17,6 +17,7 @@
 #include <QVariantList>
 #include <nlohmann/json.hpp>
 
+#include "tests/TestSupport.h"
 #include "tests/platform/ChildProcess.h"
 
 namespace kestrune::test {
@@ -82,7 +83,7 @@ class MprisPlayerMock {
                             {"DBUS_SESSION_BUS_ADDRESS=" + busAddress},
                             (folder / ("mpris_" + setup.suffix + ".log")).string());
     auto bus = connection();
-    for (int i = 0; i < 200 && process_.running(); ++i) {
+    for (int i = 0; i < kestrune::testing::scaledMs(400) && process_.running(); ++i) {
       if (bus.interface()->isServiceRegistered(QString::fromStdString(busName)).value()) {
         ready = true;
         break;

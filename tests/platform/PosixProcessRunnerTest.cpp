@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "platform/linux/PosixProcessRunner.h"
+#include "tests/TestSupport.h"
 
 using kestrune::platform::PosixProcessRunner;
 using kestrune::platform::ProcessSpec;
@@ -82,7 +83,7 @@ bool isRunning(int pid) {
 
 // A killed process may take a moment to finish dying once the signal is sent.
 bool stopsRunning(int pid) {
-  for (int i = 0; i < 500; ++i) {
+  for (int i = 0; i < kestrune::testing::scaledMs(1000); ++i) {
     if (!isRunning(pid)) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
@@ -136,7 +137,7 @@ TEST(ProcessRunner, DetachedProgramLeavesNoChildAndAFailureIsReported) {
   spec.arguments = {"-c", "echo $$ > \"$1.tmp\" && mv \"$1.tmp\" \"$1\"", "sh", pidFile.string()};
   EXPECT_EQ(PosixProcessRunner().launchDetached(spec), std::nullopt);
   bool ran = false;
-  for (int i = 0; i < 500 && !ran; ++i) {
+  for (int i = 0; i < kestrune::testing::scaledMs(1000) && !ran; ++i) {
     ran = readPids(pidFile).size() == 1;
     if (!ran) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }

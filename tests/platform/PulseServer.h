@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include "tests/TestSupport.h"
 #include "tests/platform/ChildProcess.h"
 
 namespace kestrune::test {
@@ -47,7 +48,7 @@ class PulseServer {
                       "--load=module-null-sink sink_name=headphones sink_properties=device.description=Headphones",
                       "--load=module-null-source source_name=mic description=Mic"},
                      environment(), (root_ / "pulseaudio.log").string());
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < kestrune::testing::scaledMs(400); ++i) {
       if (!process_.running()) return false;
       if (pactl({"info"}).status == 0) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QSslCertificate>
 
+#include "TestPaths.h"
 #include "platform/linux/QtHttpClient.h"
 #include "tests/TestSupport.h"
 #include "tests/platform/QtApp.h"

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "TestPaths.h"
 #include "platform/ShippedData.h"
 #include "tests/TestSupport.h"
 

@@ -19,11 +19,13 @@
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "tests/TestSupport.h"
 
 namespace kestrune::sourcestest {
 
 // Runs the event loop until `done` is true or `ms` pass; returns `done()`.
 inline bool pumpUntil(const std::function<bool()>& done, int ms = 10000) {
+  ms = kestrune::testing::scaledMs(ms);
   QElapsedTimer t;
   t.start();
   while (!done() && t.elapsed() < ms) {

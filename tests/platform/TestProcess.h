@@ -17,6 +17,7 @@
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "tests/TestSupport.h"
 
 namespace kestrune::test {
 
@@ -24,7 +25,7 @@ namespace kestrune::test {
 inline bool eventually(const std::function<bool()>& condition,
                        std::chrono::milliseconds limit = std::chrono::milliseconds(10000),
                        const std::function<void()>& between = nullptr) {
-  auto deadline = std::chrono::steady_clock::now() + limit;
+  auto deadline = std::chrono::steady_clock::now() + kestrune::testing::scaled(limit);
   while (!condition()) {
     if (std::chrono::steady_clock::now() >= deadline) return false;
     if (between) between();

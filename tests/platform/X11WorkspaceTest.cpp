@@ -15,6 +15,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include "tests/TestSupport.h"
 
 using namespace kestrune::platform;
 namespace fs = std::filesystem;
@@ -27,7 +28,7 @@ using kestrune::test::app;
 bool waitFor(const std::function<bool()>& done) {
   QElapsedTimer t;
   t.start();
-  while (!done() && t.elapsed() < 5000) app().processEvents(QEventLoop::AllEvents, 20);
+  while (!done() && t.elapsed() < kestrune::testing::scaledMs(10000)) app().processEvents(QEventLoop::AllEvents, 20);
   return done();
 }
 

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "TestPaths.h"
 #include "server/ConnectorInstall.h"
 #include "tests/TestSupport.h"
 

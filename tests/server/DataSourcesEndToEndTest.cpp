@@ -13,6 +13,7 @@
 #include <memory>
 #include <sstream>
 
+#include "TestPaths.h"
 #include "tests/TestSupport.h"
 #include "tests/platform/SourcesTestSupport.h"
 #include "tests/platform/TestCertificates.h"

@@ -14,6 +14,7 @@
 #include "testing/MemorySecretStore.h"
 #include "testing/MemorySettingsStore.h"
 #include "testing/StandIns.h"
+#include "tests/TestSupport.h"
 
 namespace kestrune {
 namespace {
@@ -44,7 +45,8 @@ std::string answerTo(Server& server, const std::string& deviceId, const std::str
       QByteArray::fromStdString(Json{{"type", "hello"}, {"deviceId", deviceId}, {"token", token}}.dump() + "\n"));
   QElapsedTimer timer;
   timer.start();
-  while (!client.canReadLine() && timer.elapsed() < 3000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  while (!client.canReadLine() && timer.elapsed() < kestrune::testing::scaledMs(10000))
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   if (!client.canReadLine()) return "";
   return Json::parse(client.readLine().toStdString())["type"];
 }

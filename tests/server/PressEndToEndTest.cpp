@@ -7,6 +7,7 @@
 #include <memory>
 #include <random>
 
+#include "tests/TestSupport.h"
 #include "tests/server/TestHost.h"
 
 namespace kestrune::testing {
@@ -63,7 +64,7 @@ class PressTest : public ::testing::Test {
     while (auto pong = c.nextOfType("pong"))
       if ((*pong)["value"] == 99) break;
     std::vector<std::string> calls;
-    auto until = Clock::now() + std::chrono::seconds(3);
+    auto until = Clock::now() + kestrune::testing::scaled(std::chrono::seconds(10));
     do {
       host->skipOutput();
       calls.clear();

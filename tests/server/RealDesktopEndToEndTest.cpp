@@ -17,6 +17,7 @@
 #include <X11/XF86keysym.h>
 #include <X11/keysym.h>
 
+#include "TestPaths.h"
 #include "tests/platform/KeyWatch.h"
 
 namespace kestrune::testing {

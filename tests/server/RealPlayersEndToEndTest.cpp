@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QImage>
 
+#include "TestPaths.h"
 #include "tests/TestSupport.h"
 #include "tests/platform/MprisPlayerMock.h"
 #include "tests/platform/TestCertificates.h"

@@ -13,6 +13,7 @@
 #include "model/DeckFaces.h"
 #include "model/StarterDeck.h"
 #include "model/UserTemplates.h"
+#include "tests/TestSupport.h"
 #include "tests/server/TestHost.h"
 
 namespace kestrune::testing {
@@ -49,7 +50,7 @@ class ServerTest : public ::testing::Test {
   }
   // True once the server holds exactly n connections waiting for their hello.
   bool waitPending(std::size_t n) {
-    auto until = Clock::now() + std::chrono::seconds(5);
+    auto until = Clock::now() + kestrune::testing::scaled(std::chrono::seconds(10));
     while (Clock::now() < until) {
       host->command("pending");
       auto line = host->waitFor("pending ");

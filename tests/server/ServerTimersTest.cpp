@@ -33,7 +33,7 @@ TEST(ServerTimers, ConnectionTimersArePrecise) {
   client.connectToHost(QHostAddress::LocalHost, server.port());
   QElapsedTimer waited;
   waited.start();
-  while (server.pendingCount() == 0 && waited.elapsed() < 5000)
+  while (server.pendingCount() == 0 && waited.elapsed() < kestrune::testing::scaledMs(10000))
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   auto connections = server.findChildren<Connection*>(Qt::FindDirectChildrenOnly);
   ASSERT_EQ(connections.size(), 1);

@@ -21,6 +21,8 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+#include "TestPaths.h"
+#include "tests/TestSupport.h"
 
 namespace kestrune::testing {
 
@@ -88,7 +90,7 @@ class TestHost {
     in_ = in[1];
     out_ = out[0];
     signal(SIGPIPE, SIG_IGN);
-    if (auto line = waitFor("port ", 10)) port = static_cast<std::uint16_t>(std::stoi(line->substr(5)));
+    if (auto line = waitFor("port ", 30)) port = static_cast<std::uint16_t>(std::stoi(line->substr(5)));
   }
   ~TestHost() {
     command("quit");
@@ -108,8 +110,9 @@ class TestHost {
   }
 
   // The next output line (after the last one matched) that starts with prefix.
-  std::optional<std::string> waitFor(const std::string& prefix, double seconds = 3) {
-    auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+  std::optional<std::string> waitFor(const std::string& prefix, double seconds = 10) {
+    auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                    std::chrono::duration<double>(kestrune::testing::scaledSeconds(seconds)));
     for (;;) {
       for (; cursor_ < lines.size(); ++cursor_)
         if (lines[cursor_].rfind(prefix, 0) == 0) return lines[cursor_++];
@@ -118,8 +121,9 @@ class TestHost {
   }
   // True once a line printed at index from or later starts with prefix, whatever other
   // waits matched meanwhile; the cursor stays.
-  bool seenSince(std::size_t from, const std::string& prefix, double seconds = 3) {
-    auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+  bool seenSince(std::size_t from, const std::string& prefix, double seconds = 10) {
+    auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                    std::chrono::duration<double>(kestrune::testing::scaledSeconds(seconds)));
     for (std::size_t i = from;;) {
       for (; i < lines.size(); ++i)
         if (lines[i].rfind(prefix, 0) == 0) return true;

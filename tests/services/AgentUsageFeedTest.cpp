@@ -23,7 +23,8 @@ namespace {
 bool spinUntil(const std::function<bool()>& done) {
   QElapsedTimer timer;
   timer.start();
-  while (!done() && timer.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  while (!done() && timer.elapsed() < kestrune::testing::scaledMs(10000))
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   return done();
 }
 

@@ -9,6 +9,7 @@
 #include "services/TodoFeed.h"
 #include "services/WeatherFeed.h"
 #include "testing/FakeDesktop.h"
+#include "tests/TestSupport.h"
 
 using namespace kestrune;
 using namespace kestrune::services;
@@ -18,7 +19,8 @@ namespace {
 bool spinUntil(const std::function<bool()>& done) {
   QElapsedTimer timer;
   timer.start();
-  while (!done() && timer.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  while (!done() && timer.elapsed() < kestrune::testing::scaledMs(10000))
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   return done();
 }
 

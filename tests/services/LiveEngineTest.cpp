@@ -76,7 +76,8 @@ class LiveEngineTest : public ::testing::Test {
   bool waitUntil(const std::function<bool()>& condition) {
     QElapsedTimer t;
     t.start();
-    while (!condition() && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    while (!condition() && t.elapsed() < kestrune::testing::scaledMs(10000))
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return condition();
   }
 
