@@ -139,7 +139,7 @@ if(KESTRUNE_TESTS)
 #define KESTRUNE_QT_MENU_APP \"$<TARGET_FILE:test_platform_qtmenuapp>\"
 #define KESTRUNE_CLIP_WRITER \"$<TARGET_FILE:test_server_clipwriter>\"
 ")
-  set(TEST_LIBRARIES kestrune_testing Qt6::Widgets Qt6::Test GTest::gtest GTest::gtest_main GTest::gmock)
+  set(TEST_LIBRARIES kestrune_testing Qt6::Widgets Qt6::Test GTest::gtest GTest::gtest_main)
   # Only the tests of the windows and of the self-check need those libraries (a sanitizer
   # run of the other tests builds none of them).
   set(TEST_LIBRARIES_WINDOWS kestrune_app kestrune_editor kestrune_selfcheck)
@@ -153,7 +153,7 @@ if(KESTRUNE_TESTS)
     target_compile_options(kestrune_test_pch PRIVATE ${TEST_COMPILE_OPTIONS})
     target_link_libraries(kestrune_test_pch PRIVATE ${TEST_LIBRARIES})
     target_precompile_headers(kestrune_test_pch PRIVATE
-      <gtest/gtest.h> <gmock/gmock.h> <nlohmann/json.hpp>
+      <gtest/gtest.h> <nlohmann/json.hpp>
       <filesystem> <fstream> <functional> <map> <optional> <string> <vector>
       <QCoreApplication> <QObject> <QString>)
   endif()
@@ -201,6 +201,11 @@ if(KESTRUNE_TESTS)
   endfunction()
   foreach(area model platform services server actions live app editor selfcheck testing)
     file(GLOB TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${area}/*.cpp)
+    if(KESTRUNE_SANITIZE STREQUAL "thread" AND area STREQUAL "platform")
+      # Of the platform, ThreadSanitizer runs only the hand-off between worker threads and
+      # the main thread; the rest of its tests are left out of that build.
+      list(FILTER TEST_SOURCES INCLUDE REGEX "/MainThreadTest\\.cpp$")
+    endif()
     if(TEST_SOURCES)
       add_executable(test_${area} ${TEST_SOURCES})
       set_target_properties(test_${area} PROPERTIES UNITY_BUILD OFF)
