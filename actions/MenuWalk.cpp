@@ -3,6 +3,8 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
+#include "model/DesktopText.h"
+
 namespace kestrune::actions {
 namespace {
 
@@ -12,10 +14,12 @@ std::string upperCased(const std::string& text) {
   return out;
 }
 
+// The title as shown and as pressed: another application chooses it, so it is cut
+// where it is read, and a press compares with the same cut title.
 std::optional<std::string> nonEmptyTitle(const MenuElement& element) {
   auto title = element.title();
   if (!title || title->empty()) return std::nullopt;
-  return title;
+  return cutDesktopText(*title);
 }
 
 }  // namespace
@@ -78,7 +82,7 @@ bool pressMenuItem(const MenuElementPtr& menuBar, const std::vector<std::string>
     if (level.empty()) return false;
     MenuElementPtr found;
     for (const auto& element : level) {
-      if (element && element->title() == path[i]) {
+      if (element && nonEmptyTitle(*element) == path[i]) {
         found = element;
         break;
       }

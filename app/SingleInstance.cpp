@@ -6,23 +6,51 @@
 #include <QLocalSocket>
 #include <QStandardPaths>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
+#include <string>
 
 #include "model/Log.h"
 
 namespace kestrune::app {
 
-namespace {
-
-QString socketPath() {
-  QString dir = QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR"));
-  if (dir.isEmpty() || !QDir(dir).exists()) dir = QDir::tempPath() + "/kestrune-" + QString::number(::getuid());
-  QDir().mkpath(dir);
-  QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  return dir + "/kestrune.socket";
+std::optional<QString> privateFolder(const QString& path) {
+  const QByteArray name = QFile::encodeName(path);
+  const bool made = ::mkdir(name.constData(), 0700) == 0;
+  if (!made && errno != EEXIST) {
+    logLine("can't make the folder for the local socket: " + std::string(std::strerror(errno)));
+    return std::nullopt;
+  }
+  // Looked at through a descriptor that never followed a link, so what is checked is what
+  // the socket goes into.
+  const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  struct stat st {};
+  bool ok = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid();
+  // A folder made just now may have lost owner bits to the umask.
+  if (ok && made && (st.st_mode & 07777) != 0700) ok = ::fchmod(fd, 0700) == 0 && ::fstat(fd, &st) == 0;
+  ok = ok && (st.st_mode & 07777) == 0700;
+  if (fd >= 0) ::close(fd);
+  if (!ok) {
+    logLine(
+        "the folder for the local socket is not a folder of this user that only this user can use; "
+        "not using it");
+    return std::nullopt;
+  }
+  return path;
 }
 
-}  // namespace
+std::optional<QString> SingleInstance::socketPath() {
+  QString dir = QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR"));
+  if (dir.isEmpty() || !QDir(dir).exists()) {
+    auto folder = privateFolder(QDir::tempPath() + "/kestrune-" + QString::number(::getuid()));
+    if (!folder) return std::nullopt;
+    dir = *folder;
+  }
+  return dir + "/kestrune.socket";
+}
 
 SingleInstance::SingleInstance() = default;
 
@@ -48,7 +76,12 @@ bool SingleInstance::claim() {
 }
 
 bool SingleInstance::claimSocket() {
-  const QString path = socketPath();
+  const std::optional<QString> found = socketPath();
+  if (!found) {
+    logLine("no bus and no local socket: a second start will not find this one");
+    return true;
+  }
+  const QString path = *found;
   {
     QLocalSocket other;
     other.connectToServer(path);

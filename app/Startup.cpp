@@ -46,6 +46,7 @@ int runApplication(int argc, char** argv) {
   SingleInstance instance;
   if (!instance.claim()) return 0;
 
+  platform::JsonSettingsStore::removeLeftovers(platform::JsonSettingsStore::defaultFile());
   platform::JsonSettingsStore settings(platform::JsonSettingsStore::defaultFile());
   {
     platform::LibsecretStore keyring;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "model/DesktopText.h"
+
 namespace kestrune {
 
 std::vector<EventInfo> upcomingEvents(const std::vector<EventInfo>& events, double now) {
@@ -38,7 +40,7 @@ std::optional<std::string> cgColorHex(const std::optional<std::vector<double>>& 
 
 EventInfo eventInfo(const std::optional<std::string>& title, double start, double end, bool allDay,
                     std::optional<std::string> color) {
-  return EventInfo{title.value_or("Untitled"), start, end, allDay, std::move(color)};
+  return EventInfo{cutDesktopText(title.value_or("Untitled")), start, end, allDay, std::move(color)};
 }
 
 bool refreshUpcoming(std::optional<std::vector<EventInfo>>& upcoming, bool active, bool fullAccess,

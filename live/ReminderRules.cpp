@@ -3,15 +3,22 @@
 #include <algorithm>
 
 #include "live/CalendarRules.h"
+#include "model/DesktopText.h"
 #include "model/TextRules.h"
 
 namespace kestrune {
+
+namespace {
+constexpr std::size_t todoTitleReadLimit = 1000;
+}  // namespace
 
 std::optional<TodoEntry> todoItem(const ReminderFacts& r) {
   if (r.repeats) return std::nullopt;
   TodoEntry e;
   e.item.id = r.id;
-  e.item.title = cleanTitle(r.title.value_or(""));
+  // Cut before cleaning, so a title of millions of characters is never walked whole; the
+  // cut is far past the hundred characters cleanTitle keeps.
+  e.item.title = cleanTitle(cutDesktopText(r.title.value_or(""), todoTitleReadLimit));
   e.item.due = r.due;
   if (r.due && !r.dueHasTime) e.item.allDay = true;
   e.item.color = cgColorHex(r.listColor);

@@ -129,6 +129,15 @@ bool fileExists(const fs::path& path) {
   return fs::exists(st);
 }
 
+// Reads one of the deck files whole; a failure is thrown with the file's name.
+std::string readDeckFile(const fs::path& path) {
+  std::string error;
+  std::optional<std::string> bytes = readFileLimited(path, deckFileLimit, &error);
+  if (bytes) return std::move(*bytes);
+  if (error == fileTooLargeError) throw DeckFileError(path.filename().string() + " is too large");
+  fail("read", path, error);
+}
+
 void syncFolder(const fs::path& folder) {
   int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd >= 0) {
@@ -137,9 +146,11 @@ void syncFolder(const fs::path& folder) {
   }
 }
 
-// Writes bytes to a new temporary file in folder, flushed to disk; gives its path.
-fs::path writeTemp(const fs::path& folder, const std::string& name, const std::string& bytes) {
-  TempFile temp = writeTempFile(folder, name, bytes);
+// Writes bytes to a new temporary file in folder, flushed to disk; gives its path. The
+// mode is the given one, else what the umask leaves.
+fs::path writeTemp(const fs::path& folder, const std::string& name, const std::string& bytes,
+                   std::optional<mode_t> mode = std::nullopt) {
+  TempFile temp = writeTempFile(folder, name, bytes, mode);
   if (temp.path.empty()) fail("write", folder / name, sysError(temp.error));
   return temp.path;
 }
@@ -184,7 +195,7 @@ DeckStore::DeckStore(fs::path folder)
 
 fs::path DeckStore::deckBackupURL() const { return folder_ / deckBackupName(now_()); }
 
-std::optional<std::string> DeckStore::readDeckBytes() const { return readFileLimited(deckFileURL()); }
+std::optional<std::string> DeckStore::readDeckBytes() const { return readFileLimited(deckFileURL(), deckFileLimit); }
 
 bool DeckStore::changedOnDisk(const std::optional<std::string>& loadedBytes) const {
   return readDeckBytes() != loadedBytes;
@@ -203,11 +214,9 @@ DeckLoad DeckStore::loadDeck() const {
       std::string error;
       if (!writeFileAtomically(deckFileURL(), *starter, &error)) fail("write", deckFileURL(), error);
     }
-    std::string error;
-    std::optional<std::string> bytes = readFileLimited(deckFileURL(), UINTMAX_MAX, &error);
-    if (!bytes) fail("read", deckFileURL(), error);
-    result.layout = decodeDeck(*bytes);
-    result.bytes = std::move(*bytes);
+    std::string bytes = readDeckFile(deckFileURL());
+    result.layout = decodeDeck(bytes);
+    result.bytes = std::move(bytes);
   } catch (const std::exception& e) {
     result.layout.reset();
     result.error = e.what();
@@ -221,7 +230,9 @@ void DeckStore::saveDeck(const Layout& layout) const {
 
   // Everything that can fail halfway happens in temporary files first; only renames
   // touch deck.json and deck.json.prev, so a failure leaves both as they were.
-  fs::path newDeck = writeTemp(folder_, kDeckFile, *bytes);
+  // The deck keeps the mode it has; its undo copy and backups take the same one.
+  const std::optional<mode_t> deckMode = fileMode(deckFileURL());
+  fs::path newDeck = writeTemp(folder_, kDeckFile, *bytes, deckMode);
   std::optional<fs::path> keptPrev;  // a link to the old undo copy, for a roll-back
   bool prevRefreshed = false;
   bool hadPrev = false;
@@ -231,11 +242,9 @@ void DeckStore::saveDeck(const Layout& layout) const {
   };
   try {
     if (fileExists(deckFileURL())) {
-      std::string error;
-      std::optional<std::string> current = readFileLimited(deckFileURL(), UINTMAX_MAX, &error);
-      if (!current) fail("read", deckFileURL(), error);
+      const std::string current = readDeckFile(deckFileURL());
       hadPrev = fileExists(previousFile());
-      fs::path newPrev = writeTemp(folder_, kPreviousFile, *current);
+      fs::path newPrev = writeTemp(folder_, kPreviousFile, current, deckMode);
       if (hadPrev) {
         std::string link = (folder_ / kKeptPrevious).string() + "." + std::to_string(::getpid());
         ::unlink(link.c_str());
@@ -266,11 +275,10 @@ void DeckStore::saveDeck(const Layout& layout) const {
 }
 
 void DeckStore::restorePreviousDeck() const {
+  const std::string bytes = readDeckFile(previousFile());
+  decodeDeck(bytes);
   std::string error;
-  std::optional<std::string> bytes = readFileLimited(previousFile(), UINTMAX_MAX, &error);
-  if (!bytes) fail("read", previousFile(), error);
-  decodeDeck(*bytes);
-  if (!writeFileAtomically(deckFileURL(), *bytes, &error)) fail("write", deckFileURL(), error);
+  if (!writeFileAtomically(deckFileURL(), bytes, &error)) fail("write", deckFileURL(), error);
   std::error_code ec;
   fs::remove(previousFile(), ec);
   if (ec) fail("remove", previousFile(), ec.message());
@@ -290,10 +298,8 @@ std::optional<fs::path> DeckStore::replaceDeck(const Layout& layout,
   if (!encodeDeck(layout)) throw DeckFileError("can't encode the deck: it holds text or a number that can't be stored");
   std::optional<fs::path> backup;
   if (!isStarterDeck(loadedBytes) && fileExists(deckFileURL())) {
-    std::string error;
-    std::optional<std::string> current = readFileLimited(deckFileURL(), UINTMAX_MAX, &error);
-    if (!current) fail("read", deckFileURL(), error);
-    fs::path copy = writeTemp(folder_, kBackupTemp, *current);
+    const std::string current = readDeckFile(deckFileURL());
+    fs::path copy = writeTemp(folder_, kBackupTemp, current, fileMode(deckFileURL()));
     try {
       backup = moveNoReplace(copy, deckBackupURL());
     } catch (...) {

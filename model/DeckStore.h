@@ -6,6 +6,7 @@
 // Every write replaces its file atomically. A failed operation leaves deck.json and
 // deck.json.prev as they were. Backups never overwrite an existing file.
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -18,6 +19,11 @@
 namespace kestrune {
 
 inline constexpr int kOldDeckPageCapacity = 48;
+
+// The largest deck file read: the iPad takes a deck on one line of at most 1 MiB, so a
+// usable deck is far smaller even pretty-printed. A larger file is refused unread with
+// "deck.json is too large".
+inline constexpr std::uintmax_t deckFileLimit = 16u << 20;
 
 // The deck's bytes: UTF-8 JSON, pretty-printed with two-space indents, the keys of every
 // object in ascending order, ending with a line break. The same Layout always gives the

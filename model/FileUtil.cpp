@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <random>
 
 namespace kestrune {
 namespace fs = std::filesystem;
@@ -15,8 +16,9 @@ static void setError(std::string* error, const std::string& text) {
 }
 
 std::optional<std::string> readFileLimited(const fs::path& path, std::uintmax_t maxBytes, std::string* error) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0 && errno == ELOOP) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking: opening a named pipe or a device must never wait for a writer.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0 && errno == ELOOP) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     setError(error, std::strerror(errno));
     return std::nullopt;
@@ -24,6 +26,11 @@ std::optional<std::string> readFileLimited(const fs::path& path, std::uintmax_t 
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     setError(error, "not a regular file");
+    ::close(fd);
+    return std::nullopt;
+  }
+  if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) {
+    setError(error, std::string(fileTooLargeError));
     ::close(fd);
     return std::nullopt;
   }
@@ -39,7 +46,7 @@ std::optional<std::string> readFileLimited(const fs::path& path, std::uintmax_t 
     }
     if (n == 0) break;
     if (out.size() + static_cast<std::uintmax_t>(n) > maxBytes) {
-      setError(error, "file too large");
+      setError(error, std::string(fileTooLargeError));
       ::close(fd);
       return std::nullopt;
     }
@@ -49,17 +56,46 @@ std::optional<std::string> readFileLimited(const fs::path& path, std::uintmax_t 
   return out;
 }
 
-TempFile writeTempFile(const fs::path& folder, const std::string& name, const std::string& bytes) {
+namespace {
+
+// Six letters and digits, as mkstemp would use; names only need to be unlikely to be
+// taken, the exclusive create settles a clash.
+std::string randomPlaces() {
+  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  thread_local std::mt19937_64 generator{std::random_device{}() ^ static_cast<std::uint64_t>(::getpid()) << 32};
+  std::uniform_int_distribution<std::size_t> pick(0, sizeof kAlphabet - 2);
+  std::string out(6, '\0');
+  for (char& c : out) c = kAlphabet[pick(generator)];
+  return out;
+}
+
+}  // namespace
+
+TempFile writeTempFile(const fs::path& folder, const std::string& name, const std::string& bytes,
+                       std::optional<mode_t> mode) {
   TempFile result;
   fs::path dir = folder.empty() ? fs::path(".") : folder;
-  std::string tmpl = (dir / ("." + name + ".XXXXXX")).string();
-  int fd = ::mkstemp(tmpl.data());
+  // Created with 0666 so the user's umask (and a folder's default ACL) decides who may
+  // read it, as for any file the user makes; mkstemp would force 0600.
+  std::string tmpl;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    tmpl = (dir / ("." + name + "." + randomPlaces())).string();
+    fd = ::open(tmpl.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
   if (fd < 0) {
     result.error = errno;
     return result;
   }
   result.created = true;
-  ::fchmod(fd, 0644);
+  if (mode && ::fchmod(fd, *mode & 07777) != 0) {
+    int err = errno;
+    ::close(fd);
+    ::unlink(tmpl.c_str());
+    result.error = err;
+    return result;
+  }
   auto failWith = [&](int err) {
     ::unlink(tmpl.c_str());
     result.error = err;
@@ -87,7 +123,8 @@ TempFile writeTempFile(const fs::path& folder, const std::string& name, const st
 }
 
 bool isTempFileName(std::string_view fileName, std::string_view target) {
-  // mkstemp fills the six places with ASCII letters and digits.
+  // The six random places are ASCII letters and digits (also in files of older versions,
+  // which mkstemp made).
   constexpr std::size_t kRandomPlaces = 6;
   if (fileName.size() != target.size() + 2 + kRandomPlaces || fileName.front() != '.') return false;
   if (fileName.substr(1, target.size()) != target || fileName[target.size() + 1] != '.') return false;
@@ -114,8 +151,15 @@ std::vector<std::string> removeRegularFiles(const fs::path& folder,
   return removed;
 }
 
+std::optional<mode_t> fileMode(const fs::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return st.st_mode & 07777;
+}
+
 bool writeFileAtomically(const fs::path& path, const std::string& bytes, std::string* error) {
-  TempFile temp = writeTempFile(path.parent_path(), path.filename().string(), bytes);
+  // A replaced file keeps its mode; a new one follows the umask.
+  TempFile temp = writeTempFile(path.parent_path(), path.filename().string(), bytes, fileMode(path));
   if (temp.path.empty()) {
     setError(error, std::strerror(temp.error));
     return false;

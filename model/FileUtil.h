@@ -1,6 +1,7 @@
 #pragma once
 // Small file helpers shared by every store: whole-file reads with a size limit and
 // atomic replacement (temporary file in the same folder, flush, rename).
+#include <sys/types.h>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -11,8 +12,12 @@
 
 namespace kestrune {
 
-// Reads a regular file whole. Gives nothing when it cannot be read, is not a regular
-// file, or holds more than maxBytes bytes.
+// The error text of readFileLimited for a file over its limit.
+inline constexpr std::string_view fileTooLargeError = "file too large";
+
+// Reads a regular file whole, following a link. Gives nothing when it cannot be read,
+// is not a regular file, or holds more than maxBytes bytes; never waits on a named pipe
+// or a device.
 std::optional<std::string> readFileLimited(const std::filesystem::path& path, std::uintmax_t maxBytes = UINTMAX_MAX,
                                            std::string* error = nullptr);
 
@@ -24,9 +29,14 @@ struct TempFile {
   bool created = false;
 };
 
-// Writes bytes to a new file ".<name>.XXXXXX" in folder (mode 0644), flushed to disk,
-// for the caller to move into place. On failure nothing is left behind.
-TempFile writeTempFile(const std::filesystem::path& folder, const std::string& name, const std::string& bytes);
+// Writes bytes to a new file ".<name>.XXXXXX" in folder, flushed to disk, for the caller
+// to move into place. Its mode is `mode` when given, else what the umask leaves of 0666.
+// On failure nothing is left behind.
+TempFile writeTempFile(const std::filesystem::path& folder, const std::string& name, const std::string& bytes,
+                       std::optional<mode_t> mode = std::nullopt);
+
+// The permission bits of a regular file (following a link); nothing when there is none.
+std::optional<mode_t> fileMode(const std::filesystem::path& path);
 
 // True when fileName is a name writeTempFile gives for target: "." + target + "." and
 // six letters or digits.
@@ -37,7 +47,7 @@ bool isTempFileName(std::string_view fileName, std::string_view target);
 std::vector<std::string> removeRegularFiles(const std::filesystem::path& folder,
                                             const std::function<bool(std::string_view)>& accepts);
 
-// Replaces path with bytes atomically. On failure the target is untouched, the
+// Replaces path with bytes atomically; a file that is replaced keeps its mode. On failure the target is untouched, the
 // temporary file is removed, and the reason is put into error.
 bool writeFileAtomically(const std::filesystem::path& path, const std::string& bytes, std::string* error = nullptr);
 

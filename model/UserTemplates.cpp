@@ -63,17 +63,20 @@ std::string templateFileBytes(const Json& j) {
 
 std::string randomId() { return randomHexId("user-"); }
 
+// Said to the iPad as deck errors are: what failed and the system's reason, never a
+// path of this computer.
+[[noreturn]] void failWrite(const std::string& reason) { throw DeckFileError("can't write the template: " + reason); }
+
 // Writes bytes as a new file under the name, never replacing one that exists: the data
 // goes to a temporary file first and is then linked in under its name, which fails
 // when the name is taken. Gives false when the name is taken.
 bool writeNewFile(const fs::path& path, const std::string& bytes) {
   TempFile temp = writeTempFile(path.parent_path(), path.filename().string(), bytes);
-  if (!temp.created) throw DeckFileError(path.parent_path().string() + ": " + std::strerror(temp.error));
-  if (temp.path.empty()) throw DeckFileError(path.string() + ": " + std::strerror(temp.error));
+  if (temp.path.empty()) failWrite(std::strerror(temp.error));
   const std::string tmpl = temp.path.string();
   auto failWith = [&](int err) {
     ::unlink(tmpl.c_str());
-    throw DeckFileError(path.string() + ": " + std::strerror(err));
+    failWrite(std::strerror(err));
   };
   if (::link(tmpl.c_str(), path.c_str()) == 0) {
     ::unlink(tmpl.c_str());
@@ -148,7 +151,7 @@ std::string save(const std::string& title, const Layout& deck, const fs::path& f
   deck.validate();
   std::error_code ec;
   fs::create_directories(folder, ec);
-  if (ec) throw DeckFileError(folder.string() + ": " + ec.message());
+  if (ec) failWrite(ec.message());
   UserTemplate t{title, deck};
   std::string bytes = templateFileBytes(t.toJson());
   // Eight hex digits give about four billion ids; a taken one is simply drawn again.
@@ -159,7 +162,7 @@ std::string save(const std::string& title, const Layout& deck, const fs::path& f
       return id;
     }
   }
-  throw DeckFileError(folder.string() + ": no free template name");
+  failWrite("no free template name");
 }
 
 std::optional<Item> readFile(const fs::path& file) {

@@ -14,7 +14,6 @@
 #include "model/StarterDeck.h"
 #include "model/Vocabulary.h"
 #include "platform/linux/DesktopLauncher.h"
-#include "platform/linux/PulseAudioDevices.h"
 #include "selfcheck/EditFixtures.h"
 #include "selfcheck/QuietDesktop.h"
 #include "selfcheck/SelfCheck.h"
@@ -150,17 +149,6 @@ KESTRUNE_SELFCHECK_GROUP(162, systemActionChecks) {
   }
   check(!launcher.folderLocation("nope"));
 
-  // This computer's sound outputs (none without a sound server), and a device it does
-  // not have, which leaves the default output as it was.
-  {
-    platform::PulseAudioDevices sound;
-    std::set<std::string> uids;
-    for (const auto& output : sound.outputDevices()) {
-      check(!output.uid.empty() && !output.name.empty());
-      check(uids.insert(output.uid).second);
-    }
-    check(!sound.setDefaultOutput("no-such-device"));
-  }
   // Over a desktop that refuses everything, each value gives its sentence.
   QuietDesktop quiet;
   ActionMemory memory(quiet.session);

@@ -4,6 +4,8 @@
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 
+#include "server/SentLine.h"
+
 namespace kestrune {
 
 LinkParameters linkParameters() { return LinkParameters{}; }
@@ -70,13 +72,13 @@ void Connection::readAvailable() {
 
 void Connection::sendLine(const Message& message) {
   if (cancelled_ || !socket_) return;
-  std::string line = encodeLine(message);
+  std::string line = sendableLine(message);
   if (socket_->write(line.data(), static_cast<qint64>(line.size())) != static_cast<qint64>(line.size())) cancel();
 }
 
 void Connection::sendLineThenClose(const Message& message) {
   if (cancelled_ || !socket_) return;
-  std::string line = encodeLine(message);
+  std::string line = sendableLine(message);
   socket_->write(line.data(), static_cast<qint64>(line.size()));
   QPointer<QTcpSocket> socket = socket_;
   finish();

@@ -35,6 +35,17 @@ std::string firstGraphemes(const std::string& text, int limit) {
   return q.left(cut).toStdString();
 }
 
+// The name an iPad gives, as it can be stored and shown: control characters (a NUL
+// among them) dropped, bytes that are no UTF-8 replaced, so a right code never fails
+// on the name that came with it.
+std::string deviceName(const std::optional<std::string>& given) {
+  const std::string text = given.value_or("");
+  QString kept;
+  for (char32_t c : QString::fromUtf8(QByteArray(text.data(), static_cast<qsizetype>(text.size()))).toUcs4())
+    if (QChar::category(c) != QChar::Other_Control) kept += QString::fromUcs4(&c, 1);
+  return kept.isEmpty() ? "Unknown device" : kept.toStdString();
+}
+
 void refuse(Connection& c) { c.sendLineThenClose(Message("unpaired")); }
 
 }  // namespace
@@ -74,7 +85,7 @@ bool PairingFlow::hello(Connection& c, const Message& m) {
   if (c.authorized || !m.deviceId || m.deviceId->empty()) return false;
   if (graphemesUpTo(QString::fromStdString(*m.deviceId), kMaxDeviceIdChars) > kMaxDeviceIdChars) return false;
   const std::string& deviceId = *m.deviceId;
-  std::string name = firstGraphemes(m.name.value_or("Unknown device"), kMaxNameChars);
+  std::string name = firstGraphemes(deviceName(m.name), kMaxNameChars);
 
   if (m.code) {
     // The token is made before the code is looked at, so a wrong code costs the same.

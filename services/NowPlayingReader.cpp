@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "live/NowPlayingRules.h"
+#include "model/DesktopText.h"
 
 namespace kestrune::services {
 
@@ -20,6 +21,8 @@ PolledTrack readNowPlaying(platform::MediaPlayers& players) {
     }
     Track t = answer->track;
     t.app = answer->player;
+    t.title = cutDesktopText(t.title);
+    t.artist = cutDesktopText(t.artist);
     tracks.push_back(std::move(t));
   }
   PolledTrack out;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 
+#include "model/DesktopText.h"
 #include "model/FileUtil.h"
 #include "platform/AppNameOrder.h"
 
@@ -144,12 +145,13 @@ std::optional<DesktopEntry> parseDesktopEntry(std::string_view text, const std::
 
   DesktopEntry e;
   e.id = id;
-  e.name = *name;
-  e.localizedName = *name;
+  // Names are shown on the iPad and sent back as they were shown: cut once, here.
+  e.name = cutDesktopText(*name);
+  e.localizedName = e.name;
   for (const auto& l : locales) {
     auto v = get("Name[" + l + "]");
     if (v && !v->empty() && validUtf8(*v)) {
-      e.localizedName = *v;
+      e.localizedName = cutDesktopText(*v);
       break;
     }
   }

@@ -1,6 +1,12 @@
 #include "platform/linux/JsonSettingsStore.h"
 
+#include <fcntl.h>
+#include <stdio.h>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 
 #include "model/FileUtil.h"
 #include "model/Log.h"
@@ -9,21 +15,67 @@
 namespace kestrune::platform {
 namespace fs = std::filesystem;
 
+namespace {
+
+constexpr std::uintmax_t kSettingsLimit = 16u << 20;
+
+// "settings-unreadable-yyyyMMdd-HHmmss.json": local time, Gregorian, ASCII digits.
+std::string unreadableName(std::chrono::system_clock::time_point when) {
+  std::time_t t = std::chrono::system_clock::to_time_t(when);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "settings-unreadable-%04d%02d%02d-%02d%02d%02d.json", tm.tm_year + 1900, tm.tm_mon + 1,
+                tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+  return buf;
+}
+
+}  // namespace
+
 JsonSettingsStore::JsonSettingsStore(fs::path file) : file_(std::move(file)) {
   std::error_code ec;
-  if (!fs::exists(file_, ec)) return;
+  if (!fs::exists(fs::symlink_status(file_, ec))) return;
   std::string err;
-  auto bytes = readFileLimited(file_, 16u << 20, &err);
+  auto bytes = readFileLimited(file_, kSettingsLimit, &err);
   if (!bytes) {
     logLine("could not read settings: " + err);
+    unreadable_ = true;
     return;
   }
   auto parsed = nlohmann::json::parse(*bytes, nullptr, false);
   if (parsed.is_discarded() || !parsed.is_object()) {
     logLine("settings file is not a JSON object; starting with empty settings");
+    unreadable_ = true;
     return;
   }
   values_ = std::move(parsed);
+}
+
+std::vector<std::string> JsonSettingsStore::removeLeftovers(const fs::path& file) {
+  const std::string target = file.filename().string();
+  auto removed =
+      removeRegularFiles(file.parent_path(), [&](std::string_view name) { return isTempFileName(name, target); });
+  for (const auto& name : removed) logLine("removed the leftover temporary file " + name);
+  return removed;
+}
+
+// Moves the file that could not be read aside under a dated name, never over another
+// file. False when it is still in place.
+bool JsonSettingsStore::keepUnreadableFile() {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const fs::path kept = uniquePath(file_.parent_path() / unreadableName(now_()));
+    if (::renameat2(AT_FDCWD, file_.c_str(), AT_FDCWD, kept.c_str(), RENAME_NOREPLACE) == 0) {
+      logLine("kept the unreadable settings file as " + kept.filename().string());
+      return true;
+    }
+    const int err = errno;
+    if (err == ENOENT) return true;  // gone already: nothing left to keep
+    if (err == EEXIST) continue;
+    logLine(std::string("could not keep the unreadable settings file, so settings are not saved: ") +
+            std::strerror(err));
+    return false;
+  }
+  return false;
 }
 
 std::optional<nlohmann::json> JsonSettingsStore::value(const std::string& key) const {
@@ -45,6 +97,10 @@ void JsonSettingsStore::remove(const std::string& key) {
 }
 
 void JsonSettingsStore::save() {
+  if (unreadable_) {
+    if (!keepUnreadableFile()) return;
+    unreadable_ = false;
+  }
   std::error_code ec;
   fs::create_directories(file_.parent_path(), ec);
   std::string err;

@@ -4,6 +4,9 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 
+#include <climits>
+#include <string_view>
+
 namespace kestrune::platform {
 
 LauncherEntryBadges::LauncherEntryBadges(const QDBusConnection& bus, QObject* parent)
@@ -21,7 +24,10 @@ std::string LauncherEntryBadges::desktopId(const QString& appUri) {
   QString id = appUri.mid(scheme.size());
   if (id.endsWith(".desktop")) id.chop(8);
   if (id.isEmpty() || id.contains('/')) return {};
-  return id.toStdString();
+  std::string bytes = id.toStdString();
+  // No desktop file has a longer name: any program may send these, and each id is kept.
+  if (bytes.size() + std::string_view(".desktop").size() > NAME_MAX) return {};
+  return bytes;
 }
 
 std::map<std::string, std::int64_t> LauncherEntryBadges::counts() const {

@@ -138,4 +138,18 @@ TEST(MenuWalk, PressFollowsTheTitlePath) {
   EXPECT_FALSE(pressMenuItem(nullptr, {"File", "New"}));
 }
 
+// Another application names its menus: a title of any length is read cut, and the cut
+// title the iPad sends back presses the item.
+TEST(MenuWalk, HugeTitlesAreCutAndPressAsRead) {
+  bool pressed = false;
+  const std::string huge(2'000'000, 'h');
+  auto bar = MenuNode::menuBar({MenuNode::submenu(
+      "File", {MenuNode::command(huge, std::nullopt, std::nullopt, [&] { return pressed = true; })})});
+  auto read = readMenus(bar);
+  ASSERT_EQ(read.entries.size(), 1u);
+  EXPECT_EQ(read.entries[0].path, (Path{"File", std::string(200, 'h')}));
+  EXPECT_TRUE(pressMenuItem(bar, read.entries[0].path));
+  EXPECT_TRUE(pressed);
+}
+
 }  // namespace

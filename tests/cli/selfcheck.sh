@@ -1,22 +1,32 @@
 #!/bin/bash
 # kestrune --self-check: exactly one line on standard output, status 0, and nothing left
-# in the temporary directory. Log lines of the operations under test go to stderr.
+# in the temporary directory. Log lines of the operations under test go to stderr. It
+# touches no desktop service: no sound server client writes its files into the home,
+# configuration or temporary folder, and none is looked for.
 set -u
 fail=0
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-mkdir "$scratch/tmp"
+mkdir "$scratch/tmp" "$scratch/home" "$scratch/config"
 
-out=$(TMPDIR="$scratch/tmp" "$KESTRUNE" --self-check 2>"$scratch/stderr")
+out=$(env -u XDG_RUNTIME_DIR -u PULSE_SERVER -u PULSE_RUNTIME_PATH HOME="$scratch/home" \
+  XDG_CONFIG_HOME="$scratch/config" TMPDIR="$scratch/tmp" "$KESTRUNE" --self-check 2>"$scratch/stderr")
 status=$?
 if [[ "$status" != 0 || "$out" != "self-check ok" ]]; then
   echo "self-check: got status $status output '$out'"
   cat "$scratch/stderr"
   fail=1
 fi
-left=$(ls -A "$scratch/tmp")
-if [[ -n "$left" ]]; then
-  echo "self-check left behind: $left"
+for dir in tmp home config; do
+  left=$(ls -A "$scratch/$dir")
+  if [[ -n "$left" ]]; then
+    echo "self-check left behind in $dir: $left"
+    fail=1
+  fi
+done
+if grep -q "sound server" "$scratch/stderr"; then
+  echo "self-check looked for a sound server:"
+  grep "sound server" "$scratch/stderr"
   fail=1
 fi
 

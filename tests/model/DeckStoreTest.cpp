@@ -3,6 +3,11 @@
 #include <clocale>
 #include <cstdlib>
 #include <ctime>
+#include <future>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <fstream>
 #include <set>
 
@@ -124,6 +129,76 @@ TEST_F(DeckStoreTest, OldFormatAndBadFiles) {
   EXPECT_EQ(last.title, "B");
   EXPECT_EQ(last.type, "key");
   EXPECT_EQ(encodeDeck(full)->find("color"), std::string::npos);  // the colour is dropped
+}
+
+// Runs the deck load on its own thread so a load that waits forever fails the test
+// instead of hanging it; a writer opened on the pipe then frees the load.
+TEST_F(DeckStoreTest, DeckThatIsNoRegularFileOrTooLargeIsRefusedUnread) {
+  DeckStore store(folder);
+  fs::create_directories(folder);
+  const fs::path deck = store.deckFileURL();
+  auto loadWithin = [&](const std::string& what) {
+    auto pending = std::async(std::launch::async, [&] { return store.loadDeck(); });
+    if (pending.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+      ADD_FAILURE() << what << ": the load waits";
+      int fd = ::open(deck.c_str(), O_WRONLY | O_NONBLOCK);
+      pending.wait();
+      if (fd >= 0) ::close(fd);
+    }
+    return pending.get();
+  };
+
+  ASSERT_EQ(::mkfifo(deck.c_str(), 0600), 0);
+  DeckLoad pipe = loadWithin("named pipe");
+  EXPECT_FALSE(pipe.ok());
+  EXPECT_EQ(pipe.error, "can't read deck.json: not a regular file");
+  EXPECT_EQ(store.readDeckBytes(), std::nullopt);
+  EXPECT_EQ(files(), std::set<std::string>{"deck.json"});  // no starter deck written over it
+  fs::remove(deck);
+
+  // A link to a device is followed to something that is no file.
+  fs::create_symlink("/dev/zero", deck);
+  EXPECT_EQ(loadWithin("device").error, "can't read deck.json: not a regular file");
+  fs::remove(deck);
+
+  // Sparse files: the size is refused before a byte is read.
+  auto sized = [&](std::uintmax_t size) {
+    writeText(deck, "");
+    fs::resize_file(deck, size);
+  };
+  sized(deckFileLimit + 1);
+  EXPECT_EQ(loadWithin("too large").error, "deck.json is too large");
+  EXPECT_EQ(store.readDeckBytes(), std::nullopt);
+  EXPECT_THROW(store.saveDeck(edited()), DeckFileError);  // the undo copy is not made of it
+  sized(deckFileLimit);
+  EXPECT_EQ(loadWithin("at the limit").error, "not valid JSON");  // read, and judged as a deck
+}
+
+TEST_F(DeckStoreTest, FilesFollowTheUmaskAndAReplacedFileKeepsItsMode) {
+  struct Umask {
+    mode_t old = ::umask(027);
+    ~Umask() { ::umask(old); }
+  } umaskForTest;
+  auto mode = [](const fs::path& p) { return static_cast<unsigned>(fs::status(p).permissions()); };
+  DeckStore store = fixedStore();
+  ASSERT_TRUE(store.loadDeck().ok());
+  EXPECT_EQ(mode(store.deckFileURL()), 0640u);
+  store.saveDeck(edited());
+  EXPECT_EQ(mode(store.deckFileURL()), 0640u);
+  EXPECT_EQ(mode(store.previousFile()), 0640u);
+
+  // The user made the deck private: it stays so, and so do its copies.
+  fs::permissions(store.deckFileURL(), fs::perms(0600));
+  store.saveDeck(starterDeck());
+  EXPECT_EQ(mode(store.deckFileURL()), 0600u);
+  EXPECT_EQ(mode(store.previousFile()), 0600u);
+  auto backup = store.replaceDeck(*templateDeck("study"), std::string("edited"));
+  ASSERT_TRUE(backup);
+  EXPECT_EQ(mode(*backup), 0600u);
+  EXPECT_EQ(mode(store.deckFileURL()), 0600u);
+  fs::permissions(store.deckFileURL(), fs::perms(0644));
+  store.restorePreviousDeck();
+  EXPECT_EQ(mode(store.deckFileURL()), 0644u);
 }
 
 TEST_F(DeckStoreTest, SaveKeepsOneUndoStep) {

@@ -158,6 +158,47 @@ TEST_F(UserTemplatesTest, SavingRefusesABadDeckAndNeverOverwrites) {
   EXPECT_EQ(hidden, 0u);  // no temporary files left behind
 }
 
+// The reason goes to the iPad as deck errors do: what failed and the system's words, never
+// a path of this computer.
+TEST_F(UserTemplatesTest, AFailedSaveSaysWhyWithoutAPath) {
+  fs::create_directories(folder);
+  std::ofstream(folder / "file") << "x";
+  const fs::path proc = "/proc/self";  // a folder where no file can be made, even by root
+  struct Case {
+    fs::path templates;
+    std::string reason;  // empty: any reason of the system
+  } cases[] = {
+      {folder / "file" / "templates", "Not a directory"},
+      {proc, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.templates.string());
+    try {
+      UserTemplates::save("Mine", starterDeck(), c.templates);
+      ADD_FAILURE() << "saved";
+    } catch (const DeckFileError& e) {
+      const std::string text = e.what();
+      EXPECT_EQ(text.rfind("can't write the template: ", 0), 0u) << text;
+      if (!c.reason.empty()) {
+        EXPECT_EQ(text, "can't write the template: " + c.reason);
+      }
+      EXPECT_EQ(text.find('/'), std::string::npos) << text;
+    }
+  }
+}
+
+TEST_F(UserTemplatesTest, NewTemplatesFollowTheUmask) {
+  struct Umask {
+    mode_t old = ::umask(077);
+    ~Umask() { ::umask(old); }
+  } umaskForTest;
+  auto id = UserTemplates::save("Private", starterDeck(), folder);
+  EXPECT_EQ(static_cast<unsigned>(fs::status(folder / (id + ".json")).permissions()), 0600u);
+  ::umask(022);
+  id = UserTemplates::save("Shared", starterDeck(), folder);
+  EXPECT_EQ(static_cast<unsigned>(fs::status(folder / (id + ".json")).permissions()), 0644u);
+}
+
 TEST_F(UserTemplatesTest, ATakenIdIsDrawnAgain) {
   auto first = UserTemplates::save("First", starterDeck(), folder);
   std::vector<std::string> draws{first, first, "user-0000beef"};

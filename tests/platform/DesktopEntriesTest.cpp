@@ -66,6 +66,9 @@ TEST(DesktopEntries, ParsesOnlyApplicationEntriesOfTheMainGroup) {
            {entry("Name=Bad\xff\xfe\n"), std::nullopt, std::nullopt},
            {entry("Name=Ok\nName[de]=Bad\xc3\n"), "Ok", "Ok"},
            {std::string("[Desktop Entry]\nType=Application\nName=Nul\0\n", 42), std::nullopt, std::nullopt},
+           // Names reach the iPad and come back from it: cut once, where they are read.
+           {entry("Name=" + std::string(100'000, 'n') + "\nName[de]=" + std::string(300, 'd') + "\n"),
+            std::string(200, 'n'), std::string(200, 'd')},
        }) {
     auto e = parseDesktopEntry(c.text, "x", de);
     ASSERT_EQ(e.has_value(), c.name.has_value()) << c.text;

@@ -42,6 +42,11 @@ TEST(LauncherEntryBadges, ReadsDesktopIds) {
                                          {"file:///x.desktop", ""},
                                          {"", ""}})
     EXPECT_EQ(LauncherEntryBadges::desktopId(c.uri), c.id) << c.uri;
+  // Any program may send these and each id is kept: none longer than a file name can be.
+  const std::string longest(255 - 8, 'a');
+  EXPECT_EQ(LauncherEntryBadges::desktopId(QString::fromStdString("application://" + longest + ".desktop")), longest);
+  EXPECT_EQ(LauncherEntryBadges::desktopId(QString::fromStdString("application://" + longest + "a")), "");
+  EXPECT_EQ(LauncherEntryBadges::desktopId(QString::fromStdString("application://" + std::string(2'000'000, 'a'))), "");
 }
 
 TEST(LauncherEntryBadges, KeepsTheLastVisibleCountUntilItsApplicationQuits) {

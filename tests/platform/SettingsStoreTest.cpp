@@ -1,7 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
+
+#include "model/Log.h"
 
 #include "platform/linux/JsonSettingsStore.h"
 #include "testing/MemorySettingsStore.h"
@@ -58,15 +66,66 @@ TEST(SettingsStore, JsonFileKeepsValuesAcrossInstances) {
   fs::remove_all(dir);
 }
 
-TEST(SettingsStore, BrokenFileReadsAsEmptyAndIsReplacedOnWrite) {
+std::string readAll(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// A file that could not be read is kept beside the new one before it is replaced, under
+// a dated name that never replaces an earlier copy; a file that was read is not copied.
+TEST(SettingsStore, UnreadableFileIsKeptUnderADatedNameBeforeItIsReplaced) {
   auto dir = tempDir();
   auto file = dir / "settings.json";
-  std::ofstream(file) << "{not json";
-  JsonSettingsStore s(file);
-  EXPECT_FALSE(s.has("x"));
-  s.set("x", true);
-  JsonSettingsStore again(file);
-  EXPECT_EQ(again.flag("x"), true);
+  std::vector<std::string> logged;
+  kestrune::setLogSink([&](std::string_view line) { logged.emplace_back(line); });
+  setenv("TZ", "UTC", 1);
+  tzset();
+  const auto fixed = [] { return std::chrono::system_clock::from_time_t(1700000000); };
+  const std::string stamp = "settings-unreadable-20231114-221320";
+  for (const char* broken : {"{\"fetchQuote\": true, typo", "[1, 2]"}) {
+    std::ofstream(file) << broken;
+    JsonSettingsStore s(file);
+    s.setNow(fixed);
+    EXPECT_FALSE(s.has("fetchQuote"));
+    s.set("x", true);
+    s.set("y", true);  // the copy is made once
+    EXPECT_EQ(JsonSettingsStore(file).flag("x"), true);
+  }
+  EXPECT_EQ(readAll(dir / (stamp + ".json")), "{\"fetchQuote\": true, typo");
+  EXPECT_EQ(readAll(dir / (stamp + " 2.json")), "[1, 2]");
+  EXPECT_EQ(std::count(logged.begin(), logged.end(), "kept the unreadable settings file as " + stamp + ".json"), 1);
+  {
+    JsonSettingsStore fine(file);
+    fine.set("z", true);
+  }
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++files;
+  EXPECT_EQ(files, 3u);
+  kestrune::setLogSink(nullptr);
+  fs::remove_all(dir);
+}
+
+TEST(SettingsStore, ReplacedFileKeepsItsModeAndLeftoversAreRemoved) {
+  auto dir = tempDir();
+  auto file = dir / "settings.json";
+  {
+    JsonSettingsStore s(file);
+    s.set("a", 1);
+  }
+  fs::permissions(file, fs::perms(0600));
+  JsonSettingsStore(file).set("b", 2);
+  EXPECT_EQ(static_cast<unsigned>(fs::status(file).permissions()), 0600u);
+
+  for (const char* name :
+       {".settings.json.Ab12Cd", ".settings.json.Ab12C", ".deck.json.Ab12Cd", "settings.json.Ab12Cd"})
+    std::ofstream(dir / name) << "x";
+  fs::create_directory(dir / ".settings.json.Folder");
+  EXPECT_EQ(JsonSettingsStore::removeLeftovers(file), std::vector<std::string>{".settings.json.Ab12Cd"});
+  EXPECT_FALSE(fs::exists(dir / ".settings.json.Ab12Cd"));
+  EXPECT_TRUE(fs::exists(dir / ".settings.json.Ab12C"));
+  EXPECT_TRUE(fs::exists(dir / ".deck.json.Ab12Cd"));
+  EXPECT_TRUE(fs::is_directory(dir / ".settings.json.Folder"));
+  EXPECT_TRUE(JsonSettingsStore::removeLeftovers(dir / "missing" / "settings.json").empty());
   fs::remove_all(dir);
 }
 

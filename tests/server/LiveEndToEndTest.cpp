@@ -153,5 +153,22 @@ TEST_F(LiveTest, LockBadgesAndPermissionRows) {
   }
 }
 
+// A snapshot whose line would pass what the iPad keeps (1 MiB) goes out without the
+// field that makes it so, and the iPad keeps getting its live data.
+TEST_F(LiveTest, NoLiveLinePassesWhatTheIPadKeeps) {
+  const std::string huge(3'000'000, 't');
+  Json track{{"title", huge}, {"artist", "Band"}, {"position", 0}, {"duration", 200}, {"playing", true}};
+  auto lives = livesAfter({"live " + Json{{"track", track}, {"volume", 0.25}}.dump()});
+  ASSERT_FALSE(lives.empty());
+  for (const auto& live : lives) {
+    EXPECT_LT(live.dump().size(), 1'048'576u);
+    EXPECT_FALSE(live.contains("track"));
+  }
+  EXPECT_EQ(lives.back()["volume"], 0.25);
+  lives = livesAfter({"live " + Json{{"volume", 0.75}}.dump()});
+  ASSERT_FALSE(lives.empty());
+  EXPECT_EQ(lives.back()["volume"], 0.75);
+}
+
 }  // namespace
 }  // namespace kestrune::testing

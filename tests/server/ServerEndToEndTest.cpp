@@ -163,7 +163,7 @@ TEST_F(ServerTest, PairingReconnectAndPing) {
   EXPECT_EQ(std::count(types.begin(), types.end(), "deck"), 1);
 }
 
-TEST_F(ServerTest, DeviceNamesAreCutToTheirFirst128Characters) {
+TEST_F(ServerTest, DeviceNamesLoseControlCharactersAndAreCutToTheirFirst128Characters) {
   start();
   std::string accented;  // "e" and a combining acute accent: one character, three bytes
   for (int i = 0; i < 130; ++i) accented += "e\xCC\x81";
@@ -174,6 +174,12 @@ TEST_F(ServerTest, DeviceNamesAreCutToTheirFirst128Characters) {
       {std::nullopt, "Unknown device"},
       {std::string(200, 'n'), std::string(128, 'n')},
       {accented, accented.substr(0, 128 * 3)},
+      // The secret store cannot hold a NUL: the right code still pairs.
+      {std::string("Ann\0s iPad", 10), "Anns iPad"},
+      {"tab\tand\x7f\xc2\x85 C1", "taband C1"},
+      {std::string("\0\x01", 2), "Unknown device"},
+      {"\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x92\xBB iPad", "\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x92\xBB iPad"},
+      {std::string(127, 'n') + std::string(5, '\x01') + "xyz", std::string(127, 'n') + "x"},
   };
   int i = 0;
   for (const auto& tc : cases) {

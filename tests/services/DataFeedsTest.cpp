@@ -209,3 +209,26 @@ TEST(CalendarAndTodoFeeds, FollowTheStoreWhileActive) {
   QCoreApplication::processEvents();
   EXPECT_EQ(calendarUpdates + todoUpdates, before);
 }
+
+// Any program may put an event or a to-do of millions of characters into the calendar:
+// what reaches the snapshot is cut where it is read.
+TEST(CalendarAndTodoFeeds, HugeTitlesAreCutWhereTheyAreRead) {
+  int argc = 0;
+  QCoreApplication app(argc, nullptr);
+  platform::FakeDesktop desktop;
+  platform::FakeClock clock(1000, 0);
+  const std::string huge(2'000'000, 'e');
+  desktop.calendar.setAccess(platform::CalendarAccess::granted);
+  desktop.calendar.setEvents({{huge, 500, 1500, false, std::nullopt}});
+  desktop.calendar.setTodos({todo("l/huge", huge)});
+
+  CalendarFeed calendar(desktop.calendar, clock);
+  TodoFeed todos(desktop.calendar);
+  calendar.setActive(true);
+  todos.setActive(true);
+  ASSERT_TRUE(spinUntil([&] { return calendar.upcoming() && todos.items(); }));
+  ASSERT_EQ(calendar.upcoming()->size(), 1u);
+  EXPECT_EQ((*calendar.upcoming())[0].title, std::string(200, 'e'));
+  ASSERT_EQ(todos.items()->size(), 1u);
+  EXPECT_EQ((*todos.items())[0].title, std::string(99, 'e') + "…");
+}

@@ -289,6 +289,19 @@ TEST_F(LiveEngineTest, TrackIsSmoothedAndItsArtworkReadOnce) {
   EXPECT_EQ(engine->art(), arts[0]);  // the last good artwork stays
 }
 
+// Any program on the session bus can publish a player's metadata: a title and artist of
+// millions of characters reach the snapshot cut.
+TEST_F(LiveEngineTest, HugeTrackTextsAreCutWhereTheyAreRead) {
+  auto huge = playing(std::string(2'000'000, 't'), 0, std::nullopt);
+  huge.track.artist = std::string(1'000'000, 'a') + "\xCC\x81";
+  desktop.players.setPlayers({"Music"}, {huge});
+  engine->setNeeds(deckOf({mod("nowplaying")}));
+  engine->start();
+  ASSERT_TRUE(waitUntil([&] { return engine->state().track.has_value(); }));
+  EXPECT_EQ(engine->state().track->title, std::string(200, 't'));
+  EXPECT_EQ(engine->state().track->artist, std::string(200, 'a'));
+}
+
 TEST_F(LiveEngineTest, ArtworkDownloadsOnlyFromTheImageHost) {
   struct Case {
     const char* url;
