@@ -55,14 +55,17 @@ int runApplication(int argc, char** argv) {
   const auto folder = platform::currentAppFolder();
   removeLeftoverTempFiles(folder);
 
-  DesktopBackends desktop(!headless);
+  DesktopBackends desktop(headless ? DesktopBackends::Use::terminal : DesktopBackends::Use::desktop);
   // The desktop shell reads permission states from the server's permissions, which the
   // neighbours own; they exist before any window can ask.
   PermissionsService* permissions = nullptr;
   std::unique_ptr<PanelShell> shell;
-  if (headless)
-    shell = std::make_unique<TerminalShell>();
-  else
+  TerminalShell* terminal = nullptr;
+  if (headless) {
+    auto t = std::make_unique<TerminalShell>();
+    terminal = t.get();
+    shell = std::move(t);
+  } else
     shell = std::make_unique<DesktopShell>([&permissions](const std::string& row) {
       return permissions ? permissions->state(row) : Permissions::State::notAsked;
     });
@@ -153,6 +156,8 @@ int runApplication(int argc, char** argv) {
     tray->start();
   }
 
+  // Without a menu to show it in, a deck that does not load is said on the terminal.
+  if (terminal) server.deckChanged.subscribe([terminal, &server] { terminal->deckErrorChanged(server.deckError()); });
   server.reload();
   if (auto error = server.start(QHostAddress::Any, 0)) {
     logLine("could not listen for iPads: " + *error);

@@ -87,6 +87,7 @@ pkg_check_modules(QRENCODE REQUIRED IMPORTED_TARGET libqrencode)
 add_library(kestrune_app STATIC ${APP_SOURCES})
 target_link_libraries(kestrune_app PUBLIC kestrune_editor kestrune_services kestrune_server Qt6::Widgets Qt6::DBus
   PRIVATE PkgConfig::QRENCODE)
+target_compile_definitions(kestrune_app PRIVATE KESTRUNE_VERSION="${PROJECT_VERSION}")
 add_executable(kestrune ${CMAKE_SOURCE_DIR}/app/main.cpp)
 target_link_libraries(kestrune PRIVATE kestrune_selfcheck kestrune_app)
 install(TARGETS kestrune RUNTIME DESTINATION bin)
