@@ -98,32 +98,21 @@ int runApplication(int argc, char** argv) {
       return;
     }
     if (!settingsWindow)
-      settingsWindow = std::make_unique<SettingsWindow>(
-          SettingsActions{
-              .pair = [&server] { server.startPairing(); },
-              .forget =
-                  [&server] {
-                    server.forgetPairedIPads();
-                    server.startPairing();
-                  },
-              .more =
-                  [&deckEditor] {
-                    auto& window = deckEditor.open();
-                    if (window.hooks.showSettings) window.hooks.showSettings();
-                  },
-              .confirm = [&shellRef](const std::string& m, const std::string& i, const std::string& f,
-                                     const std::string& c) { return shellRef.ask(m, i, f, c); },
-          },
-          deckSettingsActions(DeckSettingsServices{
-              .server = server,
-              .settings = settings,
-              .appFolder = folder,
-              .dialogs = {.ask = [&shellRef](const std::string& m, const std::string& i, const std::string& f,
-                                             const std::string& c) { return shellRef.ask(m, i, f, c); },
-                          .alert = [&shellRef](const std::string& text) { shellRef.showAlert(text); },
-                          .reveal = [](const std::filesystem::path& file) { revealInFileManager(file); }},
-              .openPermissions = [&] { shellRef.showPermissions(permissions->needed(server.deck())); },
-          }));
+      settingsWindow = std::make_unique<SettingsWindow>(SettingsActions{
+          .pair = [&server] { server.startPairing(); },
+          .forget =
+              [&server] {
+                server.forgetPairedIPads();
+                server.startPairing();
+              },
+          .more =
+              [&deckEditor] {
+                auto& window = deckEditor.open();
+                if (window.hooks.showSettings) window.hooks.showSettings();
+              },
+          .confirm = [&shellRef](const std::string& m, const std::string& i, const std::string& f,
+                                 const std::string& c) { return shellRef.ask(m, i, f, c); },
+      });
     settingsWindow->showWindow();
   };
   instance.onOpenSettings = openSettings;
