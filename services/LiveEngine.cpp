@@ -392,7 +392,6 @@ void LiveEngine::locationAnswered(std::uint64_t seq) {
   if (seq != askSeq_ || !asking_) return;
   auto done = std::move(asking_);
   asking_ = nullptr;
-  weather_->locationAccessChanged();
   done();
 }
 

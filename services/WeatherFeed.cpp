@@ -52,17 +52,12 @@ std::optional<double> WeatherFeed::retryPending() const {
 }
 
 void WeatherFeed::refresh() {
-  // Without the permission nothing is asked and nothing fails: the permission row is
-  // where it is asked for, and what is known stays as it is.
-  if (location_.access() != platform::LocationAccess::granted) return;
+  // A refused location is asked for again only through the permission row.
+  if (location_.access() == platform::LocationAccess::denied) return;
   std::weak_ptr<bool> alive = alive_;
   location_.requestPosition([this, alive](std::optional<platform::Position> position) {
     if (auto a = alive.lock(); a && *a) positioned(position);
   });
-}
-
-void WeatherFeed::locationAccessChanged() {
-  if (active_ && location_.access() == platform::LocationAccess::granted) refresh();
 }
 
 void WeatherFeed::positioned(const std::optional<platform::Position>& position) {

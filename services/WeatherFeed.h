@@ -31,12 +31,8 @@ class WeatherFeed {
   // keeps what is known.
   void setActive(bool active);
   bool active() const { return active_; }
-  // Asks for a position, then for the weather there, only while the location is
-  // granted: a location never allowed is asked for through the permission row alone.
+  // Asks for a position, then for the weather there, unless the location is refused.
   void refresh();
-  // The location permission may have changed: asks at once when it is now granted and
-  // the feed is on.
-  void locationAccessChanged();
 
   // The last weather delivered; never cleared.
   const std::optional<WeatherInfo>& current() const { return current_; }

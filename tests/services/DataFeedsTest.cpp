@@ -148,26 +148,6 @@ TEST(WeatherFeed, WithoutAPositionNothingIsAsked) {
   EXPECT_EQ(f.feed.failures(), 1);
 }
 
-TEST(WeatherFeed, WithoutTheLocationPermissionNothingIsAskedOrFailed) {
-  for (auto access : {platform::LocationAccess::notAsked, platform::LocationAccess::denied}) {
-    WeatherFixture f;
-    f.desktop.location.accessState = access;
-    f.feed.setActive(true);
-    f.feed.refresh();
-    f.feed.locationAccessChanged();
-    EXPECT_TRUE(f.desktop.http.pending().empty());
-    EXPECT_FALSE(f.feed.failed());
-    EXPECT_EQ(f.feed.failures(), 0);
-    EXPECT_TRUE(f.logs.empty());
-    EXPECT_EQ(f.updates, 0);
-    // Allowed through the permission row: the weather is asked for at once.
-    f.desktop.location.accessState = platform::LocationAccess::granted;
-    f.feed.locationAccessChanged();
-    ASSERT_EQ(f.desktop.http.pending().size(), 1u);
-    EXPECT_NE(f.url().find("places.test"), std::string::npos);
-  }
-}
-
 TEST(CalendarAndTodoFeeds, FollowTheStoreWhileActive) {
   int argc = 0;
   QCoreApplication app(argc, nullptr);
