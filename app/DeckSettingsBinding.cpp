@@ -4,9 +4,9 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <QDesktopServices>
 #include <QUrl>
 
+#include "app/DesktopOpen.h"
 #include "live/AgentUsageRules.h"
 #include "live/ClipboardSource.h"
 #include "live/QuoteRules.h"
@@ -56,7 +56,7 @@ void revealInFileManager(const std::filesystem::path& file) {
   call << QStringList{url.toString()} << QString();
   auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call));
   QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [folder](QDBusPendingCallWatcher* w) {
-    if (w->isError()) QDesktopServices::openUrl(folder);
+    if (w->isError()) openWithDesktop(folder.toString());
     w->deleteLater();
   });
 }

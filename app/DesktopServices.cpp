@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "app/DrawingOnlyBackends.h"
 #include "app/NoClipboard.h"
 #include "live/AgentUsageRules.h"
 #include "platform/AppFolder.h"
@@ -38,24 +39,30 @@
 
 namespace kestrune::app {
 
-DesktopBackends::DesktopBackends(bool withDisplay) {
+DesktopBackends::DesktopBackends(Use use) {
   keys = std::make_unique<platform::XTestKeyPoster>();
   menus = std::make_unique<platform::AtspiMenuReader>();
   workspace = std::make_unique<platform::X11Workspace>();
   launcher = std::make_unique<platform::DesktopLauncher>();
-  audio = std::make_unique<platform::PulseAudioDevices>();
+  if (use == Use::drawing)
+    audio = std::make_unique<NoSoundServer>();
+  else
+    audio = std::make_unique<platform::PulseAudioDevices>();
   players = std::make_unique<platform::MprisPlayers>();
   session = std::make_unique<platform::LogindSession>();
   appearance = std::make_unique<platform::PortalAppearance>();
   processes = std::make_unique<platform::PosixProcessRunner>();
   trust = std::make_unique<platform::LinuxAccessibilityTrust>(*keys, *menus);
   // The clipboard belongs to a display; without one there is none to read.
-  if (withDisplay)
+  if (use == Use::desktop)
     clipboard = std::make_unique<platform::QtClipboard>();
   else
     clipboard = std::make_unique<NoClipboard>();
   http = std::make_unique<platform::QtHttpClient>();
-  calendar = std::make_unique<platform::EdsCalendarStore>();
+  if (use == Use::drawing)
+    calendar = std::make_unique<NoCalendar>();
+  else
+    calendar = std::make_unique<platform::EdsCalendarStore>();
   location = std::make_unique<platform::GeoClueLocation>();
   badges = std::make_unique<platform::LauncherEntryBadges>();
 }

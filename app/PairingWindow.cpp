@@ -7,6 +7,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "app/PairingTexts.h"
 #include "app/QrCode.h"
 
@@ -22,7 +24,7 @@ QLabel* plainLabel(const QString& text, QWidget* parent) {
 }
 // A wrapping label of fixed width gets the height its text needs: the window's fixed
 // size follows the size hints, which do not ask for it.
-void fitHeight(QLabel* label) { label->setFixedHeight(label->heightForWidth(label->width())); }
+void fitHeight(QLabel* label) { label->setFixedHeight(std::max(0, label->heightForWidth(label->width()))); }
 }  // namespace
 
 PairingWindow::PairingWindow(const PairWindow& window, std::function<void()> onClose, std::function<void()> onRenew,
@@ -110,6 +112,9 @@ void PairingWindow::tick() {
 void PairingWindow::show() {
   tick();
   if (secondsLeft(expires_, clock_.monotonic()) > 0) timer_.start();
+  // Placed once laid out: before that its size is Qt's default, not its own.
+  layout()->activate();
+  adjustSize();
   if (auto* screen = QGuiApplication::primaryScreen()) move(screen->availableGeometry().center() - rect().center());
   QWidget::show();
   raise();

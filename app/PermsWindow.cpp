@@ -1,9 +1,16 @@
 #include "app/PermsWindow.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QScreen>
+
+#include <algorithm>
+
+#include "app/DesktopOpen.h"
+#include "platform/linux/PosixProcessRunner.h"
 
 namespace kestrune::app {
 
@@ -13,6 +20,14 @@ QLabel* plain(const QString& text, QWidget* parent = nullptr) {
   auto* label = new QLabel(text, parent);
   label->setTextFormat(Qt::PlainText);
   return label;
+}
+
+// A wrapping label of fixed width, as tall as its whole text: a window sized from its
+// contents' hints would otherwise cut it to one line after a rebuild.
+void wrapAt(QLabel* label, int width) {
+  label->setWordWrap(true);
+  label->setFixedWidth(width);
+  label->setMinimumHeight(std::max(0, label->heightForWidth(width)));
 }
 
 QFont sized(QFont font, int pixels, bool semibold) {
@@ -51,7 +66,20 @@ std::string PermsWindow::description(const std::string& row) {
   return it == texts.end() ? std::string() : it->second;
 }
 
-PermsWindow::PermsWindow(Ask ask, StateOf stateOf) : ask_(std::move(ask)), stateOf_(std::move(stateOf)) {
+PermsWindow::PermsWindow(Ask ask, StateOf stateOf, SettingsPages pages)
+    : ask_(std::move(ask)), stateOf_(std::move(stateOf)), pages_(std::move(pages)) {
+  if (!pages_.programExists)
+    pages_.programExists = [](const std::string& program) { return platform::findProgram(program).has_value(); };
+  if (!pages_.open)
+    pages_.open = [](const SettingsPage& page) {
+      QStringList args;
+      for (const auto& a : page.args) args << QString::fromStdString(a);
+      const QString program = QString::fromStdString(page.program);
+      // A page that does not open: the settings program's own start page instead.
+      runDesktopHelper(program, args, program + " " + args.join(' '), [program, args](bool ok) {
+        if (!ok && !args.isEmpty()) runDesktopHelper(program, {}, program);
+      });
+    };
   setWindowTitle("Permissions");
   auto* content = new QVBoxLayout(this);
   content->setContentsMargins(20, 20, 20, 20);
@@ -62,8 +90,7 @@ PermsWindow::PermsWindow(Ask ask, StateOf stateOf) : ask_(std::move(ask)), state
   auto* intro = plain(
       "Nothing is asked until you click Allow. Skip any of them: only that widget or key waits. You can change them "
       "later in System Settings.");
-  intro->setWordWrap(true);
-  intro->setMaximumWidth(420);
+  wrapAt(intro, 420);
   intro->setForegroundRole(QPalette::PlaceholderText);
   content->addWidget(intro);
   list_ = new QVBoxLayout;
@@ -81,7 +108,8 @@ PermsWindow::PermsWindow(Ask ask, StateOf stateOf) : ask_(std::move(ask)), state
   content->addLayout(buttons);
   timer_.setInterval(1000);
   connect(&timer_, &QTimer::timeout, this, &PermsWindow::recheck);
-  resize(460, 300);
+  // As large as the rows need, at every rebuild.
+  content->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 PermsWindow::~PermsWindow() { timer_.stop(); }
@@ -138,19 +166,22 @@ void PermsWindow::rebuild() {
     auto* titleLabel = plain(title);
     titleLabel->setFont(sized(titleLabel->font(), 13, true));
     column->addWidget(titleLabel);
-    auto* text = plain(QString::fromStdString(description(row)));
-    text->setWordWrap(true);
-    text->setFixedWidth(270);
+    const bool denied = state == Permissions::State::denied;
+    const auto page = denied ? privacySettingsPage(row, pages_.programExists) : std::nullopt;
+    std::string said = description(row);
+    // Refused with no page to open: the row says what to do instead.
+    if (denied && !page && !refusedHint(row).empty()) said += " " + refusedHint(row);
+    auto* text = plain(QString::fromStdString(said));
     text->setFont(sized(text->font(), 11, false));
+    wrapAt(text, 270);
     text->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(text);
     line->addLayout(column);
     line->addStretch();
-    // A refused permission is changed in the desktop's own settings; there is no page
-    // of them to open on this desktop, so a refused row has no button.
-    auto* button = new QPushButton("Allow");
-    button->setAccessibleName("Allow " + title);
-    button->setVisible(state == Permissions::State::notAsked);
+    // A refused permission is changed in the desktop's own settings, where it has a page.
+    auto* button = new QPushButton(denied ? "Open System Settings" : "Allow");
+    button->setAccessibleName((denied ? "Open System Settings for " : "Allow ") + title);
+    button->setVisible(state == Permissions::State::notAsked || (denied && page));
     button->setEnabled(!chaining_);
     connect(button, &QPushButton::clicked, this, [this, i] { rowTapped(i); });
     line->addWidget(button, 0, Qt::AlignTop | Qt::AlignRight);
@@ -159,12 +190,16 @@ void PermsWindow::rebuild() {
   }
   allowAll_->setVisible(!askableRows().empty());
   allowAll_->setEnabled(!chaining_);
+  if (layout()) layout()->activate();
   adjustSize();
 }
 
 void PermsWindow::show(const std::optional<std::string>& focus) {
   rebuild();
   if (!timer_.isActive()) timer_.start();
+  // Centred when it opens, once its size is known; an open panel stays where it is.
+  if (!QWidget::isVisible())
+    if (auto* screen = QGuiApplication::primaryScreen()) move(screen->availableGeometry().center() - rect().center());
   QWidget::show();
   raise();
   activateWindow();
@@ -185,6 +220,11 @@ void PermsWindow::recheck() {
 
 void PermsWindow::rowTapped(std::size_t index) {
   if (index >= rows_.size()) return;
+  const auto& row = rows_[index];
+  if (auto it = states_.find(row); it != states_.end() && it->second == Permissions::State::denied) {
+    if (auto page = privacySettingsPage(row, pages_.programExists)) pages_.open(*page);
+    return;
+  }
   QPointer<PermsWindow> self(this);
   ask_(rows_[index], [self] {
     if (!self) return;

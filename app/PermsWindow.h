@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 
+#include "app/PrivacySettings.h"
 #include "live/Permissions.h"
 #include "server/PanelShell.h"
 
@@ -21,7 +22,13 @@ class PermsWindow : public QWidget, public PermsPanelView {
  public:
   using Ask = std::function<void(const std::string& row, std::function<void()> done)>;
   using StateOf = std::function<Permissions::State(const std::string& row)>;
-  PermsWindow(Ask ask, StateOf stateOf);
+  // The desktop's settings pages: which programs exist, and opening one.
+  struct SettingsPages {
+    std::function<bool(const std::string& program)> programExists;
+    std::function<void(const SettingsPage& page)> open;
+  };
+  // Without pages given, the programs on PATH, opened as desktop helpers.
+  PermsWindow(Ask ask, StateOf stateOf, SettingsPages pages = {});
   ~PermsWindow() override;
 
   void setRows(const std::vector<std::string>& rows) override;
@@ -46,6 +53,7 @@ class PermsWindow : public QWidget, public PermsPanelView {
 
   Ask ask_;
   StateOf stateOf_;
+  SettingsPages pages_;
   std::vector<std::string> rows_;
   std::map<std::string, Permissions::State> states_;
   QVBoxLayout* list_;

@@ -80,7 +80,7 @@ int runScreenshotMode(int argc, char** argv, int index) {
   const auto folder = platform::currentAppFolder();
 
   // The server loads the deck as a normal start does; it never listens.
-  DesktopBackends desktop(false);
+  DesktopBackends desktop(DesktopBackends::Use::drawing);
   auto shell = std::make_unique<TerminalShell>();
   TerminalShell& shellRef = *shell;
   auto neighbours = makeDesktopServices(desktop, settings, std::move(shell));

@@ -1,5 +1,7 @@
 #include "app/SettingsRows.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -21,7 +23,7 @@ QLabel* settingsNote(const QString& text, int indent) {
   // The width is fixed, so the wrapped height is known: a window sized from its
   // contents' hints never squeezes the note's second line away.
   label->setFixedWidth(kSettingsRowWidth - indent);
-  label->setMinimumHeight(label->heightForWidth(kSettingsRowWidth - indent));
+  label->setMinimumHeight(std::max(0, label->heightForWidth(kSettingsRowWidth - indent)));
   return label;
 }
 

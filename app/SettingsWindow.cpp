@@ -2,19 +2,16 @@
 
 #include <QGuiApplication>
 #include <QScreen>
-#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "app/SettingsRows.h"
 
 namespace kestrune::app {
 
-SettingsWindow::SettingsWindow(SettingsActions actions, std::optional<DeckSettingsActions> deck)
-    : actions_(std::move(actions)) {
+SettingsWindow::SettingsWindow(SettingsActions actions) : actions_(std::move(actions)) {
   setWindowTitle("Settings");
-  auto* iPads = new QWidget;
-  iPads->setFixedWidth(kSettingsPaneWidth);
-  auto* stack = new QVBoxLayout(iPads);
+  setFixedWidth(kSettingsPaneWidth);
+  auto* stack = new QVBoxLayout(this);
   stack->setContentsMargins(24, 24, 24, 24);
   stack->setSpacing(18);
   stack->setAlignment(Qt::AlignTop | Qt::AlignLeft);
@@ -34,22 +31,8 @@ SettingsWindow::SettingsWindow(SettingsActions actions, std::optional<DeckSettin
                  QWidget::close();
                  run(actions_.more);
                });
-
-  auto* layout = new QVBoxLayout(this);
-  if (!deck) {
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(iPads);
-    setFixedWidth(kSettingsPaneWidth);
-    return;
-  }
-  // Two panes side by side as tabs: a Linux settings window keeps them in one place.
-  layout->setContentsMargins(8, 8, 8, 8);
-  tabs_ = new QTabWidget;
-  tabs_->setDocumentMode(true);
-  tabs_->addTab(iPads, "iPads");
-  deckPane_ = new DeckSettingsPane(std::move(*deck));
-  tabs_->addTab(deckPane_, "Deck");
-  layout->addWidget(tabs_);
+  // As tall as the rows need, never squeezed or stretched.
+  stack->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 void SettingsWindow::run(std::function<void()> body) {
@@ -61,12 +44,9 @@ void SettingsWindow::run(std::function<void()> body) {
       Qt::QueuedConnection);
 }
 
-void SettingsWindow::showDeckPane() {
-  if (tabs_ && deckPane_) tabs_->setCurrentWidget(deckPane_);
-}
-
 void SettingsWindow::showWindow() {
-  if (deckPane_) deckPane_->refresh();
+  // Laid out before it is placed: its size is known only then.
+  if (layout()) layout()->activate();
   adjustSize();
   if (auto* screen = QGuiApplication::primaryScreen()) move(screen->availableGeometry().center() - rect().center());
   show();

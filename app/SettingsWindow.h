@@ -1,16 +1,11 @@
 #pragma once
-// The Settings window: the iPads pane (pair an iPad, forget the paired ones, the deck's
-// own settings) and, beside it, the Deck pane with the deck's settings. Every control
-// only asks the server and shows the stored state again.
+// The Settings window: the iPads pane (pair an iPad, forget the paired ones, the way to
+// the deck's own settings, which live in the editor's Settings sheet). 480 wide, as tall
+// as its rows need, centred when shown. Every control only asks the server.
 #include <QWidget>
 
 #include <functional>
-#include <optional>
-
-#include "app/DeckSettingsPane.h"
-
-class QTabWidget;
-class QVBoxLayout;
+#include <string>
 
 namespace kestrune::app {
 
@@ -29,20 +24,13 @@ class SettingsWindow : public QWidget {
   Q_OBJECT
 
  public:
-  // Without deck actions the window has the iPads pane only.
-  explicit SettingsWindow(SettingsActions actions, std::optional<DeckSettingsActions> deck = std::nullopt);
-  // Refreshes the panes, centres the window and brings it to the front.
+  explicit SettingsWindow(SettingsActions actions);
+  // Lays the window out, centres it on the screen and brings it to the front.
   void showWindow();
-  // Brings the Deck pane to the front (when there is one).
-  void showDeckPane();
-
-  DeckSettingsPane* deckPane() const { return deckPane_; }
 
  private:
   void run(std::function<void()> body);
   SettingsActions actions_;
-  QTabWidget* tabs_ = nullptr;
-  DeckSettingsPane* deckPane_ = nullptr;
 };
 
 }  // namespace kestrune::app

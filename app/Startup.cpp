@@ -56,14 +56,17 @@ int runApplication(int argc, char** argv) {
   const auto folder = platform::currentAppFolder();
   removeLeftoverTempFiles(folder);
 
-  DesktopBackends desktop(!headless);
+  DesktopBackends desktop(headless ? DesktopBackends::Use::terminal : DesktopBackends::Use::desktop);
   // The desktop shell reads permission states from the server's permissions, which the
   // neighbours own; they exist before any window can ask.
   PermissionsService* permissions = nullptr;
   std::unique_ptr<PanelShell> shell;
-  if (headless)
-    shell = std::make_unique<TerminalShell>();
-  else
+  TerminalShell* terminal = nullptr;
+  if (headless) {
+    auto t = std::make_unique<TerminalShell>();
+    terminal = t.get();
+    shell = std::move(t);
+  } else
     shell = std::make_unique<DesktopShell>([&permissions](const std::string& row) {
       return permissions ? permissions->state(row) : Permissions::State::notAsked;
     });
@@ -96,32 +99,21 @@ int runApplication(int argc, char** argv) {
       return;
     }
     if (!settingsWindow)
-      settingsWindow = std::make_unique<SettingsWindow>(
-          SettingsActions{
-              .pair = [&server] { server.startPairing(); },
-              .forget =
-                  [&server] {
-                    server.forgetPairedIPads();
-                    server.startPairing();
-                  },
-              .more =
-                  [&deckEditor] {
-                    auto& window = deckEditor.open();
-                    if (window.hooks.showSettings) window.hooks.showSettings();
-                  },
-              .confirm = [&shellRef](const std::string& m, const std::string& i, const std::string& f,
-                                     const std::string& c) { return shellRef.ask(m, i, f, c); },
-          },
-          deckSettingsActions(DeckSettingsServices{
-              .server = server,
-              .settings = settings,
-              .appFolder = folder,
-              .dialogs = {.ask = [&shellRef](const std::string& m, const std::string& i, const std::string& f,
-                                             const std::string& c) { return shellRef.ask(m, i, f, c); },
-                          .alert = [&shellRef](const std::string& text) { shellRef.showAlert(text); },
-                          .reveal = [](const std::filesystem::path& file) { revealInFileManager(file); }},
-              .openPermissions = [&] { shellRef.showPermissions(permissions->needed(server.deck())); },
-          }));
+      settingsWindow = std::make_unique<SettingsWindow>(SettingsActions{
+          .pair = [&server] { server.startPairing(); },
+          .forget =
+              [&server] {
+                server.forgetPairedIPads();
+                server.startPairing();
+              },
+          .more =
+              [&deckEditor] {
+                auto& window = deckEditor.open();
+                if (window.hooks.showSettings) window.hooks.showSettings();
+              },
+          .confirm = [&shellRef](const std::string& m, const std::string& i, const std::string& f,
+                                 const std::string& c) { return shellRef.ask(m, i, f, c); },
+      });
     settingsWindow->showWindow();
   };
   instance.onOpenSettings = openSettings;
@@ -154,6 +146,8 @@ int runApplication(int argc, char** argv) {
     tray->start();
   }
 
+  // Without a menu to show it in, a deck that does not load is said on the terminal.
+  if (terminal) server.deckChanged.subscribe([terminal, &server] { terminal->deckErrorChanged(server.deckError()); });
   server.reload();
   if (auto error = server.start(QHostAddress::Any, 0)) {
     logLine("could not listen for iPads: " + *error);

@@ -1,5 +1,7 @@
 #include "app/StatusMenu.h"
 
+#include <map>
+
 namespace kestrune::app {
 
 namespace {
@@ -18,6 +20,23 @@ StatusMenuItem separator() {
   return i;
 }
 }  // namespace
+
+std::vector<std::string> iconNames(const std::string& icon) {
+  // Adwaita keeps most of these only as "-symbolic"; Breeze has the plain names.
+  static const std::map<std::string, std::vector<std::string>> more = {
+      {"input-tablet", {"input-tablet-symbolic"}},
+      {"dialog-warning", {"dialog-warning-symbolic"}},
+      {"document-edit", {"document-edit-symbolic", "accessories-text-editor"}},
+      {"view-barcode-qr", {"view-barcode-qr-symbolic", "list-add", "list-add-symbolic"}},
+      {"security-high", {"security-high-symbolic", "channel-secure-symbolic"}},
+      {"preferences-system", {"preferences-system-symbolic", "emblem-system-symbolic"}},
+      {"application-exit", {"application-exit-symbolic", "system-shutdown-symbolic"}},
+  };
+  if (icon.empty()) return {};
+  std::vector<std::string> names{icon};
+  if (auto it = more.find(icon); it != more.end()) names.insert(names.end(), it->second.begin(), it->second.end());
+  return names;
+}
 
 std::vector<StatusMenuItem> statusMenuItems(std::size_t clients, const std::optional<std::string>& deckError,
                                             int permsToAllow) {

@@ -18,6 +18,10 @@ struct StatusMenuItem {
   bool operator==(const StatusMenuItem&) const = default;
 };
 
+// The icon-theme names to try for an item's icon, best first: the item's own name, then
+// names the common themes (Adwaita, Breeze, Papirus) have for the same idea.
+std::vector<std::string> iconNames(const std::string& icon);
+
 std::vector<StatusMenuItem> statusMenuItems(std::size_t clients, const std::optional<std::string>& deckError,
                                             int permsToAllow);
 

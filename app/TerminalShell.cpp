@@ -61,7 +61,7 @@ class TerminalPairingPanel : public QObject, public PairingPanelView {
     const int s = secondsLeft(expires_, platform::SystemClock::shared().monotonic());
     if (s > 0) return;
     timer_.stop();
-    print(out_, std::string(kPairExpired) + "\n");
+    print(out_, std::string(kPairExpired) + "\n" + kPairRenewOnTerminal + "\n");
   }
 
   std::FILE* out_;
@@ -103,6 +103,26 @@ std::unique_ptr<PairingPanelView> TerminalShell::makePairingPanel(const PairWind
 std::unique_ptr<PermsPanelView> TerminalShell::makePermsPanel(
     std::function<void(const std::string&, std::function<void()>)>) {
   return std::make_unique<HiddenPermsPanel>();
+}
+
+void TerminalShell::pairingNotStored() {
+  logLine("a right pairing code was refused: the secret store did not keep the pairing");
+  print(out_, std::string(kPairNoKeyring) + "\n");
+}
+
+void TerminalShell::deckErrorChanged(const std::optional<std::string>& error) {
+  if (error == deckError_) return;
+  const bool had = deckError_.has_value();
+  deckError_ = error;
+  std::string text;
+  if (error)
+    text = "deck.json error: " + withoutControls(*error);
+  else if (had)
+    text = "deck.json loads again: the deck error is gone.";
+  else
+    return;
+  logLine(text);
+  print(out_, text + "\n");
 }
 
 void TerminalShell::showAlert(const std::string& text) { logLine(withoutControls(text)); }

@@ -4,6 +4,8 @@
 // change), questions get their second answer, alerts go to the log. Nothing of this
 // reaches the log but alerts, and never a code.
 #include <cstdio>
+#include <optional>
+#include <string>
 
 #include "server/Neighbours.h"
 #include "server/PanelShell.h"
@@ -17,6 +19,11 @@ class TerminalShell : public PanelShell {
   bool ask(const std::string& message, const std::string& info, const std::string& firstButton,
            const std::string& secondButton) override;
   void showMessage(const std::string& message, const std::string& info, bool warning) override;
+  void pairingNotStored() override;
+
+  // The deck's load error as the tray menu would show it: printed and logged when it
+  // appears or changes, and once more when it clears.
+  void deckErrorChanged(const std::optional<std::string>& error);
 
  protected:
   std::unique_ptr<PairingPanelView> makePairingPanel(const PairWindow& window, std::function<void()> onClose,
@@ -26,6 +33,7 @@ class TerminalShell : public PanelShell {
 
  private:
   std::FILE* out_;
+  std::optional<std::string> deckError_;
 };
 
 }  // namespace kestrune::app

@@ -1,27 +1,40 @@
 #include <cstdio>
-#include <cstring>
+#include <string>
+#include <vector>
 
+#include "app/CommandLine.h"
+#include "app/QtMessages.h"
 #include "app/ScreenshotMode.h"
 #include "app/Startup.h"
+#include "model/Log.h"
 #include "selfcheck/SelfCheck.h"
 
 int main(int argc, char** argv) {
-  // The self-check comes before anything else: no migration, no settings, no server.
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--self-check") == 0) {
+  // Whatever Qt says from here on is a log line of this program.
+  kestrune::app::routeQtMessagesToLog();
+  const auto line = kestrune::app::parseCommandLine(std::vector<std::string>(argv, argv + argc));
+  using Mode = kestrune::app::CommandLine::Mode;
+  switch (line.mode) {
+    case Mode::selfCheck:
+      // Before anything else: no migration, no settings, no server.
       kestrune::selfcheck::runSelfCheck();
       std::fputs("self-check ok\n", stdout);
       std::fflush(stdout);
       return 0;
-    }
-  }
-  // The first "--render-deck-window" counts, and the argument after it is the prefix
-  // whatever it looks like; as the last argument it is ignored.
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--render-deck-window") == 0) {
-      if (i + 1 < argc) return kestrune::app::runScreenshotMode(argc, argv, i);
+    case Mode::help:
+      std::fputs(kestrune::app::helpText().c_str(), stdout);
+      return 0;
+    case Mode::version:
+      std::fputs((kestrune::app::versionText() + "\n").c_str(), stdout);
+      return 0;
+    case Mode::usageError:
+      kestrune::logLine(line.error);
+      kestrune::logLine(kestrune::app::usageLine());
+      return 2;
+    case Mode::screenshot:
+      return kestrune::app::runScreenshotMode(argc, argv, line.renderIndex);
+    case Mode::run:
       break;
-    }
   }
   return kestrune::app::runApplication(argc, argv);
 }

@@ -87,6 +87,10 @@ pkg_check_modules(QRENCODE REQUIRED IMPORTED_TARGET libqrencode)
 add_library(kestrune_app STATIC ${APP_SOURCES})
 target_link_libraries(kestrune_app PUBLIC kestrune_editor kestrune_services kestrune_server Qt6::Widgets Qt6::DBus
   PRIVATE PkgConfig::QRENCODE)
+target_compile_definitions(kestrune_app PRIVATE KESTRUNE_VERSION="${PROJECT_VERSION}")
+# The XEmbed tray check speaks Xlib, whose macros stay out of the batched sources.
+set_source_files_properties(${CMAKE_SOURCE_DIR}/app/XEmbedTray.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+target_link_libraries(kestrune_app PRIVATE PkgConfig::X11)
 add_executable(kestrune ${CMAKE_SOURCE_DIR}/app/main.cpp)
 target_link_libraries(kestrune PRIVATE kestrune_selfcheck kestrune_app)
 install(TARGETS kestrune RUNTIME DESTINATION bin)

@@ -29,9 +29,11 @@ void logLine(std::string_view text) {
   std::fflush(stderr);
 }
 
-void setLogSink(std::function<void(std::string_view)> sink) {
+std::function<void(std::string_view)> setLogSink(std::function<void(std::string_view)> sink) {
   std::lock_guard lock(logMutex());
+  auto previous = std::move(logSink());
   logSink() = std::move(sink);
+  return previous;
 }
 
 }  // namespace kestrune

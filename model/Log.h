@@ -9,7 +9,8 @@ namespace kestrune {
 void logLine(std::string_view text);
 
 // Replaces where log lines go (tests capture them); an empty function restores
-// standard error. The sink receives the text without the "Kestrune: " prefix.
-void setLogSink(std::function<void(std::string_view)> sink);
+// standard error. The sink receives the text without the "Kestrune: " prefix. Answers
+// the sink it replaced, so a capture can put it back.
+std::function<void(std::string_view)> setLogSink(std::function<void(std::string_view)> sink);
 
 }  // namespace kestrune

@@ -7,6 +7,7 @@
 #include "app/Migration.h"
 #include "live/DisplayHelpers.h"
 #include "model/DeckStore.h"
+#include "model/Log.h"
 #include "platform/linux/JsonSettingsStore.h"
 #include "selfcheck/SelfCheck.h"
 
@@ -38,7 +39,15 @@ KESTRUNE_SELFCHECK_GROUP(186, migrationChecks) {
   check(app::moveLegacyFolder(oldDir, newDir));  // both exist: nothing moves
   check(present(oldDir));
   expectEqual(chooseDeckFolder(newDir, oldDir, present), newDir);
-  check(!app::moveLegacyFolder(oldDir, missing));  // the folder above does not exist
+  {
+    // The failure is the point of this check: its log line stays here.
+    std::string logged;
+    auto previous = setLogSink([&logged](std::string_view text) { logged.append(text); });
+    const bool moved = app::moveLegacyFolder(oldDir, missing);  // the folder above does not exist
+    setLogSink(std::move(previous));
+    check(!moved);
+    check(logged.rfind("could not move ", 0) == 0);
+  }
   check(present(oldDir));
   expectEqual(chooseDeckFolder(missing, oldDir, present), oldDir);
   fs::remove_all(t, ec);

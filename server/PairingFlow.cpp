@@ -100,6 +100,7 @@ bool PairingFlow::hello(Connection& c, const Message& m) {
       return false;
     }
     if (!paired_.savePairedToken(deviceId, name, *token)) {
+      if (shown_) shell_.pairingNotStored();
       refuse(c);
       return false;
     }

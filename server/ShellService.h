@@ -38,6 +38,9 @@ class ShellService {
   virtual void pairingSucceeded(const std::string& name) = 0;
   // The server dropped the window (not reported for one the user closed).
   virtual void pairingEnded() = 0;
+  // An iPad gave the right code but the secret store did not keep its pairing, so it was
+  // refused; the window stays open.
+  virtual void pairingNotStored() {}
 
   // Permissions. An iPad started watching the list of needed rows.
   virtual void permissionsWatched(const std::vector<std::string>& rows) = 0;

@@ -1,5 +1,7 @@
 #include "editor/inspector/InspectorControls.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -72,7 +74,8 @@ QWidget* labelRow(const std::string& label, QWidget* control) {
   setTextColor(text, Theme::muted);
   // A label longer than its column wraps rather than being cut ("Second time zone").
   text->setWordWrap(true);
-  text->setMinimumHeight(text->heightForWidth(72));
+  // An empty label has no height for a width (-1): it then needs none.
+  text->setMinimumHeight(std::max(0, text->heightForWidth(72)));
   layout->addWidget(text, 0, Qt::AlignVCenter);
   layout->addWidget(control, 0, Qt::AlignVCenter);
   layout->addStretch(1);
@@ -98,14 +101,14 @@ QLabel* noteLabel(const std::string& text, int width) {
   font.setPixelSize(12);
   note->setFont(font);
   // Room for the whole text at its width; the columns do not grow a wrapped label.
-  note->setMinimumHeight(note->heightForWidth(width));
+  note->setMinimumHeight(std::max(0, note->heightForWidth(width)));
   setTextColor(note, Theme::muted);
   return note;
 }
 
 void setNoteText(QLabel* note, const QString& text) {
   note->setText(text);
-  note->setMinimumHeight(note->heightForWidth(note->width()));
+  note->setMinimumHeight(std::max(0, note->heightForWidth(note->width())));
 }
 
 QLabel* plainLabel(const std::string& text) {

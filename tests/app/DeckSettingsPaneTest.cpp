@@ -202,18 +202,5 @@ TEST_F(PaneTest, SettingsSheetHoldsThePaneWithDoneInsideItsLowerRight) {
   EXPECT_EQ(made, 2);  // a new pane each time
 }
 
-TEST_F(PaneTest, SettingsWindowHasTheDeckPaneBesideTheIPadsPane) {
-  SettingsWindow window(SettingsActions{.pair = [] {}, .forget = [] {}, .more = [] {}, .confirm = {}}, actions());
-  window.showWindow();
-  ASSERT_TRUE(window.deckPane());
-  EXPECT_TRUE(button(&window, "Pair an iPad\u2026"));
-  EXPECT_FALSE(button(&window, "Undo Last Change\u2026"));  // on the other tab
-  kestrune::testing::screenshot(&window, "settings-window");
-  window.showDeckPane();
-  EXPECT_TRUE(button(&window, "Undo Last Change\u2026"));
-  EXPECT_FALSE(button(&window, "Pair an iPad\u2026"));
-  kestrune::testing::screenshot(&window, "settings-window-deck");
-}
-
 }  // namespace
 }  // namespace kestrune::app

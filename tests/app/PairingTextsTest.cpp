@@ -32,4 +32,39 @@ TEST(PairingTexts, ControlCharactersNeverReachTheTerminal) {
   EXPECT_EQ(withoutControls("Zoë ✓"), "Zoë ✓");
 }
 
+TEST(PairingTexts, BidiControlsAndLineSeparatorsNeverReachTheTerminal) {
+  // Written as bytes: the compiler rightly refuses unpaired bidirectional controls in
+  // the source.
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      // embeddings and overrides, U+202A to U+202E
+      {"a\xE2\x80\xAA"
+       "b\xE2\x80\xAB"
+       "c\xE2\x80\xAC"
+       "d\xE2\x80\xAD"
+       "e\xE2\x80\xAE"
+       "f",
+       "abcdef"},
+      // isolates, U+2066 to U+2069
+      {"a\xE2\x81\xA6"
+       "b\xE2\x81\xA7"
+       "c\xE2\x81\xA8"
+       "d\xE2\x81\xA9"
+       "e",
+       "abcde"},
+      // line and paragraph separators
+      {"a\xE2\x80\xA8"
+       "b\xE2\x80\xA9"
+       "c",
+       "abc"},
+      // their neighbours U+2027, U+202F, U+2065, U+206A stay
+      {"\xE2\x80\xA7\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA", "\xE2\x80\xA7\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA"},
+      // a cut sequence is not read past its end
+      {"cut\xE2\x80", "cut\xE2\x80"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(withoutControls(c.in), c.out) << c.in;
+}
+
 }  // namespace kestrune::app

@@ -1,7 +1,9 @@
 #include "app/PairingWindow.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -42,6 +44,10 @@ TEST_F(PairingWindowTest, ShowsTheCodeAndCountsDownToExpiry) {
   auto w = make();
   w->show();
   EXPECT_EQ(w->windowTitle(), "Pair an iPad");
+  // Centred by its own size (as tall as its texts), not by a default one.
+  EXPECT_LT(w->width(), 400);
+  const QPoint centre = QGuiApplication::primaryScreen()->availableGeometry().center();
+  EXPECT_LE((w->geometry().center() - centre).manhattanLength(), 4);
   EXPECT_TRUE(labelWithText(*w, "ABCD-EFGH-JKMN-PQRS"));
   EXPECT_TRUE(labelWithText(*w, "Scan this with Kestrune on your iPad"));
   EXPECT_EQ(w->statusText(), "The code is valid for 5:00. It works once, so don't share it.");

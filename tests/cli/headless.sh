@@ -137,4 +137,47 @@ trap - EXIT
 [ "$status" -eq 0 ] || fail "SIGTERM ended it with status $status"
 gone() { [ -z "$(browse)" ]; }
 poll 50 gone || fail "the advertisement stayed after the program ended"
-echo "ok: paired over loopback with the printed code; QR decodes; SIGTERM ends with 0"
+
+# A deck.json that does not load is said on the terminal as the menu would say it, and
+# logged.
+cp "$XDG_DATA_HOME/Kestrune/deck.json" "$dir/deck.good"
+echo '{"pages": [' >"$XDG_DATA_HOME/Kestrune/deck.json"
+"$KESTRUNE" >"$dir/out" 2>"$dir/err" &
+pid=$!
+poll 200 grep -q '^deck.json error: ' "$dir/out" || fail "the deck error was not printed"
+grep -q '^Kestrune: deck.json error: ' "$dir/err" || fail "the deck error was not logged"
+kill -TERM "$pid"; wait "$pid" || fail "SIGTERM ended it with status $?"
+cp "$dir/deck.good" "$XDG_DATA_HOME/Kestrune/deck.json"
+
+# No keyring at all (a session bus that can start none): the right code is refused, and
+# the terminal says why and how to start one.
+cat >"$dir/bare-session.conf" <<CONF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:path=$dir/bare-bus</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/><allow own="*"/></policy>
+</busconfig>
+CONF
+dbus-daemon --config-file="$dir/bare-session.conf" --nofork --nopidfile >/dev/null 2>&1 &
+bare=$!
+trap 'kill "$pid" "$bare" 2>/dev/null || true' EXIT
+poll 50 test -S "$dir/bare-bus" || fail "the bare session bus did not start"
+# A fresh data folder: nothing paired, so the program shows a code at once.
+DBUS_SESSION_BUS_ADDRESS="unix:path=$dir/bare-bus" XDG_DATA_HOME=$dir/bare/data XDG_CONFIG_HOME=$dir/bare/config \
+  "$KESTRUNE" >"$dir/out" 2>"$dir/err" &
+pid=$!
+poll 200 grep -Eq "$code_re" "$dir/out" || fail "no pairing code without a keyring"
+code=$(grep -E "$code_re" "$dir/out" | tail -1)
+poll 100 found || fail "the service was not advertised without a keyring"
+port=$(browse | cut -d';' -f9)
+! python3 "$support/ipad_client.py" 127.0.0.1 "$port" "$code" "Test iPad" paired >"$dir/client" 2>&1 ||
+  fail "an iPad paired without a keyring"
+poll 50 grep -Fq "desktop keyring (Secret Service)" "$dir/out" || fail "the terminal did not say a keyring is needed"
+grep -Fq "gnome-keyring-daemon --unlock" "$dir/out" || fail "the terminal did not say how to start a keyring"
+kill -TERM "$pid"; wait "$pid" || fail "SIGTERM ended it with status $?"
+kill "$bare" 2>/dev/null || true
+trap - EXIT
+echo "ok: paired over loopback with the printed code; QR decodes; SIGTERM ends with 0; deck error and missing keyring said"

@@ -49,10 +49,33 @@ export QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY
 tray_check=$SOURCE_DIR/tests/cli/support/tray_check.sh
 
-# No tray host: one log line, and the commands in a "Kestrune" window.
+# No tray host: one log line, and the commands in a "Kestrune" window. A host that starts
+# later is used: the icon registers and the window goes; when the host goes, it is back.
 "$KESTRUNE" >"$dir/out" 2>"$dir/err" &
 pid=$!
 poll 100 grep -q "no tray on this desktop" "$dir/err" || fail "no log line about the missing tray"
+# The shown top-level window titled "Kestrune" (Qt keeps hidden helper windows too).
+kestrune_window() {
+  for id in $(xwininfo -root -children 2>/dev/null | grep -E '^ *0x[0-9a-f]+ "Kestrune": ' | awk '{print $1}'); do
+    xwininfo -id "$id" | grep -q 'Map State: IsViewable' && { echo "$id"; return 0; }
+  done
+  return 1
+}
+window_shows() { kestrune_window >/dev/null; }
+window_gone() { ! kestrune_window >/dev/null; }
+poll 100 window_shows || fail "the Kestrune window did not show"
+[ "$(xwininfo -id "$(kestrune_window)" | grep -o 'Width: [0-9]*' | cut -d' ' -f2)" -le 400 ] || fail "the Kestrune window is too wide"
+bash "$tray_check" start >"$dir/watcher"
+watcher=$(grep -o 'pid [0-9]*' "$dir/watcher" | cut -d' ' -f2)
+trap 'kill $watcher 2>/dev/null || true' EXIT
+menu_has() { bash "$tray_check" menu >"$dir/menu" 2>/dev/null && grep -Fq "$1" "$dir/menu"; }
+poll 100 menu_has "0 iPads connected" || fail "a tray host that came later was not used"
+poll 100 window_gone || fail "the Kestrune window stayed beside the tray icon"
+kill "$watcher"; wait "$watcher" 2>/dev/null || true
+trap - EXIT
+two_lines() { [ "$(grep -c "no tray on this desktop" "$dir/err")" -ge 2 ]; }
+poll 100 two_lines || fail "the host went and nothing was logged"
+poll 100 window_shows || fail "the Kestrune window did not come back when the host went"
 kill -TERM "$pid"; wait "$pid" || fail "SIGTERM did not end it with 0"
 
 # A tray host, and a deck.json that does not load.
@@ -62,7 +85,6 @@ watcher=$(grep -o 'pid [0-9]*' "$dir/watcher" | cut -d' ' -f2)
 trap 'kill $watcher "${clients[@]}" 2>/dev/null || true' EXIT
 "$KESTRUNE" >"$dir/out" 2>"$dir/err" &
 pid=$!
-menu_has() { bash "$tray_check" menu >"$dir/menu" 2>/dev/null && grep -Fq "$1" "$dir/menu"; }
 poll 300 menu_has "0 iPads connected" || fail "the tray menu never showed"
 # Item for item, in order (the starter deck needs permissions this desktop has not given).
 labels=$(grep -o "'label': <'[^']*'>\|'type': <'separator'>" "$dir/menu" | sed "s/'label': <'//; s/'>\$//; s/'type': <'separator/---/")
@@ -79,6 +101,10 @@ Quit Kestrune"
 grep -q "'label': <'Settings…'>, 'shortcut': <\[\['Control', ','\]\]>" "$dir/menu" || fail "Settings… lacks Ctrl+,"
 grep -q "'label': <'Quit Kestrune'>, 'shortcut': <\[\['Control', 'Q'\]\]>" "$dir/menu" || fail "Quit lacks Ctrl+Q"
 ! grep -Fq "deck.json error" "$dir/menu" || fail "a deck error item without an error"
+# Every command has an icon, whatever the icon theme has.
+for label in "Edit Deck…" "Pair an iPad…" "Settings…" "Quit Kestrune"; do
+  grep -o "{[^}]*'label': <'$label'>[^}]*}" "$dir/menu" | grep -Eq "'icon-(name|data)'" || fail "$label has no icon"
+done
 
 # "Pair an iPad…" opens the pairing window; its QR code, read from a screenshot as an iPad
 # camera would, pairs an iPad that stays connected, and the menu counts it.
@@ -122,4 +148,4 @@ status=0
 for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 wait "$pid" || status=$?
 [ "$status" -eq 0 ] || fail "Quit Kestrune ended it with status $status"
-echo "ok: tray menu items, deck error, fallback window, quit"
+echo "ok: tray menu items with icons, deck error, fallback window, a host that comes and goes, quit"
