@@ -14,6 +14,7 @@
 #include "editor/ThemeColor.h"
 #include "editor/core/PageEdits.h"
 #include "editor/sheets/SheetWidgets.h"
+#include "editor/window/DarkLook.h"
 
 namespace kestrune::editor {
 
@@ -49,7 +50,7 @@ void addAppsSection(EditorContext& context, const Page& page, const std::vector<
   for (const auto& app : apps) {
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
-    auto* name = plainLabel(app);
+    auto* name = plainLabel(QString::fromStdString(app));
     name->setMinimumWidth(160);
     name->setMaximumWidth(kViewWidth - 32 - 90);
     name->setText(name->fontMetrics().elidedText(QString::fromStdString(app), Qt::ElideRight, name->maximumWidth()));
@@ -72,6 +73,7 @@ void addAppsSection(EditorContext& context, const Page& page, const std::vector<
   auto* add = new QPushButton("Add app\u2026");
   add->setAutoDefault(false);
   auto* menu = new QMenu(add);
+  followsParentLook(menu);
   const Layout& deck = context.layout();
   for (const auto& app : installed) {
     if (std::find(apps.begin(), apps.end(), app) != apps.end()) continue;
