@@ -96,12 +96,38 @@ const CanvasFace& canvasFace() {
   return faces.emplace(base.family(), face).first->second;
 }
 
+// Whether the family's condensed face comes in this weight (DejaVu's has no light one):
+// a light clock stays light rather than narrow.
+bool condensedHas(QFont::Weight weight) {
+  static std::map<std::pair<QString, int>, bool> answers;
+  const QFont base = QApplication::font();
+  const auto key = std::make_pair(base.family(), static_cast<int>(weight));
+  auto found = answers.find(key);
+  if (found != answers.end()) return found->second;
+  QFont wide = base;
+  wide.setWeight(weight);
+  QFont narrow = wide;
+  narrow.setStretch(QFont::SemiCondensed);
+  // The faces' style names tell: "Condensed Bold" serves "Bold", "Condensed" serves the
+  // regular face, nothing condensed serves "ExtraLight".
+  auto weightWords = [](QString style) {
+    style.remove(QStringLiteral("Condensed"), Qt::CaseInsensitive);
+    style = style.simplified();
+    for (const char* regular : {"Book", "Regular", "Normal", "Roman"})
+      if (style.compare(QLatin1String(regular), Qt::CaseInsensitive) == 0) return QString();
+    return style;
+  };
+  const bool served = QFontInfo(narrow).styleName().contains(QStringLiteral("Condensed"), Qt::CaseInsensitive) &&
+                      weightWords(QFontInfo(narrow).styleName()) == weightWords(QFontInfo(wide).styleName());
+  return answers.emplace(key, served).first->second;
+}
+
 }  // namespace
 
 QFont canvasFont(qreal pixelSize, QFont::Weight weight) {
   const CanvasFace& face = canvasFace();
   QFont font = QApplication::font();
-  if (face.condensed) font.setStretch(QFont::SemiCondensed);
+  if (face.condensed && condensedHas(weight)) font.setStretch(QFont::SemiCondensed);
   font.setPixelSize(std::max(1, qRound(pixelSize * face.scale)));
   font.setWeight(weight);
   return font;

@@ -18,6 +18,7 @@
 #include "live/ClipboardSource.h"
 #include "live/ConsentQuestion.h"
 #include "model/DeckQueries.h"
+#include "model/StarterDeck.h"
 #include "tests/editor/DeckWindowFixture.h"
 
 namespace kestrune::testing {
@@ -151,6 +152,37 @@ TEST_F(EditorPolishTest, StarterKeyLabelsOfOneWordFitTheirTilesInTheFontTheCanva
   EXPECT_TRUE(cut.endsWith(QChar(0x2026)));
 }
 
+std::vector<std::string> qtWarnings;
+void keepWarning(QtMsgType, const QMessageLogContext&, const QString& text) {
+  qtWarnings.push_back(text.toStdString());
+}
+
+TEST_F(EditorPolishTest, RebuildingTheInspectorForEveryModuleOfTheStarterDeckAndAMacroWarnsOfNothing) {
+  Layout deck = starterDeck();
+  Module macro = titledKey("steps", 4, "Steps", "");
+  macro.y = 5;
+  macro.action = Action{"macro", "", std::nullopt, std::nullopt, std::nullopt};
+  macro.action->steps = std::vector<Action>{Action{"app", "Finder", std::nullopt, std::nullopt, std::nullopt}};
+  deck.pages[0].modules.erase(std::remove_if(deck.pages[0].modules.begin(), deck.pages[0].modules.end(),
+                                             [](const Module& m) { return m.y == 5 && m.x == 4; }),
+                              deck.pages[0].modules.end());
+  deck.pages[0].modules.push_back(macro);
+  openWithInspector(deck);
+  qtWarnings.clear();
+  const QtMessageHandler before = qInstallMessageHandler(keepWarning);
+  int shown = 0;
+  for (std::size_t p = 0; p < window->layout().pages.size(); ++p) {
+    window->showPage(p);
+    for (const auto& m : window->layout().pages[p].modules) {
+      window->selectModule(m.id);
+      shown += inspector->showsModule() ? 1 : 0;
+    }
+  }
+  qInstallMessageHandler(before);
+  EXPECT_GT(shown, 20);
+  EXPECT_EQ(qtWarnings, std::vector<std::string>{});
+}
+
 TEST_F(EditorPolishTest, TheRecorderReadsItsValueAndChipsDescribeTheirPageAsTyped) {
   Layout deck = fourPages();
   deck.pages[1].name = "Werkbank \u5DE5\u4F5C\u53F0";
@@ -265,6 +297,17 @@ TEST_F(EditorPolishTest, PopUpListsAndMenusTakeTheWindowsDarkPalette) {
   ASSERT_TRUE(common);
   ASSERT_TRUE(common->menu());
   EXPECT_LT(common->menu()->palette().color(QPalette::Window).lightness(), 80);
+  // Pictures of the open pop-ups, when asked for.
+  if (const char* dir = std::getenv("KESTRUNE_SHOT_DIR")) {
+    icon->showPopup();
+    icon->view()->window()->grab().save(QString("%1/popup-icon.png").arg(dir));
+    icon->hidePopup();
+    pages->popup(pagesButton()->mapToGlobal(QPoint(0, pagesButton()->height())));
+    pages->grab().save(QString("%1/popup-pages.png").arg(dir));
+    pages->hide();
+    window->showError("That shortcut isn't valid: " + std::string(400, 'k'));
+    window->grab().save(QString("%1/window-error.png").arg(dir));
+  }
 }
 
 TEST(ConsentAlert, TheClipboardQuestionWrapsWithinTheAlert) {
