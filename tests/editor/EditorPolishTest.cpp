@@ -297,6 +297,16 @@ TEST_F(EditorPolishTest, PopUpListsAndMenusTakeTheWindowsDarkPalette) {
   ASSERT_TRUE(common);
   ASSERT_TRUE(common->menu());
   EXPECT_LT(common->menu()->palette().color(QPalette::Window).lightness(), 80);
+  // The page button looks the same after its menu was open, even with the hover the
+  // menu's mouse grab leaves behind.
+  canvas()->setFocus();
+  const QImage before = pagesButton()->grab().toImage();
+  pages->popup(pagesButton()->mapToGlobal(QPoint(0, pagesButton()->height())));
+  pages->hide();
+  pagesButton()->setAttribute(Qt::WA_UnderMouse, true);
+  canvas()->setFocus();
+  EXPECT_EQ(pagesButton()->grab().toImage(), before);
+  pagesButton()->setAttribute(Qt::WA_UnderMouse, false);
   // Pictures of the open pop-ups, when asked for.
   if (const char* dir = std::getenv("KESTRUNE_SHOT_DIR")) {
     icon->showPopup();
