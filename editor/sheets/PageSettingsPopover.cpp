@@ -15,6 +15,7 @@
 #include "editor/core/PageEdits.h"
 #include "editor/sheets/SheetWidgets.h"
 #include "editor/window/DarkLook.h"
+#include "editor/window/FocusKeeper.h"
 
 namespace kestrune::editor {
 
@@ -151,6 +152,9 @@ PageSettingsPopover::PageSettingsPopover(EditorContext& context, PageSettingsNee
 }
 
 void PageSettingsPopover::rebuild() {
+  // The control the user was on keeps the focus through the rebuild.
+  const auto spot = focusSpotIn(this);
+  if (spot) parkFocus(this);
   // The old content may be the sender of the edit that led here: it goes later.
   if (content_) {
     content_->hide();
@@ -159,7 +163,9 @@ void PageSettingsPopover::rebuild() {
   }
   content_ = makePageSettingsView(context_, needs_);
   layout()->addWidget(content_);
+  content_->show();  // at once, not on the next turn of the event loop: it takes the focus
   adjustSize();
+  if (spot) restoreFocus(this, *spot);
 }
 
 void PageSettingsPopover::refresh() {
