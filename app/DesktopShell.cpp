@@ -30,8 +30,9 @@ bool DesktopShell::ask(const std::string& message, const std::string& info, cons
                        const std::string& secondButton) {
   QMessageBox box(QMessageBox::Question, "Kestrune", QString::fromStdString(message));
   box.setTextFormat(Qt::PlainText);
-  // Shown as written: converted to markup here rather than guessed by Qt.
-  box.setInformativeText(Qt::convertFromPlainText(QString::fromStdString(info)));
+  // Shown as written: converted to markup here rather than guessed by Qt, its spaces
+  // left as spaces so the text wraps within the alert.
+  box.setInformativeText(Qt::convertFromPlainText(QString::fromStdString(info), Qt::WhiteSpaceNormal));
   auto* first = box.addButton(QString::fromStdString(firstButton), QMessageBox::AcceptRole);
   box.addButton(QString::fromStdString(secondButton), QMessageBox::RejectRole);
   box.setDefaultButton(first);
@@ -45,8 +46,9 @@ void DesktopShell::showMessage(const std::string& message, const std::string& in
   QMessageBox box(warning ? QMessageBox::Warning : QMessageBox::Information, "Kestrune",
                   QString::fromStdString(message), QMessageBox::Ok);
   box.setTextFormat(Qt::PlainText);
-  // Shown as written: converted to markup here rather than guessed by Qt.
-  box.setInformativeText(Qt::convertFromPlainText(QString::fromStdString(info)));
+  // Shown as written: converted to markup here rather than guessed by Qt, its spaces
+  // left as spaces so the text wraps within the alert.
+  box.setInformativeText(Qt::convertFromPlainText(QString::fromStdString(info), Qt::WhiteSpaceNormal));
   box.exec();
 }
 

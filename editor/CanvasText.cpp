@@ -1,6 +1,7 @@
 #include "editor/CanvasText.h"
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QStaticText>
@@ -47,14 +48,14 @@ void drawWrapped(QPainter& painter, const QRectF& rect, const QString& text, con
 // Labels repeat on every redraw; each is shaped and elided once per text, font and
 // width. The store is emptied when it grows large (the clock face makes a new text each
 // minute).
-const QStaticText& singleLine(const QString& text, const QFont& font, qreal width, TextFit fit) {
-  using Key = std::tuple<QString, QString, qint64, int>;
+const QStaticText& singleLine(const QString& text, const QFont& font, qreal width) {
+  using Key = std::tuple<QString, QString, qint64>;
   static std::map<Key, QStaticText> lines;
-  const Key key{text, font.key(), static_cast<qint64>(std::llround(width * 64)), static_cast<int>(fit)};
+  const Key key{text, font.key(), static_cast<qint64>(std::llround(width * 64))};
   auto found = lines.find(key);
   if (found == lines.end()) {
     if (lines.size() >= 1024) lines.clear();
-    const QString shown = fit == TextFit::Elide ? QFontMetricsF(font).elidedText(text, Qt::ElideRight, width) : text;
+    const QString shown = QFontMetricsF(font).elidedText(text, Qt::ElideRight, width);
     QStaticText line(shown);
     line.setTextFormat(Qt::PlainText);
     line.setPerformanceHint(QStaticText::AggressiveCaching);
@@ -64,11 +65,70 @@ const QStaticText& singleLine(const QString& text, const QFont& font, qreal widt
   return found->second;
 }
 
+// The canvas's sizes were chosen with the macOS system font, which sets "Calculator" at
+// 12 px semibold 56 px wide (4.67 em): so a one-cell key's label fits. Interface fonts
+// here are often wider (DejaVu Sans: 68.7 px). The canvas takes the family's condensed
+// face when it has one (never a synthetic squeeze) and scales its sizes down to the
+// design width, by at most 15 %, so labels fit as those sizes intend.
+struct CanvasFace {
+  bool condensed = false;
+  qreal scale = 1;
+};
+
+const CanvasFace& canvasFace() {
+  static std::map<QString, CanvasFace> faces;
+  const QFont base = QApplication::font();
+  auto found = faces.find(base.family());
+  if (found != faces.end()) return found->second;
+  CanvasFace face;
+  QFont probe = base;
+  probe.setPixelSize(120);
+  probe.setWeight(QFont::DemiBold);
+  QFont narrow = probe;
+  narrow.setStretch(QFont::SemiCondensed);
+  if (QFontInfo(narrow).styleName().contains(QStringLiteral("Condensed"), Qt::CaseInsensitive)) {
+    face.condensed = true;
+    probe = narrow;
+  }
+  constexpr qreal designEm = 56.0 / 12.0;
+  const qreal em = QFontMetricsF(probe).horizontalAdvance(QStringLiteral("Calculator")) / 120.0;
+  if (em > 0) face.scale = std::clamp(designEm / em, 0.85, 1.0);
+  return faces.emplace(base.family(), face).first->second;
+}
+
+// Whether the family's condensed face comes in this weight (DejaVu's has no light one):
+// a light clock stays light rather than narrow.
+bool condensedHas(QFont::Weight weight) {
+  static std::map<std::pair<QString, int>, bool> answers;
+  const QFont base = QApplication::font();
+  const auto key = std::make_pair(base.family(), static_cast<int>(weight));
+  auto found = answers.find(key);
+  if (found != answers.end()) return found->second;
+  QFont wide = base;
+  wide.setWeight(weight);
+  QFont narrow = wide;
+  narrow.setStretch(QFont::SemiCondensed);
+  // The faces' style names tell: "Condensed Bold" serves "Bold", "Condensed" serves the
+  // regular face, nothing condensed serves "ExtraLight".
+  auto weightWords = [](QString style) {
+    style.remove(QStringLiteral("Condensed"), Qt::CaseInsensitive);
+    style = style.simplified();
+    for (const char* regular : {"Book", "Regular", "Normal", "Roman"})
+      if (style.compare(QLatin1String(regular), Qt::CaseInsensitive) == 0) return QString();
+    return style;
+  };
+  const bool served = QFontInfo(narrow).styleName().contains(QStringLiteral("Condensed"), Qt::CaseInsensitive) &&
+                      weightWords(QFontInfo(narrow).styleName()) == weightWords(QFontInfo(wide).styleName());
+  return answers.emplace(key, served).first->second;
+}
+
 }  // namespace
 
 QFont canvasFont(qreal pixelSize, QFont::Weight weight) {
+  const CanvasFace& face = canvasFace();
   QFont font = QApplication::font();
-  font.setPixelSize(std::max(1, qRound(pixelSize)));
+  if (face.condensed && condensedHas(weight)) font.setStretch(QFont::SemiCondensed);
+  font.setPixelSize(std::max(1, qRound(pixelSize * face.scale)));
   font.setWeight(weight);
   return font;
 }
@@ -91,7 +151,7 @@ void drawCanvasText(QPainter& painter, const QRectF& rect, const QString& text, 
     painter.setClipRect(rect, Qt::IntersectClip);
     drawWrapped(painter, rect, text, font);
   } else {
-    const QStaticText& line = singleLine(text, font, rect.width(), fit);
+    const QStaticText& line = singleLine(text, font, rect.width());
     const QSizeF size = line.size();
     if (size.width() > rect.width() + 0.5 || size.height() > rect.height() + 0.5)
       painter.setClipRect(rect, Qt::IntersectClip);

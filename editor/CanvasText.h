@@ -16,8 +16,8 @@ QFont canvasFont(qreal pixelSize, QFont::Weight weight = QFont::Normal);
 QFont digitFont(qreal pixelSize, QFont::Weight weight = QFont::Normal);
 
 enum class TextFit {
-  Elide,  // one line, cut with "…" when too long
-  Clip,   // one line, cut off at the rectangle's edge (numbers read better cut than elided)
+  Elide,  // one line, cut at the tail with "…" when too long (clock and timer faces too:
+          // a digit cut in half reads as another one)
   Wrap,   // broken at word boundaries; only whole lines are drawn, the last one elided
           // when text is left over
 };

@@ -46,15 +46,14 @@ QString hoursAndMinutes(const QTime& time) {
 
 void clockFace(QPainter& p, const Module&, const QRectF& b) {
   const QString time = hoursAndMinutes(QTime::currentTime());
-  drawCanvasText(p, b, time, digitFont(clampTo(b.height() * 0.6, 16, 44), QFont::Light), themeColor(Theme::accent),
-                 TextFit::Clip);
+  drawCanvasText(p, b, time, digitFont(clampTo(b.height() * 0.6, 16, 44), QFont::Light), themeColor(Theme::accent));
 }
 
 void timerFace(QPainter& p, const Module& m, const QRectF& b) {
   char text[32];
   std::snprintf(text, sizeof text, "%02lld:00", static_cast<long long>(m.length.value_or(25)));
   drawCanvasText(p, b, QString::fromLatin1(text), digitFont(clampTo(b.height() * 0.5, 16, 34), QFont::Light),
-                 themeColor(Theme::accent), TextFit::Clip);
+                 themeColor(Theme::accent));
 }
 
 void waterFace(QPainter& p, const Module& m, const QRectF& b) {
@@ -66,7 +65,7 @@ void waterFace(QPainter& p, const Module& m, const QRectF& b) {
 void weatherFace(QPainter& p, const Module&, const QRectF& b) {
   drawGlyph(p, "partly", themeColor(Theme::text), QRectF(b.left(), b.top(), 26, 26));
   drawCanvasText(p, QRectF(b.left() + 32, b.top(), b.width() - 32, 26), QStringLiteral("21\u00B0"),
-                 digitFont(20, QFont::Light), themeColor(Theme::accent), TextFit::Clip);
+                 digitFont(20, QFont::Light), themeColor(Theme::accent));
 }
 
 void calendarFace(QPainter& p, const Module&, const QRectF& b) {

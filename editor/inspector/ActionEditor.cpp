@@ -93,7 +93,10 @@ void addSystemRow(ActionEditorRows& out, const std::string& id, const Action& ac
 
 void addMacroRows(ActionEditorRows& out, const std::string& id, const Action& action, EditorContext& context,
                   const InspectorServices& services, const std::string& statusText) {
-  out.rows.push_back(noteLabel(macroSummary(action)));
+  // The steps' summary and the progress line share the panel's height with the rows
+  // around them: a long macro's summary ends in "…" (all of it in the tool tip and the
+  // steps sheet).
+  out.rows.push_back(fittedNote(macroSummary(action), 3));
   auto editSteps = services.editSteps;
   auto testRun = services.testRun;
   auto* edit = makeButton("Edit Steps…", [editSteps, id] {
@@ -104,7 +107,7 @@ void addMacroRows(ActionEditorRows& out, const std::string& id, const Action& ac
   });
   run->setToolTip(QStringLiteral("Runs the steps once, now"));
   out.rows.push_back(labelRow("Steps", sideBySide({edit, run})));
-  auto* status = noteLabel(statusText);
+  auto* status = fittedNote(statusText, 2);
   out.macroStatus = status;
   out.rows.push_back(status);
 }

@@ -30,28 +30,56 @@ QFont capFont() {
 }
 
 // The box as assistive technology sees it: a button named "Shortcut" whose value is the
-// shortcut and whose press starts recording.
-class RecorderAccessible : public QAccessibleWidget {
+// shortcut and whose press starts recording. The value is also the box's read-only text:
+// the desktop's accessibility bus carries a value only as a number, and a text it does
+// carry.
+class RecorderAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
  public:
   explicit RecorderAccessible(HotkeyRecorder* box) : QAccessibleWidget(box, QAccessible::Button) {}
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+    return QAccessibleWidget::interface_cast(type);
+  }
   QString text(QAccessible::Text t) const override {
-    auto* box = static_cast<HotkeyRecorder*>(widget());
     switch (t) {
       case QAccessible::Name:
         return QStringLiteral("Shortcut");
       case QAccessible::Value:
-        return QString::fromStdString(box->accessibleValue());
+        return value();
       case QAccessible::Help:
         return QStringLiteral("Press, then type the keys you want");
       default:
         return QAccessibleWidget::text(t);
     }
   }
+  // QAccessibleTextInterface: the value, read-only, without selection or caret.
+  void selection(int, int* start, int* end) const override { *start = *end = 0; }
+  int selectionCount() const override { return 0; }
+  void addSelection(int, int) override {}
+  void removeSelection(int) override {}
+  void setSelection(int, int, int) override {}
+  int cursorPosition() const override { return 0; }
+  void setCursorPosition(int) override {}
+  QString text(int start, int end) const override { return value().mid(start, std::max(0, end - start)); }
+  int characterCount() const override { return static_cast<int>(value().size()); }
+  QRect characterRect(int) const override { return {}; }
+  int offsetAtPoint(const QPoint&) const override { return -1; }
+  void scrollToSubstring(int, int) override {}
+  QString attributes(int offset, int* start, int* end) const override {
+    *start = *end = offset;
+    return {};
+  }
+
   QStringList actionNames() const override { return {QAccessibleActionInterface::pressAction()}; }
+  QString value() const;
   void doAction(const QString& name) override {
     if (name == QAccessibleActionInterface::pressAction()) static_cast<HotkeyRecorder*>(widget())->startRecording();
   }
 };
+
+QString RecorderAccessible::value() const {
+  return QString::fromStdString(static_cast<HotkeyRecorder*>(widget())->accessibleValue());
+}
 
 QAccessibleInterface* recorderAccessibleFactory(const QString& className, QObject* object) {
   if (className == QLatin1String("kestrune::editor::HotkeyRecorder") && object && object->isWidgetType())
@@ -70,6 +98,7 @@ HotkeyRecorder::HotkeyRecorder(QWidget* parent) : QWidget(parent) {
   setFocusPolicy(Qt::StrongFocus);
   setAccessibleName(QStringLiteral("Shortcut"));
   setAccessibleDescription(QStringLiteral("Press, then type the keys you want"));
+  spoken_ = QString::fromStdString(accessibleValue());
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
@@ -107,8 +136,13 @@ void HotkeyRecorder::stopRecording() {
 
 void HotkeyRecorder::changed() {
   update();
-  QAccessibleValueChangeEvent event(this, QString::fromStdString(accessibleValue()));
+  const QString now = QString::fromStdString(accessibleValue());
+  if (now == spoken_) return;
+  QAccessibleValueChangeEvent event(this, now);
   QAccessible::updateAccessibility(&event);
+  QAccessibleTextUpdateEvent text(this, 0, spoken_, now);
+  QAccessible::updateAccessibility(&text);
+  spoken_ = now;
 }
 
 std::vector<std::string> HotkeyRecorder::caps() const {

@@ -62,6 +62,7 @@ class HotkeyRecorder : public QWidget {
   bool recording_ = false;
   EventFlags held_ = 0;
   QMetaObject::Connection focusWatch_;
+  QString spoken_;  // the accessible value last announced
 };
 
 }  // namespace kestrune::editor

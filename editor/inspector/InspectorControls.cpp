@@ -1,14 +1,15 @@
 #include "editor/inspector/InspectorControls.h"
 
-#include <algorithm>
-
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 
 #include "editor/ThemeColor.h"
+#include "editor/window/DarkLook.h"
+#include "editor/window/FittedText.h"
 
 namespace kestrune::editor {
 
@@ -23,6 +24,10 @@ void setTextColor(QWidget* widget, const Rgba& colour) {
   widget->setPalette(palette);
 }
 
+// The height a wrapping label needs at that width. A label whose text was never set (an
+// empty one) has no text layout and answers -1, which is no minimum height.
+int wrappedHeight(const QLabel* label, int width) { return std::max(0, label->heightForWidth(width)); }
+
 }  // namespace
 
 QString literalText(const std::string& text) {
@@ -33,6 +38,7 @@ QString literalText(const std::string& text) {
 
 QComboBox* makePopup(const std::vector<std::string>& titles, int selected, std::function<void(int index)> chosen) {
   auto* popup = new QComboBox;
+  followsParentLook(popup);
   for (const auto& title : titles) popup->addItem(qt(title));
   const bool listed = selected >= 0 && selected < static_cast<int>(titles.size());
   if (!titles.empty()) popup->setCurrentIndex(listed ? selected : 0);
@@ -74,8 +80,7 @@ QWidget* labelRow(const std::string& label, QWidget* control) {
   setTextColor(text, Theme::muted);
   // A label longer than its column wraps rather than being cut ("Second time zone").
   text->setWordWrap(true);
-  // An empty label has no height for a width (-1): it then needs none.
-  text->setMinimumHeight(std::max(0, text->heightForWidth(72)));
+  text->setMinimumHeight(wrappedHeight(text, 72));
   layout->addWidget(text, 0, Qt::AlignVCenter);
   layout->addWidget(control, 0, Qt::AlignVCenter);
   layout->addStretch(1);
@@ -101,14 +106,32 @@ QLabel* noteLabel(const std::string& text, int width) {
   font.setPixelSize(12);
   note->setFont(font);
   // Room for the whole text at its width; the columns do not grow a wrapped label.
-  note->setMinimumHeight(std::max(0, note->heightForWidth(width)));
+  note->setMinimumHeight(wrappedHeight(note, width));
   setTextColor(note, Theme::muted);
+  return note;
+}
+
+QLabel* fittedNote(const std::string& text, int lines, int width) {
+  auto* note = new FittedLabel;
+  note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  QFont font = note->font();
+  font.setPixelSize(12);
+  note->setFont(font);
+  note->setFixedSize(width, lines * QFontMetrics(font).lineSpacing());
+  note->setMaxWidth(width);
+  setTextColor(note, Theme::muted);
+  setNoteText(note, qt(text));
   return note;
 }
 
 void setNoteText(QLabel* note, const QString& text) {
   note->setText(text);
-  note->setMinimumHeight(std::max(0, note->heightForWidth(note->width())));
+  if (auto* fitted = qobject_cast<FittedLabel*>(note)) {
+    // Its height is fixed; what does not fit is cut, the tool tip has all of it.
+    setPlainToolTip(note, fitted->shownLines().join(' ') == text.simplified() ? QString() : text);
+    return;
+  }
+  note->setMinimumHeight(wrappedHeight(note, note->width()));
 }
 
 QLabel* plainLabel(const std::string& text) {

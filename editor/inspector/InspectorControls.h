@@ -38,7 +38,11 @@ QWidget* sideBySide(const std::vector<QWidget*>& controls, int spacing = 8);
 // A wrapping note in the muted colour, 12 pixels, at most `width` wide.
 QLabel* noteLabel(const std::string& text, int width = 250);
 
-// A note's new text, with room for all of it.
+// A note like noteLabel of at most `lines` lines: what does not fit ends in "…", and
+// the tool tip holds the whole text.
+QLabel* fittedNote(const std::string& text, int lines, int width = 250);
+
+// A note's new text: with room for all of it, or, for a fitted note, in its lines.
 void setNoteText(QLabel* note, const QString& text);
 
 // A label that shows the text as it is (no rich text, no mnemonic).

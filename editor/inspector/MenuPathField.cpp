@@ -1,5 +1,6 @@
 #include "editor/inspector/MenuPathField.h"
 
+#include <QAbstractItemView>
 #include <QCompleter>
 #include <QLineEdit>
 #include <QPointer>
@@ -32,6 +33,8 @@ QLineEdit* makeMenuPathField(const std::string& text, const std::string& app, Me
       completer->setCaseSensitivity(Qt::CaseInsensitive);
       completer->setFilterMode(Qt::MatchContains);
       watched->setCompleter(completer);
+      // Its list is a window of its own: the field's dark palette, like every pop-up here.
+      completer->popup()->setPalette(watched->palette());
     });
   });
   return field;

@@ -17,6 +17,7 @@
 #include "editor/inspector/HotkeyRecorder.h"
 #include "editor/inspector/InspectorControls.h"
 #include "editor/inspector/ShortcutTest.h"
+#include "editor/window/FocusKeeper.h"
 #include "editor/window/TextPrompt.h"
 #include "model/Vocabulary.h"
 
@@ -135,6 +136,9 @@ void ModuleInspector::setMacroStatusText(const std::string& text) {
 }
 
 bool ModuleInspector::rebuild() {
+  // The focus stays on the control the user was on (see FocusKeeper).
+  const auto spot = focusSpotIn(host_);
+  if (spot) parkFocus(host_);
   if (recorder_) recorder_->stopRecording();
   recorder_ = nullptr;
   macroStatus_ = nullptr;
@@ -342,6 +346,7 @@ bool ModuleInspector::rebuild() {
     content->show();
     shown_ = true;
   }
+  if (spot) restoreFocus(host_, *spot);
   startPendingRecording();
   return shown_;
 }

@@ -7,6 +7,7 @@
 #include "editor/core/ModuleEdits.h"
 #include "editor/core/ModuleSettings.h"
 #include "editor/inspector/InspectorControls.h"
+#include "editor/window/DarkLook.h"
 #include "model/Hotkey.h"
 
 namespace kestrune::editor {
@@ -28,6 +29,7 @@ QPushButton* makeCommonShortcutsMenu(EditorContext& context, TextPrompt prompt) 
   auto* button = new QPushButton(QStringLiteral("Common shortcuts"));
   button->setAutoDefault(false);
   auto* menu = new QMenu(button);
+  followsParentLook(menu);
   bool first = true;
   for (const auto& group : commonShortcuts()) {
     if (!first) menu->addSeparator();

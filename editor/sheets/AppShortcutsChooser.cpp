@@ -10,6 +10,7 @@
 #include "actions/ShortcutSuggestions.h"
 #include "editor/core/PageEdits.h"
 #include "editor/sheets/SheetWidgets.h"
+#include "editor/window/DarkLook.h"
 #include "server/Background.h"
 
 namespace kestrune::editor {
@@ -36,6 +37,7 @@ AppShortcutsChooser::AppShortcutsChooser(EditorContext& context, AppShortcutsNee
       "Open the app, pick it here, then untick the shortcuts you don't want on the deck. Changes save at once.",
       Theme::muted, 13));
   apps_ = new QComboBox;
+  followsParentLook(apps_);
   apps_->setAccessibleName("App");
   apps_->setMinimumWidth(240);
   content->addWidget(apps_, 0, Qt::AlignLeft);

@@ -12,6 +12,7 @@
 #include "editor/core/MacroStepTables.h"
 #include "editor/core/ModuleSettings.h"
 #include "editor/sheets/SheetWidgets.h"
+#include "editor/window/DarkLook.h"
 #include "model/DeckQueries.h"
 
 namespace kestrune::editor {
@@ -81,6 +82,7 @@ MacroStepsSheet::MacroStepsSheet(EditorContext& context, std::string moduleId, M
   auto* add = new QPushButton("+ Add Step");
   add->setAutoDefault(false);
   auto* menu = new QMenu(add);
+  followsParentLook(menu);
   const auto& templates = stepTemplates();
   for (std::size_t i = 0; i < templates.size(); ++i) {
     QAction* item = menu->addAction(QString::fromStdString(templates[i].title));
@@ -127,7 +129,7 @@ QWidget* MacroStepsSheet::makeStepRow(std::size_t index, const Action& step, con
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(8);
 
-  auto* title = plainLabel(n + ".  " + label);
+  auto* title = plainLabel(QString::fromStdString(n + ".  " + label));
   QFont semibold = title->font();
   semibold.setPixelSize(13);
   semibold.setWeight(QFont::DemiBold);
@@ -142,6 +144,7 @@ QWidget* MacroStepsSheet::makeStepRow(std::size_t index, const Action& step, con
   layout->addWidget(editor, 0, Qt::AlignVCenter);
 
   auto* wait = new QComboBox;
+  followsParentLook(wait);
   wait->setFixedWidth(kWaitWidth);
   for (double seconds : stepWaitChoices()) wait->addItem(QString::fromStdString(stepWaitTitle(seconds)));
   wait->setCurrentIndex(static_cast<int>(stepWaitIndex(step.wait)));
@@ -179,6 +182,7 @@ QWidget* MacroStepsSheet::makeStepEditor(std::size_t index, const Action& step, 
 
   if (step.type == "app") {
     auto* popup = new QComboBox;
+    followsParentLook(popup);
     std::vector<std::string> names = needs_.installedAppNames ? needs_.installedAppNames() : std::vector<std::string>{};
     if (std::find(names.begin(), names.end(), step.value) == names.end()) names.insert(names.begin(), step.value);
     for (const auto& name : names) popup->addItem(QString::fromStdString(name));
@@ -217,6 +221,7 @@ QWidget* MacroStepsSheet::makeStepEditor(std::size_t index, const Action& step, 
   }
   if (step.type == "media") {
     auto* popup = new QComboBox;
+    followsParentLook(popup);
     const auto& choices = mediaKeyChoices();
     int current = 0;
     for (std::size_t i = 0; i < choices.size(); ++i) {
@@ -232,6 +237,7 @@ QWidget* MacroStepsSheet::makeStepEditor(std::size_t index, const Action& step, 
   }
   if (step.type == "volume") {
     auto* popup = new QComboBox;
+    followsParentLook(popup);
     for (int level : volumeStepChoices()) popup->addItem(QString::fromStdString(volumeStepTitle(level)));
     popup->setCurrentIndex(static_cast<int>(volumeStepIndex(step.value)));
     popup->setAccessibleName("Volume");

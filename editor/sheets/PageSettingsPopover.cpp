@@ -14,6 +14,8 @@
 #include "editor/ThemeColor.h"
 #include "editor/core/PageEdits.h"
 #include "editor/sheets/SheetWidgets.h"
+#include "editor/window/DarkLook.h"
+#include "editor/window/FocusKeeper.h"
 
 namespace kestrune::editor {
 
@@ -49,7 +51,7 @@ void addAppsSection(EditorContext& context, const Page& page, const std::vector<
   for (const auto& app : apps) {
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
-    auto* name = plainLabel(app);
+    auto* name = plainLabel(QString::fromStdString(app));
     name->setMinimumWidth(160);
     name->setMaximumWidth(kViewWidth - 32 - 90);
     name->setText(name->fontMetrics().elidedText(QString::fromStdString(app), Qt::ElideRight, name->maximumWidth()));
@@ -72,6 +74,7 @@ void addAppsSection(EditorContext& context, const Page& page, const std::vector<
   auto* add = new QPushButton("Add app\u2026");
   add->setAutoDefault(false);
   auto* menu = new QMenu(add);
+  followsParentLook(menu);
   const Layout& deck = context.layout();
   for (const auto& app : installed) {
     if (std::find(apps.begin(), apps.end(), app) != apps.end()) continue;
@@ -149,6 +152,9 @@ PageSettingsPopover::PageSettingsPopover(EditorContext& context, PageSettingsNee
 }
 
 void PageSettingsPopover::rebuild() {
+  // The control the user was on keeps the focus through the rebuild.
+  const auto spot = focusSpotIn(this);
+  if (spot) parkFocus(this);
   // The old content may be the sender of the edit that led here: it goes later.
   if (content_) {
     content_->hide();
@@ -157,7 +163,9 @@ void PageSettingsPopover::rebuild() {
   }
   content_ = makePageSettingsView(context_, needs_);
   layout()->addWidget(content_);
+  content_->show();  // at once, not on the next turn of the event loop: it takes the focus
   adjustSize();
+  if (spot) restoreFocus(this, *spot);
 }
 
 void PageSettingsPopover::refresh() {

@@ -16,9 +16,6 @@ QPalette editorPalette();
 
 // A label that never reads its text as markup (deck texts are the user's, or an iPad's).
 QLabel* plainLabel(const QString& text, QWidget* parent = nullptr);
-inline QLabel* plainLabel(const std::string& text, QWidget* parent = nullptr) {
-  return plainLabel(QString::fromStdString(text), parent);
-}
 
 // A wrapping note in the given colour and pixel size, at most `maxWidth` wide.
 QLabel* noteLabel(const QString& text, const Rgba& colour, int pixelSize, int maxWidth = 0);

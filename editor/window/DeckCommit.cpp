@@ -64,25 +64,23 @@ DeckWindowController::Committed DeckWindowController::resolveConflict(const Deck
   return Committed::yes;
 }
 
-void DeckWindowController::restoreStep(const Layout& deck, const char* nothingDone) {
+void DeckWindowController::restoreStep(const Layout& deck) {
+  // Undo and redo say nothing either way. A step that cannot be saved (the file changed
+  // outside, a rule, the disk) is used up and the window shows the server's deck, which
+  // that failure left as it was; the error line keeps what the last edit put there.
   try {
     save(deck, false);
-    hideError();
-  } catch (const DeckConflict&) {
-    // The step is used up; the file someone else wrote stays, and the user is told.
-    showError(std::string(kConflictMessage) + ". " + nothingDone);
-  } catch (const std::exception& error) {
-    showError(std::string(error.what()) + " " + nothingDone);
+  } catch (const std::exception&) {
   }
   reload();
 }
 
 void DeckWindowController::undo() {
-  history_.undo([this](const Layout& deck) { restoreStep(deck, "Nothing was undone."); });
+  history_.undo([this](const Layout& deck) { restoreStep(deck); });
 }
 
 void DeckWindowController::redo() {
-  history_.redo([this](const Layout& deck) { restoreStep(deck, "Nothing was redone."); });
+  history_.redo([this](const Layout& deck) { restoreStep(deck); });
 }
 
 }  // namespace kestrune::editor

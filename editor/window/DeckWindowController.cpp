@@ -17,6 +17,8 @@
 #include "editor/GridView.h"
 #include "editor/LibraryController.h"
 #include "editor/ThemeColor.h"
+#include "editor/window/DarkLook.h"
+#include "editor/window/FittedText.h"
 #include "editor/window/MainMenu.h"
 #include "server/Server.h"
 
@@ -154,20 +156,20 @@ void DeckWindowController::buildContent() {
 QWidget* DeckWindowController::buildHeader() {
   auto* header = new QWidget;
   header->setFixedHeight(52);
+  header->installEventFilter(this);
   auto* row = new QHBoxLayout(header);
   row->setContentsMargins(28, 0, 28, 0);
   row->setSpacing(0);
 
-  pageButton_ = new QToolButton(header);
+  pageButton_ = new PageButton(header);
   pageButton_->setAccessibleName(QStringLiteral("Pages"));
-  pageButton_->setAutoRaise(true);
-  pageButton_->setPopupMode(QToolButton::InstantPopup);
-  pageButton_->setToolButtonStyle(Qt::ToolButtonTextOnly);
   QFont big = pageButton_->font();
   big.setPixelSize(24);
   big.setBold(true);
   pageButton_->setFont(big);
   pageMenu_ = new QMenu(pageButton_);
+  pageMenu_->setToolTipsVisible(true);
+  followsParentLook(pageMenu_);
   pageButton_->setMenu(pageMenu_);
   row->addWidget(pageButton_, 0, Qt::AlignVCenter);
   row->addSpacing(10);
@@ -185,9 +187,7 @@ QWidget* DeckWindowController::buildHeader() {
   row->addWidget(settingsButton_, 0, Qt::AlignVCenter);
   row->addSpacing(16);
 
-  errorLabel_ = new QLabel(header);
-  errorLabel_->setTextFormat(Qt::PlainText);
-  errorLabel_->setWordWrap(true);
+  errorLabel_ = new FittedLabel(header);
   errorLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   QFont small = errorLabel_->font();
   small.setPixelSize(12);
@@ -195,9 +195,9 @@ QWidget* DeckWindowController::buildHeader() {
   QPalette red = errorLabel_->palette();
   red.setColor(QPalette::WindowText, kErrorRed);
   errorLabel_->setPalette(red);
-  errorLabel_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   errorLabel_->hide();
-  row->addWidget(errorLabel_, 1, Qt::AlignVCenter);
+  // The whole height of the header: as many lines as fit, the last one cut with "…".
+  row->addWidget(errorLabel_, 1);
   // Keeps the other controls in place while the error line is hidden.
   row->addStretch(0);
   row->addSpacing(16);
@@ -290,6 +290,11 @@ void DeckWindowController::showWindow() {
   activateWindow();
 }
 
+bool DeckWindowController::eventFilter(QObject* watched, QEvent* event) {
+  if (pageButton_ && watched == pageButton_->parentWidget() && event->type() == QEvent::Resize) relayoutHeader();
+  return QMainWindow::eventFilter(watched, event);
+}
+
 void DeckWindowController::closeEvent(QCloseEvent* event) {
   // Ends the editing of a text field first, so what was typed is committed.
   if (QWidget* focus = focusWidget()) focus->clearFocus();
@@ -298,19 +303,26 @@ void DeckWindowController::closeEvent(QCloseEvent* event) {
 
 void DeckWindowController::showError(const std::string& text) {
   errorLabel_->setText(QString::fromStdString(text));
-  errorLabel_->setToolTip(Qt::convertFromPlainText(QString::fromStdString(text)));
+  setPlainToolTip(errorLabel_, QString::fromStdString(text));
   errorLabel_->show();
   relayoutHeader();
 }
 
 void DeckWindowController::hideError() {
   errorLabel_->clear();
-  errorLabel_->setToolTip(QString());
+  setPlainToolTip(errorLabel_, QString());
   errorLabel_->hide();
   relayoutHeader();
 }
 
 void DeckWindowController::relayoutHeader() {
+  // The page name takes the room the header has left, half of it while the error line
+  // shows, so neither pushes the other out; a longer name ends in "…".
+  QWidget* header = pageButton_->parentWidget();
+  const int room =
+      header->width() - 28 - 28 - 10 - settingsButton_->width() - 16 - 16 - deckSettingsButton_->sizeHint().width();
+  const int most = errorLabel_->isVisibleTo(header) ? room / 2 : room;
+  pageButton_->setMaximumWidth(std::max(pageButton_->minimumSizeHint().width(), most));
   // At once rather than on the next turn of the event loop, so a picture taken right
   // after a change shows the whole page name and error line.
   pageButton_->updateGeometry();

@@ -143,6 +143,7 @@ class DeckWindowController : public QMainWindow, public EditorContext {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void buildContent();
@@ -154,7 +155,7 @@ class DeckWindowController : public QMainWindow, public EditorContext {
   void hideError();
   void relayoutHeader();
   Committed resolveConflict(const DeckEdit& edit);
-  void restoreStep(const Layout& deck, const char* nothingDone);
+  void restoreStep(const Layout& deck);
   void movePage(int by);
 
   Server& server_;

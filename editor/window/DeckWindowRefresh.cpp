@@ -9,6 +9,8 @@
 #include "editor/GridView.h"
 #include "editor/window/Chip.h"
 #include "editor/window/DeckWindowController.h"
+#include "editor/window/FittedText.h"
+#include "editor/window/FocusKeeper.h"
 #include "server/Server.h"
 
 namespace kestrune::editor {
@@ -18,6 +20,9 @@ namespace {
 // Menu and button texts take "&" as a mnemonic marker; a page called "R&D" must show
 // as typed.
 QString plainMenuText(const std::string& text) { return QString::fromStdString(text).replace('&', "&&"); }
+
+// The widest a page's name is shown in the Pages menu.
+constexpr int kMenuNameWidth = 420;
 
 bool hasModule(const Layout& deck, const std::string& id) {
   for (const auto& page : deck.pages)
@@ -67,6 +72,10 @@ void DeckWindowController::selectModule(const std::optional<std::string>& id) {
 }
 
 void DeckWindowController::rebuildInspector() {
+  // The control the user was on (or had just tabbed to) keeps the focus through the
+  // rebuild; meanwhile it waits on the host, so the old controls going moves it nowhere.
+  const auto spot = focusSpotIn(inspectorHost_);
+  if (spot) parkFocus(inspectorHost_);
   // The inspector's controls of the last selection go, whatever they were.
   if (QLayout* row = inspectorHost_->layout())
     while (QLayoutItem* item = row->takeAt(0)) {
@@ -86,11 +95,14 @@ void DeckWindowController::rebuildInspector() {
   std::optional<std::string> record;
   if (recordId_ && recordId_ == selectedId_) record = std::exchange(recordId_, std::nullopt);
   if (hooks.rebuildInspector) hooks.rebuildInspector(inspectorHost_, record);
+  // With no control left (the module was removed), the canvas takes the keyboard.
+  if (spot && !restoreFocus(inspectorHost_, *spot)) grid_->setFocus(Qt::OtherFocusReason);
 }
 
 void DeckWindowController::rebuildPageMenu() {
   const Page* current = currentPage();
   pageButton_->setText(current ? plainMenuText(current->name) : QStringLiteral("Kestrune"));
+  setPlainToolTip(pageButton_, current ? QString::fromStdString(current->name) : QString());
   relayoutHeader();
   // The item that was chosen may be the one running this rebuild: it goes later.
   for (QAction* item : pageMenu_->actions()) {
@@ -99,7 +111,12 @@ void DeckWindowController::rebuildPageMenu() {
   }
   for (std::size_t i = 0; i < layout_.pages.size(); ++i) {
     const std::string& name = layout_.pages[i].name;
-    QAction* item = pageMenu_->addAction(plainMenuText(isFolderPage(layout_, name) ? name + "  (folder)" : name));
+    // A long name is cut so the menu stays within the screen; the tool tip has all of it.
+    const QString full = QString::fromStdString(name);
+    const QString cut = elidedLine(full, pageMenu_->font(), kMenuNameWidth);
+    QAction* item = pageMenu_->addAction(
+        QString(cut + (isFolderPage(layout_, name) ? QStringLiteral("  (folder)") : QString())).replace('&', "&&"));
+    if (cut != full) setPlainToolTip(item, full);
     item->setCheckable(true);
     item->setChecked(i == pageIndex_);
     connect(item, &QAction::triggered, this, [this, i] { showPage(i); });
@@ -127,7 +144,7 @@ void DeckWindowController::rebuildChips() {
   }
   for (std::size_t i = 0; i < layout_.pages.size(); ++i) {
     auto* chip = new Chip(QString::number(i + 1), i == pageIndex_, chips_);
-    chip->setToolTip(Qt::convertFromPlainText(QString::fromStdString(layout_.pages[i].name)));
+    setPlainToolTip(chip, QString::fromStdString(layout_.pages[i].name));
     chip->onClick = [this, i] { showPage(i); };
     chipsLayout_->addWidget(chip);
     chip->show();  // at once: a layout shows a new child only on the next event loop turn

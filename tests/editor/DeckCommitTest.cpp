@@ -3,6 +3,7 @@
 // outside, refused edits in the error line, and whole-deck undo and redo.
 #include <QMenuBar>
 
+#include "editor/core/ModuleSettings.h"
 #include "tests/editor/DeckWindowFixture.h"
 
 namespace kestrune::testing {
@@ -158,15 +159,36 @@ INSTANTIATE_TEST_SUITE_P(Answers, ConflictTest,
                          ::testing::Values(Conflict{"Load File", false}, Conflict{"Keep My Edit", false},
                                            Conflict{"Load File", true}, Conflict{"Keep My Edit", true}));
 
-TEST_F(DeckCommitTest, UndoOverAFileChangedOutsideWritesNothingAndSaysSo) {
+// Undo says nothing, whether its save works or meets a file changed outside: the error
+// line keeps what a different, refused edit left there.
+class UndoTest : public DeckCommitTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(UndoTest, UndoKeepsTheErrorLineOfAnotherEdit) {
+  const bool fileChangedOutside = GetParam();
   open();
   dragModule("Mic", "Spotlight");
-  const std::string outside = changeOutside();
+  window->commit([](const Layout&) -> Layout { throw DeckError("A deck needs at least one page."); });
+  ASSERT_EQ(errorLine(), "A deck needs at least one page.");
+  const std::string outside = fileChangedOutside ? changeOutside() : std::string();
+
   window->undo();
-  EXPECT_EQ(read("deck.json"), outside);
-  EXPECT_EQ(errorLine(), "deck.json was changed outside Kestrune. Nothing was undone.");
-  EXPECT_FALSE(window->history().canUndo());
+  EXPECT_EQ(errorLine(), "A deck needs at least one page.");
+  EXPECT_FALSE(window->history().canUndo());  // the step is used up either way
+  if (fileChangedOutside) {
+    EXPECT_EQ(read("deck.json"), outside);  // nothing written over the other program's file
+    EXPECT_FALSE(window->history().canRedo());
+  } else {
+    EXPECT_EQ(cellOf(deckOnDisk(), "mic"), kMicHome);
+    window->redo();
+    EXPECT_EQ(cellOf(deckOnDisk(), "mic"), kSpotlightHome);
+    EXPECT_EQ(errorLine(), "A deck needs at least one page.");
+    // The next edit that is saved clears it.
+    window->commit([](const Layout& deck) { return editor::setTitle(deck, "lock", "Lock it"); });
+    EXPECT_EQ(errorLine(), "");
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(SavedOrRefused, UndoTest, ::testing::Bool());
 
 TEST_F(DeckCommitTest, KeepMyEditThatNoLongerAppliesIsShownInTheErrorLine) {
   open();

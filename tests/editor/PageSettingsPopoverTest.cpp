@@ -106,10 +106,13 @@ TEST_F(PopoverTest, AddingMovesAnAppAndRemovingTheLastClearsTheList) {
 TEST_F(PopoverTest, RenamingTrimsAndFolderKeysFollowRefusalsGoToTheErrorLine) {
   context.setPage(1);
   popover.toggle(gear);
+  findNamed<QLineEdit>(&popover, "Name")->setFocus();
   ASSERT_TRUE(kestrune::testing::typeAndEnd(findNamed<QLineEdit>(&popover, "Name"), "  Tunes  "));
   EXPECT_EQ(page(1).name, "Tunes");
   EXPECT_EQ(page(0).modules[0].page, "Tunes");
   EXPECT_EQ(findNamed<QLineEdit>(&popover, "Name")->text(), "Tunes");
+  // The rebuilt field has the focus, as the one typed into had.
+  EXPECT_EQ(popover.focusWidget(), findNamed<QLineEdit>(&popover, "Name"));
 
   ASSERT_TRUE(kestrune::testing::typeAndEnd(findNamed<QLineEdit>(&popover, "Name"), "   "));
   ASSERT_TRUE(kestrune::testing::typeAndEnd(findNamed<QLineEdit>(&popover, "Name"), "Desk"));
