@@ -9,10 +9,10 @@ constexpr std::size_t kShortestMessage = sizeof(R"({"type":""})") - 1;
 }  // namespace
 
 std::string encodeLine(const Message& message) {
-  auto text = encodeMessage(message);
-  if (!text) return "\n";
-  text->push_back('\n');
-  return std::move(*text);
+  std::string line;
+  appendMessage(message, line);
+  line.push_back('\n');
+  return line;
 }
 
 std::vector<Message> drainLines(std::string& buffer) {
