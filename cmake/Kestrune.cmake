@@ -100,6 +100,9 @@ if(KESTRUNE_TESTS)
   find_package(Qt6 REQUIRED COMPONENTS Test)
   if(KESTRUNE_BENCH)
     find_package(benchmark REQUIRED)
+    # Peers of the line codec, measured on the same bytes in the wire benchmark.
+    find_package(simdjson REQUIRED)
+    find_package(RapidJSON REQUIRED)
   endif()
   include(GoogleTest)
 
@@ -232,6 +235,8 @@ if(KESTRUNE_TESTS)
         KESTRUNE_BINARY_DIR="${CMAKE_BINARY_DIR}")
     endforeach()
     add_dependencies(bench_program kestrune)
+    target_link_libraries(bench_wire PRIVATE simdjson::simdjson)
+    target_include_directories(bench_wire SYSTEM PRIVATE ${RAPIDJSON_INCLUDE_DIRS})
     # The press benchmark watches the X server's keys.
     target_link_libraries(bench_press PRIVATE PkgConfig::XI PkgConfig::X11)
     add_dependencies(bench_press kestrune-testhost)
