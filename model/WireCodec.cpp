@@ -750,14 +750,18 @@ class Decoder {
     }
     const auto count = static_cast<std::size_t>(p_ - digits);
     bool isFloat = false;
+    std::size_t fraction = 0;
     if (p_ != end_ && *p_ == '.') {
       isFloat = true;
       ++p_;
       if (p_ == end_ || !isDigit(*p_)) return fail();
-      while (p_ != end_ && isDigit(*p_)) ++p_;
+      const char* first = p_;
+      while (p_ != end_ && isDigit(*p_)) whole = whole * 10 + static_cast<unsigned>(*p_++ - '0');
+      fraction = static_cast<std::size_t>(p_ - first);
     }
+    bool exponent = false;
     if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
-      isFloat = true;
+      isFloat = exponent = true;
       ++p_;
       if (p_ != end_ && (*p_ == '+' || *p_ == '-')) ++p_;
       if (p_ == end_ || !isDigit(*p_)) return fail();
@@ -790,6 +794,16 @@ class Decoder {
       }
     }
     n.kind = Number::kFloat;
+    // Digits and a short fraction, no exponent: both the digits (below 2^53) and the
+    // power of ten are exact doubles, so one division rounds correctly, to the value
+    // from_chars gives.
+    static constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (isFloat && !exponent && count + fraction <= 19 && fraction <= 22 && whole <= (std::uint64_t{1} << 53)) {
+      n.d = static_cast<double>(whole) / kTens[fraction];
+      if (negative) n.d = -n.d;
+      return true;
+    }
     auto r = std::from_chars(start, p_, n.d);
     if (r.ec == std::errc::result_out_of_range) {
       // Too small becomes zero, as strtod gives; too large is no number this reader takes.
