@@ -22,6 +22,7 @@
 #include "model/JsonReader.h"
 #include "model/LineCodec.h"
 #include "model/Message.h"
+#include "model/WireCodec.h"
 
 namespace kestrune {
 
@@ -355,7 +356,14 @@ class Decoder {
 
   bool read(std::string& s) {
     if (peek() != '"') return mismatch();
-    ++p_;
+    const char* start = ++p_;
+    skipPlainAscii();
+    if (p_ != end_ && *p_ == '"') {
+      s.assign(start, static_cast<std::size_t>(p_ - start));
+      ++p_;
+      return true;
+    }
+    p_ = start;
     s.clear();
     readStringBody(s);
     return !bad_;
@@ -425,6 +433,9 @@ class Decoder {
     if (!enter()) return false;
     ++p_;
     v.clear();
+    // Lists of records (the keys of a page, the hours of a forecast) seldom stay short;
+    // room for a few spares moving the large records again and again.
+    if constexpr (WireRecord<T>) v.reserve(8);
     skipSpace();
     if (p_ != end_ && *p_ == ']') {
       ++p_;
@@ -575,9 +586,30 @@ class Decoder {
   // ---- strings
 
   // A key, at its opening quote. Plain keys (the usual case) are a view of the text.
+  // Skips plain ASCII string bytes (none a quote, a backslash, a control character or
+  // above 0x7F) eight at a time.
+  [[gnu::always_inline]] void skipPlainAscii() {
+    constexpr std::uint64_t ones = 0x0101010101010101ull;
+    constexpr std::uint64_t highs = 0x8080808080808080ull;
+    while (end_ - p_ >= 8) {
+      std::uint64_t x;
+      std::memcpy(&x, p_, 8);
+      std::uint64_t quote = x ^ (ones * '"');
+      std::uint64_t backslash = x ^ (ones * '\\');
+      std::uint64_t special = (((x - ones * 0x20) | (quote - ones) | (backslash - ones)) & ~x & highs) | (x & highs);
+      if (special != 0) {
+        // The lowest flag marks the first such byte exactly (a borrow only runs upward).
+        p_ += __builtin_ctzll(special) >> 3;
+        return;
+      }
+      p_ += 8;
+    }
+  }
+
   std::string_view readKey() {
     ++p_;
     const char* start = p_;
+    skipPlainAscii();
     while (p_ != end_) {
       unsigned char c = static_cast<unsigned char>(*p_);
       if (c == '"') {
@@ -659,6 +691,7 @@ class Decoder {
     for (;;) {
       // Copy the plain run in one go.
       const char* run = p_;
+      skipPlainAscii();
       while (p_ != end_) {
         unsigned char c = static_cast<unsigned char>(*p_);
         if (c == '"' || c == '\\' || c < 0x20) break;
@@ -1041,14 +1074,18 @@ class Encoder {
 
 }  // namespace wirecodec
 
-std::optional<Message> decodeMessage(std::string_view line) {
+bool decodeMessageInto(std::string_view line, Message& message) {
   try {
-    std::optional<Message> m(std::in_place);
-    if (!wirecodec::Decoder(line).message(*m)) return std::nullopt;
-    return m;
+    return wirecodec::Decoder(line).message(message);
   } catch (const std::bad_alloc&) {
-    return std::nullopt;
+    return false;
   }
+}
+
+std::optional<Message> decodeMessage(std::string_view line) {
+  std::optional<Message> m(std::in_place);
+  if (!decodeMessageInto(line, *m)) return std::nullopt;
+  return m;
 }
 
 bool appendMessage(const Message& message, std::string& out) { return wirecodec::Encoder(out).message(message); }
