@@ -53,7 +53,10 @@ TEST(DirectCodec, ReadsAndRefusesWhatTheTreeReadsAndRefuses) {
       R"({"type":"x" "id":"y"})",
       R"({"type":"x","id":"a\/b\u0001\"\\"})",
       std::string(R"({"type":"x","other":)") + std::string(600, '[') + std::string(600, ']') + "}",
-      std::string(R"({"type":"x","other":)") + std::string(500, '[') + std::string(500, ']') + "}",
+      std::string(R"({"type":"x","other":)") + std::string(511, '[') + std::string(511, ']') + "}",
+      std::string(R"({"type":"x","other":)") + std::string(512, '[') + std::string(512, ']') + "}",
+      std::string(R"({"type":"x","live":{"x":)") + std::string(510, '[') + std::string(510, ']') + "}}",
+      std::string(R"({"type":"x","live":{"x":)") + std::string(511, '[') + std::string(511, ']') + "}}",
   };
   for (const auto& line : lines) {
     auto direct = decodeMessage(line);
