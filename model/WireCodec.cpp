@@ -339,7 +339,7 @@ class Decoder {
 
   template <class R, std::size_t... I>
   static bool complete(const std::uint8_t* state, std::index_sequence<I...>) {
-    auto fine = [](std::uint8_t s, bool optional) { return s == kRead || (s == kAbsent && optional); };
+    auto fine = [](std::uint8_t s, bool mayBeAbsent) { return s == kRead || (s == kAbsent && mayBeAbsent); };
     return (
         fine(state[I],
              IsOptional<
