@@ -1,6 +1,14 @@
 // Speed of the line codec: small and large messages read and written again, and the
-// cutting of a full receive buffer.
+// cutting of a full receive buffer. Beside each figure, on the same bytes: the tree path
+// the codec replaced (…ViaTree), and two general parsers as the floor (RapidJSON's DOM
+// reader and writer, simdjson's DOM parser) that check no rule and build no message.
 #include <benchmark/benchmark.h>
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+#include <simdjson.h>
+
+#include <cstring>
 
 #include "model/DeckMessage.h"
 #include "model/LineCodec.h"
@@ -63,29 +71,89 @@ std::string liveLine() {
   return encodeLine(m);
 }
 
-void roundTrip(benchmark::State& state, const std::string& line) {
-  std::string body = line.substr(0, line.size() - 1);
+std::string body(const std::string& line) { return line.substr(0, line.size() - 1); }
+
+template <class Decode, class Encode>
+void roundTrip(benchmark::State& state, const std::string& line, Decode decode, Encode encode) {
+  std::string text = body(line);
   for (auto _ : state) {
-    auto m = decodeMessage(body);
-    std::string out = encodeLine(*m);
+    auto m = decode(text);
+    auto out = encode(*m);
     benchmark::DoNotOptimize(out);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * line.size()));
 }
 
-void BM_PingRoundTrip(benchmark::State& state) { roundTrip(state, pingLine()); }
-void BM_DeckRoundTrip(benchmark::State& state) { roundTrip(state, deckLine()); }
-void BM_LiveRoundTrip(benchmark::State& state) { roundTrip(state, liveLine()); }
+void BM_PingRoundTrip(benchmark::State& state) { roundTrip(state, pingLine(), decodeMessage, encodeLine); }
+void BM_PingRoundTripViaTree(benchmark::State& state) {
+  roundTrip(state, pingLine(), decodeMessageViaTree, encodeMessageViaTree);
+}
+void BM_DeckRoundTrip(benchmark::State& state) { roundTrip(state, deckLine(), decodeMessage, encodeLine); }
+void BM_DeckRoundTripViaTree(benchmark::State& state) {
+  roundTrip(state, deckLine(), decodeMessageViaTree, encodeMessageViaTree);
+}
+void BM_LiveRoundTrip(benchmark::State& state) { roundTrip(state, liveLine(), decodeMessage, encodeLine); }
+void BM_LiveRoundTripViaTree(benchmark::State& state) {
+  roundTrip(state, liveLine(), decodeMessageViaTree, encodeMessageViaTree);
+}
 
-void BM_DeckDecode(benchmark::State& state) {
-  std::string line = deckLine();
-  std::string body = line.substr(0, line.size() - 1);
-  for (auto _ : state) benchmark::DoNotOptimize(decodeMessage(body));
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * line.size()));
+template <class Decode>
+void deckDecode(benchmark::State& state, Decode decode) {
+  std::string text = body(deckLine());
+  for (auto _ : state) benchmark::DoNotOptimize(decode(text));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * (text.size() + 1)));
+}
+
+void BM_DeckDecode(benchmark::State& state) { deckDecode(state, decodeMessage); }
+void BM_DeckDecodeViaTree(benchmark::State& state) { deckDecode(state, decodeMessageViaTree); }
+
+void BM_DeckDecodeRapidJson(benchmark::State& state) {
+  std::string text = body(deckLine());
+  for (auto _ : state) {
+    rapidjson::Document d;
+    d.Parse<rapidjson::kParseValidateEncodingFlag>(text.data(), text.size());
+    if (d.HasParseError()) state.SkipWithError("RapidJSON refused the line");
+    benchmark::DoNotOptimize(d);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * (text.size() + 1)));
+}
+
+void BM_DeckDecodeSimdjson(benchmark::State& state) {
+  simdjson::padded_string text(body(deckLine()));
+  simdjson::dom::parser parser;
+  for (auto _ : state) {
+    auto doc = parser.parse(text);
+    if (doc.error()) state.SkipWithError("simdjson refused the line");
+    benchmark::DoNotOptimize(doc);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * (text.size() + 1)));
+}
+
+template <class Encode>
+void deckEncode(benchmark::State& state, Encode encode) {
+  Message m = deckMessage(starterDeck(), 1, true);
+  for (auto _ : state) benchmark::DoNotOptimize(encode(m));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * deckLine().size()));
+}
+
+void BM_DeckEncode(benchmark::State& state) { deckEncode(state, encodeLine); }
+void BM_DeckEncodeViaTree(benchmark::State& state) { deckEncode(state, encodeMessageViaTree); }
+
+void BM_DeckEncodeRapidJson(benchmark::State& state) {
+  std::string text = body(deckLine());
+  rapidjson::Document d;
+  d.Parse(text.data(), text.size());
+  for (auto _ : state) {
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    d.Accept(writer);
+    benchmark::DoNotOptimize(buffer.GetString());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * (text.size() + 1)));
 }
 
 // A full receive buffer (1 MiB) of presses, pings, live lines and junk.
-void BM_DrainLines(benchmark::State& state) {
+std::string fullBuffer() {
   Message press("press");
   press.id = "mic";
   const std::string pieces[] = {encodeLine(press), pingLine(), liveLine(), "not json\n",
@@ -94,6 +162,11 @@ void BM_DrainLines(benchmark::State& state) {
   std::string full;
   for (std::size_t i = 0; full.size() < kLineBufferLimit; ++i) full += pieces[i % 5];
   full.resize(kLineBufferLimit);
+  return full;
+}
+
+void BM_DrainLines(benchmark::State& state) {
+  const std::string full = fullBuffer();
   for (auto _ : state) {
     std::string buffer = full;
     auto messages = drainLines(buffer);
@@ -102,12 +175,62 @@ void BM_DrainLines(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * full.size()));
 }
 
+// drainLines as it was: each line through the tree.
+void BM_DrainLinesViaTree(benchmark::State& state) {
+  const std::string full = fullBuffer();
+  for (auto _ : state) {
+    std::string buffer = full;
+    std::vector<Message> messages;
+    std::size_t start = 0;
+    while (const void* nl = std::memchr(buffer.data() + start, '\n', buffer.size() - start)) {
+      std::size_t end = static_cast<std::size_t>(static_cast<const char*>(nl) - buffer.data());
+      if (auto m = decodeMessageViaTree(std::string_view(buffer).substr(start, end - start)))
+        messages.push_back(std::move(*m));
+      start = end + 1;
+    }
+    buffer.erase(0, start);
+    benchmark::DoNotOptimize(messages);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * full.size()));
+}
+
+// The floor: the same lines cut and each parsed by simdjson, nothing built from them.
+void BM_DrainLinesSimdjson(benchmark::State& state) {
+  const std::string full = fullBuffer();
+  simdjson::dom::parser parser;
+  for (auto _ : state) {
+    std::string buffer = full;
+    std::size_t start = 0;
+    std::size_t good = 0;
+    while (const void* nl = std::memchr(buffer.data() + start, '\n', buffer.size() - start)) {
+      std::size_t end = static_cast<std::size_t>(static_cast<const char*>(nl) - buffer.data());
+      auto doc = parser.parse(buffer.data() + start, end - start, true);
+      if (!doc.error()) ++good;
+      start = end + 1;
+    }
+    buffer.erase(0, start);
+    benchmark::DoNotOptimize(good);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * full.size()));
+}
+
 }  // namespace
 
 BENCHMARK(BM_PingRoundTrip);
+BENCHMARK(BM_PingRoundTripViaTree);
 BENCHMARK(BM_DeckDecode)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DeckDecodeViaTree)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DeckDecodeRapidJson)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DeckDecodeSimdjson)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DeckEncode)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DeckEncodeViaTree)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DeckEncodeRapidJson)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DeckRoundTrip)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DeckRoundTripViaTree)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LiveRoundTrip)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LiveRoundTripViaTree)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrainLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrainLinesViaTree)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrainLinesSimdjson)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -109,6 +109,9 @@ if(KESTRUNE_TESTS)
   set_target_properties(Qt6::Test PROPERTIES INTERFACE_COMPILE_DEFINITIONS "${QT_TEST_DEFINITIONS}")
   if(KESTRUNE_BENCH)
     find_package(benchmark REQUIRED)
+    # Peers of the line codec, measured on the same bytes in the wire benchmark.
+    find_package(simdjson REQUIRED)
+    find_package(RapidJSON REQUIRED)
   endif()
   include(GoogleTest)
 
@@ -285,6 +288,8 @@ if(KESTRUNE_TESTS)
       target_include_directories(bench_${name} PRIVATE ${CMAKE_BINARY_DIR}/test-paths)
     endforeach()
     add_dependencies(bench_program kestrune)
+    target_link_libraries(bench_wire PRIVATE simdjson::simdjson)
+    target_include_directories(bench_wire SYSTEM PRIVATE ${RAPIDJSON_INCLUDE_DIRS})
     # The press benchmark watches the X server's keys.
     target_link_libraries(bench_press PRIVATE PkgConfig::XI PkgConfig::X11)
     add_dependencies(bench_press kestrune-testhost)

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "model/WireCodec.h"
+
 namespace kestrune {
 
 namespace {
@@ -9,10 +11,10 @@ constexpr std::size_t kShortestMessage = sizeof(R"({"type":""})") - 1;
 }  // namespace
 
 std::string encodeLine(const Message& message) {
-  auto text = encodeMessage(message);
-  if (!text) return "\n";
-  text->push_back('\n');
-  return std::move(*text);
+  std::string line;
+  appendMessage(message, line);
+  line.push_back('\n');
+  return line;
 }
 
 std::vector<Message> drainLines(std::string& buffer) {
@@ -36,7 +38,11 @@ std::vector<Message> drainLines(std::string& buffer) {
     const void* nl = std::memchr(data + start, '\n', size - start);
     if (!nl) break;
     std::size_t end = static_cast<std::size_t>(static_cast<const char*>(nl) - data);
-    if (auto m = decodeMessage(std::string_view(data + start, end - start))) out.push_back(std::move(*m));
+    // Each message is read in its place in the list; a line too short to hold one
+    // never reaches the reader, so the list never outgrows what was reserved.
+    if (end - start >= kShortestMessage &&
+        !decodeMessageInto(std::string_view(data + start, end - start), out.emplace_back()))
+      out.pop_back();
     start = end + 1;
   }
   // One erase for the whole batch keeps draining linear in the buffer's size.

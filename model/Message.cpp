@@ -69,7 +69,7 @@ Json Message::toJson() const {
   return j;
 }
 
-std::optional<Message> decodeMessage(std::string_view line) {
+std::optional<Message> decodeMessageViaTree(std::string_view line) {
   auto j = readJson(line);
   if (!j || !j->is_object()) return std::nullopt;
   try {
@@ -81,7 +81,7 @@ std::optional<Message> decodeMessage(std::string_view line) {
   }
 }
 
-std::optional<std::string> encodeMessage(const Message& message) {
+std::optional<std::string> encodeMessageViaTree(const Message& message) {
   Json j = message.toJson();
   if (!allFinite(j)) return std::nullopt;
   // Texts read from the desktop (menu titles, track names) may hold bytes that are not

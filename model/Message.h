@@ -59,4 +59,14 @@ std::optional<Message> decodeMessage(std::string_view line);
 // nothing when some number in it is not finite. Never throws.
 std::optional<std::string> encodeMessage(const Message& message);
 
+// encodeMessage written onto the end of out; false, and out as it was, when it cannot
+// be written.
+bool appendMessage(const Message& message, std::string& out);
+
+// The same reading and writing through a general JSON tree (readJson and fromJson, toJson
+// and the library's writer): several times slower, kept as the reference the direct
+// codec above is checked against.
+std::optional<Message> decodeMessageViaTree(std::string_view line);
+std::optional<std::string> encodeMessageViaTree(const Message& message);
+
 }  // namespace kestrune

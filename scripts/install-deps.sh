@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config make git ninja-build ccache
   nlohmann-json3-dev libicu-dev
-  libgtest-dev libbenchmark-dev
+  libgtest-dev libbenchmark-dev libsimdjson-dev rapidjson-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
   fonts-dejavu-core
   libqrencode-dev zbar-tools iproute2 util-linux
