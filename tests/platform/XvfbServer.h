@@ -1,9 +1,10 @@
 #pragma once
-// A private X server for one test: Xvfb on a display number it picks itself (-displayfd),
-// ready once a client can connect, stopped and reaped when the object goes. `display` stays empty when Xvfb is missing
-// or does not come up; the test then skips.
+// A private X server for one test, ready once a client can connect, stopped and reaped
+// when the object goes. `display` stays empty when Xvfb is missing or does not come up;
+// the test then skips.
 #include <chrono>
 #include <csignal>
+#include <random>
 #include <string>
 #include <thread>
 
@@ -20,12 +21,15 @@ namespace kestrune::test {
 class XvfbServer {
  public:
   XvfbServer() {
-    // When many tests start and stop X servers at once, a new one may be handed a
-    // number whose socket an ending one still holds, and then takes no connection: it
-    // counts only once a client can connect, and otherwise the next one is tried.
-    for (int attempt = 0; attempt < 3 && display.empty(); ++attempt) {
-      std::string number = start();
-      if (!number.empty() && accepts("/tmp/.X11-unix/X" + number))
+    // Xvfb left to pick a number (-displayfd alone) takes the lowest free one, often one
+    // that an ending server has just let go while it still removes its socket, which
+    // then takes the new server's socket with it (seen with many X servers started and
+    // stopped at once). A random number from a wide range is almost never one just let
+    // go; the server reports on the pipe once it is ready, and a client must connect.
+    std::random_device random;
+    for (int attempt = 0; attempt < 5 && display.empty(); ++attempt) {
+      const std::string number = std::to_string(100 + random() % 30000);
+      if (start(number) == number && accepts("/tmp/.X11-unix/X" + number))
         display = ":" + number;
       else
         stop();
@@ -38,15 +42,16 @@ class XvfbServer {
   std::string display;
 
  private:
-  std::string start() {
+  std::string start(const std::string& number) {
     int fds[2];
     if (::pipe(fds) != 0) return {};
+    const std::string fd = std::to_string(fds[1]);
+    const std::string name = ":" + number;
     pid_ = ::fork();
     if (pid_ == 0) {
       ::close(fds[0]);
-      std::string fd = std::to_string(fds[1]);
       ::setpgid(0, 0);
-      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "320x240x24",
+      ::execlp("Xvfb", "Xvfb", name.c_str(), "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "320x240x24",
                static_cast<char*>(nullptr));
       ::_exit(127);
     }
@@ -55,13 +60,13 @@ class XvfbServer {
       ::close(fds[0]);
       return {};
     }
-    std::string number;
+    std::string reported;
     pollfd p{fds[0], POLLIN, 0};
     char c;
     while (::poll(&p, 1, kestrune::testing::scaledMs(30000)) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n')
-      number += c;
+      reported += c;
     ::close(fds[0]);
-    return number;
+    return reported;
   }
   static bool accepts(const std::string& path) {
     const auto until = std::chrono::steady_clock::now() + kestrune::testing::scaled(std::chrono::seconds(10));
