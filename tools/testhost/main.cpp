@@ -111,6 +111,8 @@ const char* kHelpMore =
     "  disk PATH              the disk widget shows the file system holding PATH\n"
     "  badge ID COUNT         the launcher badge of the application with desktop id ID\n"
     "                         (0: no visible count), announced as the desktop would\n"
+    "  default TYPE ID        the user's default application for TYPE (such as\n"
+    "                         x-scheme-handler/mailto) is the one with desktop id ID\n"
     "  offers                 print what was offered to the iPads: \"offers JSON\" with\n"
     "                         apps, menus ([app, titles..., key] lists), shortcuts\n"
     "                         ({app, paths} or null) and shownDesktop (or null)\n"
@@ -403,6 +405,10 @@ int main(int argc, char** argv) {
       auto w = words(line.substr(6));
       if (w.size() != 2) return say("error badge needs ID and COUNT");
       desktop.badges.set(w[0], std::atoll(w[1].c_str()));
+    } else if (line.rfind("default ", 0) == 0) {
+      auto w = words(line.substr(8));
+      if (w.size() != 2) return say("error default needs TYPE and ID");
+      desktop.launcher.setDefaults({{w[0], w[1]}});
     } else if (line == "offers") {
       const auto& o = server.menuOffers();
       Json menus = Json::array();
