@@ -135,6 +135,8 @@ Neighbours makeDesktopServices(DesktopBackends& d, platform::SettingsStore& sett
       .menus = *d.menus,
       .workspace = *d.workspace,
       .settings = settings,
+      .badges = *d.badges,
+      .launcher = *d.launcher,
       .forgetTrackRead = [&live] { live.forgetTrackRead(); },
       .runOnMain = nullptr,
   });

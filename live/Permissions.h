@@ -41,6 +41,9 @@ inline constexpr std::int32_t automationNotAsked = -1744;
 inline constexpr std::int32_t automationNoProcess = -600;
 
 inline constexpr const char* askedAccessibilityKey = "askedAccessibility";
+// The desktop's last answer about the location: true allowed, false refused, absent
+// while it gave none.
+inline constexpr const char* locationAllowedKey = "locationAllowed";
 std::string automationKey(Row row);  // "automation.music", "automation.spotify"
 
 // Whether a module needs the key-posting permission.

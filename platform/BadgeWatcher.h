@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/Subscribers.h"
 
@@ -15,6 +16,10 @@ class BadgeWatcher {
   virtual ~BadgeWatcher() = default;
   // The visible counts by desktop file id.
   virtual std::map<std::string, std::int64_t> counts() const = 0;
+  // The desktop file ids that sent a count, the latest sender first, those whose
+  // application has quit since included: the application a badge came from is still
+  // the one to open after its count went.
+  virtual std::vector<std::string> recentSenders() const = 0;
   // A count changed. Main thread.
   Subscribers<> changed;
 };

@@ -13,6 +13,9 @@ class Launcher {
   // Starts the installed application of that name (its name, localized name or desktop
   // id). Gives the reason when it could not be started; nothing on success.
   virtual std::optional<std::string> launchApp(const std::string& name) = 0;
+  // The desktop file id of the user's default application for a kind of file or
+  // address ("x-scheme-handler/mailto"), when one is set and installed.
+  virtual std::optional<std::string> defaultApplication(const std::string& type) const = 0;
   // Hands an http or https address to the browser; any other scheme is refused. Gives
   // the reason on failure.
   virtual std::optional<std::string> openURL(const std::string& address) = 0;

@@ -17,6 +17,7 @@ struct QuietKeys : platform::KeyPoster {
 
 struct QuietLauncher : platform::Launcher {
   std::optional<std::string> launchApp(const std::string&) override { return "nothing runs here"; }
+  std::optional<std::string> defaultApplication(const std::string&) const override { return std::nullopt; }
   std::optional<std::string> openURL(const std::string&) override { return "nothing opens here"; }
   std::optional<std::string> folderLocation(const std::string&) const override { return std::nullopt; }
   std::optional<std::string> openFolder(const std::string&) override { return "nothing opens here"; }

@@ -116,10 +116,7 @@ void Press::press(const Message& m, const Module& module) {
     }
   } else if (dockBadgeNames().count(type)) {
     if (!isPress) return;
-    Action open;
-    open.type = "app";
-    open.value = dockBadgeNames().at(type);
-    runKeyAction(open, module.id, std::nullopt);
+    device.openBadgeApp(type);
     refreshSoon();
   } else if (type == "clipboard") {
     if (isPress) {

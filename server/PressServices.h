@@ -1,7 +1,7 @@
 #pragma once
 // What presses and sets do on the computer beyond running a key's action: the player,
-// the sound output, and pressing a menu item of the front application. (The clipboard
-// history and the reminders have services of their own.)
+// the sound output, pressing a menu item of the front application, and opening the
+// application behind a badge widget. (The clipboard history and the reminders have services of their own.)
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +22,10 @@ class PressService {
   // called on the main thread.
   virtual bool pressMenuItem(const std::string& app, const std::vector<std::string>& path) = 0;
   virtual void recordShortcutUse(const std::string& key, const std::vector<std::string>& path) = 0;
+  // Opens the application a badge widget of that kind ("mail") shows the count of: the
+  // one the count came from, else the user's default for the kind; nothing (and no
+  // log line) when there is neither.
+  virtual void openBadgeApp(const std::string& kind) = 0;
 };
 
 }  // namespace kestrune

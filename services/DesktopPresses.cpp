@@ -3,7 +3,9 @@
 #include "actions/MenuKey.h"
 #include "actions/MenuWalk.h"
 #include "actions/ShortcutUsage.h"
+#include "model/Log.h"
 #include "platform/MainThread.h"
+#include "services/LauncherBadges.h"
 
 namespace kestrune::services {
 
@@ -36,6 +38,20 @@ bool DesktopPresses::pressMenuItem(const std::string& app, const std::vector<std
 
 void DesktopPresses::recordShortcutUse(const std::string& key, const std::vector<std::string>& path) {
   actions::recordShortcutUse(p_.settings, key, path);
+}
+
+void DesktopPresses::openBadgeApp(const std::string& kind) {
+  std::optional<std::string> fallback;
+  if (auto type = badgeDefaultType(kind)) fallback = p_.launcher.defaultApplication(*type);
+  const auto choices = badgeAppChoices(kind, p_.badges.recentSenders(), p_.badges.counts(), fallback);
+  // An application that sent a count may have been removed since: the next one is tried.
+  std::optional<std::string> firstError;
+  for (const auto& id : choices) {
+    auto error = p_.launcher.launchApp(id);
+    if (!error) return;
+    if (!firstError) firstError = "couldn't open " + id + ": " + *error;
+  }
+  if (firstError) logLine(*firstError);
 }
 
 }  // namespace kestrune::services

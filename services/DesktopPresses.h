@@ -1,11 +1,14 @@
 #pragma once
 // The press services: player commands and seeks to the music players, the sound
 // output's mute and volume, a menu command of a running application pressed by the
-// menu rules, and the shortcut use counts in the settings.
+// menu rules, the shortcut use counts in the settings, and the application behind a
+// launcher badge.
 #include <functional>
 
 #include "actions/ActionPlatform.h"
 #include "platform/AudioDevices.h"
+#include "platform/BadgeWatcher.h"
+#include "platform/Launcher.h"
 #include "platform/MediaPlayers.h"
 #include "platform/MenuReader.h"
 #include "platform/SettingsStore.h"
@@ -20,6 +23,8 @@ struct PressPlatform {
   platform::MenuReader& menus;
   platform::Workspace& workspace;
   platform::SettingsStore& settings;
+  platform::BadgeWatcher& badges;
+  platform::Launcher& launcher;
   // Lets the next refresh read the player at once (the live collector's).
   std::function<void()> forgetTrackRead;
   // How the workspace is reached from a worker; by default platform::runOnMain.
@@ -36,6 +41,7 @@ class DesktopPresses : public PressService {
   void setOutputVolume(double level) override;
   bool pressMenuItem(const std::string& app, const std::vector<std::string>& path) override;
   void recordShortcutUse(const std::string& key, const std::vector<std::string>& path) override;
+  void openBadgeApp(const std::string& kind) override;
 
  private:
   PressPlatform p_;

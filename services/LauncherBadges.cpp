@@ -80,4 +80,27 @@ std::map<std::string, std::int64_t> launcherBadges(const std::map<std::string, s
   return out;
 }
 
+std::optional<std::string> badgeDefaultType(const std::string& kind) {
+  if (kind == "mail") return "x-scheme-handler/mailto";
+  return std::nullopt;
+}
+
+std::vector<std::string> badgeAppChoices(const std::string& kind, const std::vector<std::string>& recentSenders,
+                                         const std::map<std::string, std::int64_t>& counts,
+                                         const std::optional<std::string>& defaultApp) {
+  std::vector<std::string> out;
+  auto add = [&out](const std::string& id) {
+    if (std::find(out.begin(), out.end(), id) == out.end()) out.push_back(id);
+  };
+  auto showing = [&counts](const std::string& id) {
+    auto it = counts.find(id);
+    return it != counts.end() && it->second > 0;
+  };
+  for (bool counted : {true, false})
+    for (const auto& id : recentSenders)
+      if (badgeKindOf(id) == kind && showing(id) == counted) add(id);
+  if (defaultApp && !defaultApp->empty()) add(*defaultApp);
+  return out;
+}
+
 }  // namespace kestrune::services

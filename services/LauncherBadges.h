@@ -23,4 +23,18 @@ std::optional<std::string> badgeKindOf(const std::string& desktopId);
 std::map<std::string, std::int64_t> launcherBadges(const std::map<std::string, std::int64_t>& counts,
                                                    const std::set<std::string>& wanted);
 
+// The kind of file or address whose default application stands in for a badge kind
+// when no application has sent a count of it: the mailto handler for "mail". Nothing
+// for "messages" and "reminders": no desktop standard names a default chat or to-do
+// application.
+std::optional<std::string> badgeDefaultType(const std::string& kind);
+
+// The applications a press on a badge widget of that kind opens, by desktop file id, to
+// be tried in this order: those showing a count of the kind, the latest sender first;
+// the others that sent a count of it, latest first; then the user's default for the
+// kind. No id twice.
+std::vector<std::string> badgeAppChoices(const std::string& kind, const std::vector<std::string>& recentSenders,
+                                         const std::map<std::string, std::int64_t>& counts,
+                                         const std::optional<std::string>& defaultApp);
+
 }  // namespace kestrune::services

@@ -35,7 +35,7 @@ std::function<void()> follow(Event& event, Listener listener) {
 }  // namespace
 
 LiveEngine::LiveEngine(Sources sources) : sources_(std::move(sources)) {
-  weather_ = std::make_unique<WeatherFeed>(sources_.location, sources_.http, sources_.weatherHosts);
+  weather_ = std::make_unique<WeatherFeed>(location_, sources_.http, sources_.weatherHosts);
   if (sources_.calendar) {
     const platform::Clock& wall = sources_.wallClock ? *sources_.wallClock : platform::SystemClock::shared();
     calendar_ = std::make_unique<CalendarFeed>(*sources_.calendar, wall);
@@ -322,7 +322,7 @@ void LiveEngine::applyNeeds() {
 void LiveEngine::readFeeds(LiveState& next) const {
   if (needs_.weather) {
     next.weather = weather_->current();
-    next.location = sources_.location.access() == platform::LocationAccess::granted;
+    next.location = location_.access() == platform::LocationAccess::granted;
     if (weather_->failed()) next.weatherFailed = true;
   }
   if (needs_.calendar && calendar_) next.events = calendar_->upcoming();
@@ -360,12 +360,15 @@ void LiveEngine::request(const std::string& raw, std::function<void()> done) {
       // The calendar service answers or it does not; there is no question to ask.
       return finish(true);
     case Permissions::Row::location: {
-      if (sources_.location.access() != platform::LocationAccess::notAsked) return finish(true);
+      // Only the desktop's own answer of this run counts as decided: a stored answer may
+      // have been changed in the desktop's settings since, and the desktop's agent
+      // answers from what it remembers without asking again.
+      if (location_.answered() != platform::LocationAccess::notAsked) return finish(true);
       // The desktop's agent may ask the user. A later request replaces this one.
       const std::uint64_t seq = ++askSeq_;
       asking_ = [finish] { finish(true); };
       std::weak_ptr<bool> alive = alive_;
-      sources_.location.requestPosition([this, alive, seq](std::optional<platform::Position>) {
+      location_.requestPosition([this, alive, seq](std::optional<platform::Position>) {
         if (auto a = alive.lock(); a && *a) locationAnswered(seq);
       });
       QTimer::singleShot(locationAskTimeoutMs, &timer_, [this, seq] { locationAnswered(seq); });
@@ -392,6 +395,7 @@ void LiveEngine::locationAnswered(std::uint64_t seq) {
   if (seq != askSeq_ || !asking_) return;
   auto done = std::move(asking_);
   asking_ = nullptr;
+  weather_->locationAccessChanged();
   done();
 }
 

@@ -35,6 +35,7 @@
 #include "platform/Workspace.h"
 #include "server/Neighbours.h"
 #include "services/CalendarFeed.h"
+#include "services/RememberedLocation.h"
 #include "services/TodoFeed.h"
 #include "services/WeatherFeed.h"
 
@@ -129,6 +130,9 @@ class LiveEngine : public LiveService {
   void locationAnswered(std::uint64_t seq);
 
   Sources sources_;
+  // The location as the weather and the permission row see it: the desktop's answer,
+  // kept across starts.
+  RememberedLocation location_{sources_.location, sources_.settings};
   LiveNeeds needs_;
   LiveState state_;
   QTimer timer_;

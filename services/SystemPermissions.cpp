@@ -3,6 +3,7 @@
 #include "platform/AccessibilityTrust.h"
 #include "platform/CalendarStore.h"
 #include "platform/Location.h"
+#include "services/RememberedLocation.h"
 
 namespace kestrune::services {
 
@@ -37,6 +38,7 @@ SystemPermissions::SystemPermissions(platform::SettingsStore& settings, const pl
     : trust_(trust),
       calendar_(calendar),
       location_(location),
+      settings_(settings),
       playerInstalled_(std::move(playerInstalled)),
       book_(settings) {}
 
@@ -45,7 +47,7 @@ Permissions::Facts SystemPermissions::facts() const {
   f.accessibilityTrusted = trust_.isTrusted();
   // One store serves calendars and to-do lists alike.
   f.calendarStatus = f.remindersStatus = calendarStatus(calendar_.access());
-  f.locationStatus = locationStatus(location_.access());
+  f.locationStatus = locationStatus(rememberedLocationAccess(location_, settings_));
   return f;
 }
 

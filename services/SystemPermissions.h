@@ -37,6 +37,7 @@ class SystemPermissions : public PermissionsService {
   const platform::AccessibilityTrust& trust_;
   const platform::CalendarStore& calendar_;
   const platform::Location& location_;
+  const platform::SettingsStore& settings_;
   PlayerInstalled playerInstalled_;
   Permissions::Book book_;
 };

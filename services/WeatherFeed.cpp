@@ -52,16 +52,25 @@ std::optional<double> WeatherFeed::retryPending() const {
 }
 
 void WeatherFeed::refresh() {
-  // A refused location is asked for again only through the permission row.
-  if (location_.access() == platform::LocationAccess::denied) return;
+  if (location_.access() != platform::LocationAccess::granted) return;
   std::weak_ptr<bool> alive = alive_;
   location_.requestPosition([this, alive](std::optional<platform::Position> position) {
     if (auto a = alive.lock(); a && *a) positioned(position);
   });
 }
 
+void WeatherFeed::locationAccessChanged() {
+  if (active_) refresh();
+  updated.notify();
+}
+
 void WeatherFeed::positioned(const std::optional<platform::Position>& position) {
-  if (!position) return fail("location failed: no position could be had");
+  if (!position) {
+    // Refused meanwhile (taken back in the desktop's settings): no failure, the
+    // permission shows it.
+    if (location_.access() != platform::LocationAccess::granted) return updated.notify();
+    return fail("location failed: no position could be had");
+  }
   const double latitude = roundCoordinate(position->latitude);
   const double longitude = roundCoordinate(position->longitude);
   if (place_ && place_->latitude == latitude && place_->longitude == longitude)

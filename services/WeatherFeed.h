@@ -31,8 +31,13 @@ class WeatherFeed {
   // keeps what is known.
   void setActive(bool active);
   bool active() const { return active_; }
-  // Asks for a position, then for the weather there, unless the location is refused.
+  // Asks for a position, then for the weather there, only while the location is
+  // granted: a location not allowed is asked for through the permission row alone, and
+  // nothing fails meanwhile.
   void refresh();
+  // The location permission may have changed: asks at once when it is now granted and
+  // the feed is on, and tells the subscribers.
+  void locationAccessChanged();
 
   // The last weather delivered; never cleared.
   const std::optional<WeatherInfo>& current() const { return current_; }

@@ -86,6 +86,8 @@ void addDesktopServices(Neighbours& neighbours, FakeDesktop& desktop, const Desk
       .menus = backends.menus,
       .workspace = backends.workspace,
       .settings = settings,
+      .badges = backends.badges,
+      .launcher = backends.launcher,
       .forgetTrackRead = [sink = desktop.sink] { reportCall(sink, "Live.forgetTrackRead"); },
       .runOnMain = nullptr,
   });

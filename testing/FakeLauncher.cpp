@@ -18,6 +18,14 @@ std::optional<std::string> FakeLauncher::launchApp(const std::string& name) {
   return std::nullopt;
 }
 
+std::optional<std::string> FakeLauncher::defaultApplication(const std::string& type) const {
+  reportCall(sink_, "Launcher.defaultApplication", Json::array({type}));
+  std::lock_guard lock(mutex_);
+  auto it = defaults_.find(type);
+  if (it == defaults_.end()) return std::nullopt;
+  return it->second;
+}
+
 std::optional<std::string> FakeLauncher::openURL(const std::string& address) {
   reportCall(sink_, "Launcher.openURL", Json::array({address}));
   std::lock_guard lock(mutex_);
@@ -41,6 +49,11 @@ std::optional<std::string> FakeLauncher::openFolder(const std::string& location)
 void FakeLauncher::setInstalled(std::set<std::string> names) {
   std::lock_guard lock(mutex_);
   installed_ = std::move(names);
+}
+
+void FakeLauncher::setDefaults(std::map<std::string, std::string> defaults) {
+  std::lock_guard lock(mutex_);
+  defaults_ = std::move(defaults);
 }
 
 void FakeLauncher::setLaunchError(std::optional<std::string> error) {

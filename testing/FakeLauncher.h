@@ -17,12 +17,16 @@ class FakeLauncher : public Launcher {
   // Fails for a name that is not installed, or with the launch error when one is set;
   // on success tells onLaunch (outside the lock).
   std::optional<std::string> launchApp(const std::string& name) override;
+  // The default set for the type, if any.
+  std::optional<std::string> defaultApplication(const std::string& type) const override;
   // Fail with the open error when one is set.
   std::optional<std::string> openURL(const std::string& address) override;
   std::optional<std::string> folderLocation(const std::string& name) const override;
   std::optional<std::string> openFolder(const std::string& location) override;
 
   void setInstalled(std::set<std::string> names);
+  // The default application of each type, by desktop file id.
+  void setDefaults(std::map<std::string, std::string> defaults);
   void setLaunchError(std::optional<std::string> error);
   void setOpenError(std::optional<std::string> error);
   // Where each folder is; by default "/home/user/<name>" for the usual names.
@@ -36,6 +40,7 @@ class FakeLauncher : public Launcher {
   std::set<std::string> installed_;
   std::optional<std::string> launchError_, openError_;
   std::map<std::string, std::string> folders_;
+  std::map<std::string, std::string> defaults_;
 };
 
 }  // namespace kestrune::platform

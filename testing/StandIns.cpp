@@ -84,8 +84,16 @@ std::unique_ptr<PairingPanelView> Shell::makePairingPanel(const PairWindow&, std
   return std::make_unique<ReportedPairingPanel>(sink_, std::move(onClose));
 }
 
-std::unique_ptr<PermsPanelView> Shell::makePermsPanel(std::function<void(const std::string&, std::function<void()>)>) {
+std::unique_ptr<PermsPanelView> Shell::makePermsPanel(
+    std::function<void(const std::string&, std::function<void()>)> ask) {
+  ask_ = std::move(ask);
   return std::make_unique<ReportedPermsPanel>(sink_);
+}
+
+bool Shell::allow(const std::string& row) {
+  if (!ask_) return false;
+  ask_(row, [sink = sink_, row] { report(sink, "PermsPanel.answered", Json::array({row})); });
+  return true;
 }
 
 void Shell::showAlert(const std::string& text) { report(sink_, "Shell.showAlert", Json::array({text})); }

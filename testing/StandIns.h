@@ -54,6 +54,9 @@ class Shell : public PanelShell {
   bool answerFirst = false;  // the answer every question gets
   // Closes the open pairing window as the user would.
   void closePairingPanel() { closePairing(); }
+  // Presses "Allow" on a row of the permissions panel; false when no panel was made.
+  // Reports "PermsPanel.answered [ROW]" once the request is done.
+  bool allow(const std::string& row);
 
  protected:
   std::unique_ptr<PairingPanelView> makePairingPanel(const PairWindow& window, std::function<void()> onClose,
@@ -63,6 +66,7 @@ class Shell : public PanelShell {
 
  private:
   CallSink sink_;
+  std::function<void(const std::string&, std::function<void()>)> ask_;
 };
 
 // Pointers to the stand-ins inside a Neighbours set, for driving them.

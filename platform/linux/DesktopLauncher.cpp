@@ -1,11 +1,14 @@
 #include "platform/linux/DesktopLauncher.h"
 
+#include <fstream>
 #include <map>
+#include <sstream>
 
 #include <QUrl>
 
 #include "platform/linux/DesktopEntries.h"
 #include "platform/linux/DesktopLaunch.h"
+#include "platform/linux/MimeApps.h"
 #include "platform/linux/XdgUserDirs.h"
 
 namespace kestrune::platform {
@@ -30,8 +33,9 @@ bool isOpenableWebAddress(const std::string& address) {
   return (scheme == "http" || scheme == "https") && !url.host().isEmpty();
 }
 
-DesktopLauncher::DesktopLauncher(std::optional<std::vector<std::filesystem::path>> folders, std::string opener)
-    : folders_(std::move(folders)), opener_(std::move(opener)) {}
+DesktopLauncher::DesktopLauncher(std::optional<std::vector<std::filesystem::path>> folders, std::string opener,
+                                 std::optional<std::vector<std::filesystem::path>> configFolders)
+    : folders_(std::move(folders)), configFolders_(std::move(configFolders)), opener_(std::move(opener)) {}
 
 std::vector<std::filesystem::path> DesktopLauncher::entryFolders() const {
   return folders_ ? *folders_ : applicationFolders();
@@ -42,6 +46,25 @@ std::optional<std::string> DesktopLauncher::launchApp(const std::string& name) {
   const auto* entry = findDesktopEntry(all, name);
   if (!entry) return "no installed application is called \"" + name + "\"";
   return launchDesktopEntry(*entry);
+}
+
+std::optional<std::string> DesktopLauncher::defaultApplication(const std::string& type) const {
+  auto folders = configFolders_ ? *configFolders_ : configFolders();
+  const auto entryFolders = this->entryFolders();
+  folders.insert(folders.end(), entryFolders.begin(), entryFolders.end());
+  std::vector<std::string> texts;
+  for (const auto& file : mimeAppsFiles(folders, currentDesktops())) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) continue;
+    std::ostringstream text;
+    text << in.rdbuf();
+    texts.push_back(text.str());
+  }
+  if (texts.empty()) return std::nullopt;
+  std::vector<std::string> installed;
+  for (const auto& entry : scanDesktopEntries(entryFolders, {}))
+    if (entry.visible()) installed.push_back(entry.id);
+  return platform::defaultApplication(texts, type, installed);
 }
 
 std::optional<std::string> DesktopLauncher::openURL(const std::string& address) {

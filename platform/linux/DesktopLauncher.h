@@ -15,11 +15,17 @@ namespace kestrune::platform {
 class DesktopLauncher : public Launcher {
  public:
   // folders: where the desktop entries are read; by default the XDG application
-  // folders. opener: the program that opens addresses and folders.
+  // folders. opener: the program that opens addresses and folders. configFolders:
+  // where the user's default applications are read first; by default the XDG
+  // configuration folders.
   explicit DesktopLauncher(std::optional<std::vector<std::filesystem::path>> folders = std::nullopt,
-                           std::string opener = "xdg-open");
+                           std::string opener = "xdg-open",
+                           std::optional<std::vector<std::filesystem::path>> configFolders = std::nullopt);
 
   std::optional<std::string> launchApp(const std::string& name) override;
+  // From the mimeapps.list files of the configuration folders, then of the entry
+  // folders, with the lists of the current desktop before the common ones.
+  std::optional<std::string> defaultApplication(const std::string& type) const override;
   std::optional<std::string> openURL(const std::string& address) override;
   // "desktop", "documents", "downloads" (and "music", "pictures", "videos",
   // "templates", "publicshare") from the XDG user folders; "home"; "trash" as
@@ -32,6 +38,7 @@ class DesktopLauncher : public Launcher {
   std::vector<std::filesystem::path> entryFolders() const;
 
   std::optional<std::vector<std::filesystem::path>> folders_;
+  std::optional<std::vector<std::filesystem::path>> configFolders_;
   std::string opener_;
 };
 

@@ -45,7 +45,10 @@ void LauncherEntryBadges::update(const QString& appUri, const QVariantMap& prope
   bool ok = false;
   if (auto it = properties.find("count"); it != properties.end()) {
     const auto count = it->toLongLong(&ok);
-    if (ok) badge.count = count;
+    if (ok) {
+      badge.count = count;
+      noteSender(id);
+    }
   }
   if (auto it = properties.find("count-visible"); it != properties.end()) badge.visible = it->toBool();
 
@@ -65,6 +68,13 @@ void LauncherEntryBadges::update(const QString& appUri, const QVariantMap& prope
     }
   }
   if (counts() != before) changed.notify();
+}
+
+void LauncherEntryBadges::noteSender(const std::string& id) {
+  std::erase(recent_, id);
+  recent_.insert(recent_.begin(), id);
+  // Any program may send these: only the latest few are kept.
+  if (recent_.size() > kRecentSenders) recent_.resize(kRecentSenders);
 }
 
 void LauncherEntryBadges::senderGone(const QString& sender) {

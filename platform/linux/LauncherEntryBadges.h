@@ -22,6 +22,9 @@ class LauncherEntryBadges : public QObject, public BadgeWatcher {
 
   // Visible counts above zero, by desktop file id.
   std::map<std::string, std::int64_t> counts() const override;
+  // At most `kRecentSenders` of them.
+  std::vector<std::string> recentSenders() const override { return recent_; }
+  static constexpr std::size_t kRecentSenders = 32;
   // Whether the signals can be heard at all.
   bool watching() const { return watching_; }
 
@@ -39,10 +42,12 @@ class LauncherEntryBadges : public QObject, public BadgeWatcher {
     QString sender;  // the unique bus name of the application that set it
   };
   void forget(const QString& sender);
+  void noteSender(const std::string& id);
 
   QDBusConnection bus_;
   QDBusServiceWatcher senders_;
   std::map<std::string, Badge> badges_;
+  std::vector<std::string> recent_;
   bool watching_ = false;
 };
 

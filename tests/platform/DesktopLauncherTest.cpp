@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "platform/linux/DesktopLauncher.h"
+#include "platform/linux/MimeApps.h"
 #include "platform/linux/XdgUserDirs.h"
 #include "tests/TestSupport.h"
 #include "tests/platform/TestProcess.h"
@@ -146,4 +147,99 @@ TEST(DesktopLauncher, LaunchesAnInstalledApplicationWithoutAShell) {
   EXPECT_EQ(launcher.launchApp("org.example.Notes"), std::nullopt);
   EXPECT_EQ(opened(log), "2\na b\n;rm\n");
   EXPECT_EQ(launcher.launchApp("Missing"), "no installed application is called \"Missing\"");
+}
+
+TEST(MimeApps, ListsTheIdsOfATypeInOneGroup) {
+  const std::string text =
+      "# comment\n"
+      "[Added Associations]\n"
+      "x-scheme-handler/mailto=added.desktop;\n"
+      "[Default Applications]\n"
+      "text/plain=org.gnome.TextEditor.desktop\n"
+      "x-scheme-handler/mailto = org.gnome.Geary.desktop;thunderbird.desktop;notadesktopfile;\n"
+      "x-scheme-handler/mailtox=other.desktop\n";
+  struct Case {
+    const char* group;
+    const char* type;
+    std::vector<std::string> ids;
+  } cases[] = {
+      {"Default Applications", "x-scheme-handler/mailto", {"org.gnome.Geary", "thunderbird"}},
+      {"Added Associations", "x-scheme-handler/mailto", {"added"}},
+      {"Default Applications", "text/plain", {"org.gnome.TextEditor"}},
+      {"Removed Associations", "x-scheme-handler/mailto", {}},
+      {"Default Applications", "x-scheme-handler/http", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(mimeAppsEntries(text, c.group, c.type), c.ids) << c.group << " " << c.type;
+  // A later line for the same type replaces an earlier one.
+  EXPECT_EQ(
+      mimeAppsEntries("[Default Applications]\na/b=one.desktop\na/b=two.desktop\n", "Default Applications", "a/b"),
+      (std::vector<std::string>{"two"}));
+}
+
+TEST(MimeApps, TheDefaultIsTheFirstInstalledOneOfTheMostImportantFile) {
+  const std::string type = "x-scheme-handler/mailto";
+  const std::vector<std::string> installed = {"thunderbird", "org.gnome.Evolution", "org.gnome.Geary"};
+  auto defaults = [](const std::string& ids) {
+    return "[Default Applications]\nx-scheme-handler/mailto=" + ids + "\n";
+  };
+  auto added = [](const std::string& ids) { return "[Added Associations]\nx-scheme-handler/mailto=" + ids + "\n"; };
+  auto removed = [](const std::string& ids) { return "[Removed Associations]\nx-scheme-handler/mailto=" + ids + "\n"; };
+  struct Case {
+    const char* what;
+    std::vector<std::string> texts;
+    std::optional<std::string> expected;
+  } cases[] = {
+      {"no files", {}, std::nullopt},
+      {"the user's default", {defaults("thunderbird.desktop"), defaults("org.gnome.Evolution.desktop")}, "thunderbird"},
+      {"a default not installed is passed over",
+       {defaults("gone.desktop;org.gnome.Geary.desktop"), defaults("org.gnome.Evolution.desktop")},
+       "org.gnome.Geary"},
+      {"a file without one: the next file's",
+       {"[Default Applications]\ntext/plain=x.desktop\n", defaults("org.gnome.Evolution.desktop")},
+       "org.gnome.Evolution"},
+      {"no default anywhere: an added association", {added("gone.desktop;thunderbird.desktop")}, "thunderbird"},
+      {"an added association the user removed",
+       {removed("thunderbird.desktop"), added("thunderbird.desktop;org.gnome.Geary.desktop")},
+       "org.gnome.Geary"},
+      {"a default wins over an added association",
+       {added("thunderbird.desktop"), defaults("org.gnome.Geary.desktop")},
+       "org.gnome.Geary"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(defaultApplication(c.texts, type, installed), c.expected) << c.what;
+}
+
+TEST(DesktopLauncher, ReadsTheDefaultApplicationOfTheDesktopBeforeTheCommonOne) {
+  kestrune::testing::TempFolder dir;
+  for (const char* id : {"org.gnome.Geary", "thunderbird", "org.gnome.Evolution"})
+    dir.write(std::string("apps/") + id + ".desktop",
+              std::string("[Desktop Entry]\nType=Application\nName=") + id + "\nExec=true\n");
+  dir.write("apps/hidden.desktop", "[Desktop Entry]\nType=Application\nName=H\nExec=true\nNoDisplay=true\n");
+  dir.write("config/mimeapps.list",
+            "[Default Applications]\nx-scheme-handler/mailto=hidden.desktop;thunderbird.desktop\n");
+  dir.write("config/gnome-mimeapps.list", "[Default Applications]\nx-scheme-handler/mailto=org.gnome.Geary.desktop\n");
+  dir.write("apps/mimeapps.list",
+            "[Default Applications]\nx-scheme-handler/mailto=org.gnome.Evolution.desktop\n"
+            "x-scheme-handler/sms=org.gnome.Evolution.desktop\n");
+  DesktopLauncher launcher(std::vector<fs::path>{dir.path() / "apps"}, "xdg-open",
+                           std::vector<fs::path>{dir.path() / "config"});
+  const char* before = std::getenv("XDG_CURRENT_DESKTOP");
+  const std::string saved = before ? before : "";
+  struct Case {
+    const char* desktop;
+    const char* type;
+    std::optional<std::string> expected;
+  } cases[] = {
+      {"ubuntu:GNOME", "x-scheme-handler/mailto", "org.gnome.Geary"},
+      {"KDE", "x-scheme-handler/mailto", "thunderbird"},  // the hidden entry is no application
+      {"KDE", "x-scheme-handler/sms", "org.gnome.Evolution"},
+      {"KDE", "x-scheme-handler/irc", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    ::setenv("XDG_CURRENT_DESKTOP", c.desktop, 1);
+    EXPECT_EQ(launcher.defaultApplication(c.type), c.expected) << c.desktop << " " << c.type;
+  }
+  if (before)
+    ::setenv("XDG_CURRENT_DESKTOP", saved.c_str(), 1);
+  else
+    ::unsetenv("XDG_CURRENT_DESKTOP");
 }

@@ -69,6 +69,7 @@ TEST(LauncherEntryBadges, KeepsTheLastVisibleCountUntilItsApplicationQuits) {
     ASSERT_TRUE(pumpUntil([&] { return badges.counts() == Counts{{"org.example.Mail", 5}}; }));
     sendUpdate(mailBus, "application://org.example.Mail.desktop", {{"count-visible", false}});
     ASSERT_TRUE(pumpUntil([&] { return badges.counts().empty(); }));
+    EXPECT_EQ(badges.recentSenders(), std::vector<std::string>{"org.example.Mail"});
     sendUpdate(mailBus, "application://org.example.Mail.desktop", {{"count-visible", true}});
     ASSERT_TRUE(pumpUntil([&] { return badges.counts() == Counts{{"org.example.Mail", 5}}; }));
 
@@ -82,6 +83,8 @@ TEST(LauncherEntryBadges, KeepsTheLastVisibleCountUntilItsApplicationQuits) {
       return std::find(seen.begin(), seen.end(), Counts{{"org.example.Mail", 5}, {"org.gnome.Geary", 7}}) != seen.end();
     }));
     ASSERT_TRUE(pumpUntil([&] { return badges.counts() == Counts{{"org.example.Mail", 5}}; }));
+    // The latest sender first, also after it quit: a press still opens it.
+    EXPECT_EQ(badges.recentSenders(), (std::vector<std::string>{"org.gnome.Geary", "org.example.Mail"}));
 
     // The mail application quits: its count goes, and so does the last listener call.
     const auto calls = seen.size();
@@ -90,6 +93,20 @@ TEST(LauncherEntryBadges, KeepsTheLastVisibleCountUntilItsApplicationQuits) {
     ASSERT_TRUE(pumpUntil([&] { return badges.counts().empty(); }));
     EXPECT_EQ(seen.size(), calls + 1);
     EXPECT_TRUE(seen.back().empty());
+    EXPECT_EQ(badges.recentSenders(), (std::vector<std::string>{"org.gnome.Geary", "org.example.Mail"}));
+
+    // Any program may send these: only the latest few senders are kept.
+    auto spamBus = QDBusConnection::connectToBus(address, "kestrune-badges-spam");
+    for (std::size_t i = 0; i <= LauncherEntryBadges::kRecentSenders; ++i)
+      sendUpdate(spamBus, QString("application://org.example.App%1.desktop").arg(i), {{"count", qint64(1)}});
+    const std::string last = "org.example.App" + std::to_string(LauncherEntryBadges::kRecentSenders);
+    ASSERT_TRUE(pumpUntil([&] {
+      auto recent = badges.recentSenders();
+      return !recent.empty() && recent.front() == last;
+    }));
+    EXPECT_EQ(badges.recentSenders().size(), LauncherEntryBadges::kRecentSenders);
+    spamBus = QDBusConnection(QString());
+    QDBusConnection::disconnectFromBus("kestrune-badges-spam");
   }
   QDBusConnection::disconnectFromBus("kestrune-badges-watcher");
 }

@@ -139,11 +139,20 @@ class DataSourcesTest : public ::testing::Test {
     host = std::make_unique<TestHost>(
         folder.path() / "data",
         std::vector<std::string>{"--real", realServices, "--test-ca", (folder.path() / "ca.pem").string(),
-                                 "--test-origin", "https://127.0.0.1:" + port},
+                                 "--test-origin", "https://127.0.0.1:" + port, "--settings",
+                                 (folder.path() / "settings.json").string()},
         env, TestHost::defaultExe(), errors);
     ASSERT_NE(host->port, 0) << readFile(errors);
     ipad = std::make_unique<IPad>(*host);
     ASSERT_TRUE(ipad->waitFor([](const Json& m) { return m.value("type", "") == "deck"; }));
+  }
+
+  // Presses "Allow" on the location row of the permissions panel, as the user would.
+  void allowLocation() {
+    ipad->send(Json{{"type", "perms"}, {"value", 1}});  // shows the panel
+    ASSERT_TRUE(host->waitFor("call PermsPanel.show "));
+    host->command("allow location");
+    ASSERT_TRUE(host->waitFor(R"(call PermsPanel.answered ["location"])", 60));
   }
 
   TempFolder folder;
@@ -165,9 +174,17 @@ TEST_F(DataSourcesTest, WeatherOfTheRoundedPositionReachesTheIPad) {
   startServer("ok");
   startGeoClue();
   startHost(kWeatherDeck);
+  // The location was never allowed: no position is asked for and nothing fails.
+  auto first = ipad->live([](const Json& l) { return l.contains("location"); });
+  ASSERT_TRUE(first) << readFile(errors);
+  EXPECT_EQ((*first)["location"], false);
+  EXPECT_FALSE(first->contains("weatherFailed"));
+  EXPECT_FALSE(first->contains("weather"));
+
+  allowLocation();
   auto live = ipad->live([](const Json& l) { return l.contains("weather"); });
-  ASSERT_TRUE(live && (*live)["weather"].is_object());
   ASSERT_TRUE(live) << readFile(errors);
+  ASSERT_TRUE((*live)["weather"].is_object());
   const Json& w = (*live)["weather"];
   EXPECT_EQ(w["city"], "Munich");
   EXPECT_EQ(w["temp"], 21.5);
@@ -199,6 +216,16 @@ TEST_F(DataSourcesTest, WeatherOfTheRoundedPositionReachesTheIPad) {
       EXPECT_NE(query.find("latitude=48.14&longitude=11.58"), std::string::npos) << query;
     }
   }
+  host.reset();
+  EXPECT_EQ(readFile(errors).find("location failed"), std::string::npos) << readFile(errors);
+
+  // The next start asks for the weather at once: the desktop's answer was kept.
+  startHost(kWeatherDeck);
+  auto again = ipad->live([](const Json& l) { return l.contains("weather"); });
+  ASSERT_TRUE(again) << readFile(errors);
+  EXPECT_EQ((*again)["location"], true);
+  EXPECT_EQ((*again)["weather"]["city"], "Munich");
+  EXPECT_EQ(countPath(requests(log), "/v1/forecast"), 2u);
 }
 
 struct Refusal {
@@ -219,6 +246,7 @@ TEST_P(WeatherRefusalTest, IsAFailure) {
   startServer(c.mode, c.authority);
   startGeoClue();
   startHost(kWeatherDeck);
+  allowLocation();
   auto live = ipad->live([](const Json& l) { return l.contains("weatherFailed"); }, 40);
   ASSERT_TRUE(live) << readFile(errors);
   EXPECT_EQ((*live)["weatherFailed"], true);

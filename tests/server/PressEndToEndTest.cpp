@@ -107,7 +107,9 @@ TEST_F(PressTest, EachPressOrSetReachesTheComputerAsSpecified) {
        msg("press", "kmic"),
        {R"(AudioDevices.hasMute ["input"])", R"(AudioDevices.muted ["input"])",
         R"(AudioDevices.setMuted ["input",true])"}},
-      {"Dock badge opens its app", msg("press", "mail"), {R"(Launcher.launchApp ["Mail"])"}},
+      {"a badge without a count or a default opens nothing",
+       msg("press", "mail"),
+       {R"(Launcher.defaultApplication ["x-scheme-handler\/mailto"])"}},
       {"favorites are not searched", msg("press", "mic"), {}},
       {"listed reminder", with(msg("press", "t"), "name", "r1"), {R"(CalendarStore.completeTodo ["r1"])"}},
       {"unlisted reminder", with(msg("press", "t"), "name", "r2"), {}},
@@ -135,6 +137,22 @@ TEST_F(PressTest, EachPressOrSetReachesTheComputerAsSpecified) {
     SCOPED_TRACE(tc.what);
     EXPECT_EQ(callsFor(*c, {tc.message}, tc.calls.size()), tc.calls);
   }
+}
+
+TEST_F(PressTest, ABadgeOpensTheApplicationItsCountCameFrom) {
+  auto c = pair("ipad");
+  host->command("installed org.gnome.Geary org.gnome.Evolution");
+  host->command("default x-scheme-handler/mailto org.gnome.Evolution");
+  EXPECT_EQ(callsFor(*c, {msg("press", "mail")}, 2),
+            (std::vector<std::string>{R"(Launcher.defaultApplication ["x-scheme-handler\/mailto"])",
+                                      R"(Launcher.launchApp ["org.gnome.Evolution"])"}));
+  host->command("badge org.gnome.Geary 4");
+  host->command("badge org.telegram.desktop 2");  // a chat application: not for the mail widget
+  EXPECT_EQ(callsFor(*c, {msg("press", "mail")}, 2),
+            (std::vector<std::string>{R"(Launcher.defaultApplication ["x-scheme-handler\/mailto"])",
+                                      R"(Launcher.launchApp ["org.gnome.Geary"])"}));
+  // A set on the widget opens nothing.
+  EXPECT_EQ(callsFor(*c, {msg("set", "mail")}), std::vector<std::string>{});
 }
 
 TEST_F(PressTest, ClipboardEntriesAreCopiedBackAndCleared) {

@@ -88,7 +88,8 @@ class RealSessionTest : public ::testing::Test {
                                           {"DBUS_SESSION_BUS_ADDRESS", sessionDaemon.address},
                                           {"XDG_SESSION_ID", "c1"},
                                           {"DISPLAY", ""},
-                                      });
+                                      },
+                                      TestHost::defaultExe(), errors);
     ASSERT_NE(host->port, 0);
     ipad = pair("ipad");
   }
@@ -109,6 +110,28 @@ class RealSessionTest : public ::testing::Test {
     return (*notice)["error"].get<std::string>();
   }
 
+  // Presses the mail widget; gives the applications the press tried to open.
+  std::vector<std::string> pressMail() {
+    host->skipOutput();
+    const auto from = host->lines.size();
+    ipad->send(msg("press", "mail"));
+    ipad->send(Json{{"type", "ping"}, {"value", 7}});
+    while (auto pong = ipad->nextOfType("pong"))
+      if ((*pong)["value"] == 7) break;
+    // Printed before the answer to the ping was sent.
+    EXPECT_TRUE(host->seenSince(from, "call Launcher.defaultApplication "));
+    host->skipOutput();
+    std::vector<std::string> opened;
+    const std::string launch = "call Launcher.launchApp ";
+    for (std::size_t i = from; i < host->lines.size(); ++i)
+      if (host->lines[i].rfind(launch, 0) == 0) opened.push_back(host->lines[i].substr(launch.size()));
+    return opened;
+  }
+  std::string errorText() const {
+    std::ifstream in(errors);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
   // Reads messages until the latest live snapshot satisfies the condition.
   bool liveUntil(const std::function<bool(const Json&)>& condition, double seconds = 5) {
     auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
@@ -124,6 +147,7 @@ class RealSessionTest : public ::testing::Test {
   std::optional<QDBusConnection> systemBus, sessionBus;
   std::unique_ptr<DBusMock> logind;
   TempFolder folder;
+  std::filesystem::path errors = folder.path() / "host.err";
   std::unique_ptr<TestHost> host;
   std::unique_ptr<Client> ipad;
   Json live;
@@ -241,6 +265,48 @@ TEST_F(RealSessionTest, LauncherBadgesOfAMailApplication) {
   EXPECT_TRUE(liveUntil(mailCount(12))) << live.dump();
   update(12, false);
   EXPECT_TRUE(liveUntil(mailCount(std::nullopt))) << live.dump();
+}
+
+// Pressing the mail widget opens the mail application whose count it showed, also after
+// that application quit; before any count came, the user's default mail application,
+// and without one nothing, quietly.
+TEST_F(RealSessionTest, TheMailWidgetOpensTheApplicationItsCountCameFrom) {
+  host->command("installed org.gnome.Geary thunderbird org.gnome.Evolution");
+  using Opened = std::vector<std::string>;
+  EXPECT_EQ(pressMail(), Opened{});
+  host->command("default x-scheme-handler/mailto org.gnome.Evolution");
+  EXPECT_EQ(pressMail(), Opened{R"(["org.gnome.Evolution"])"});
+
+  auto gdbus = kestrune::test::runProgram(
+      {"gdbus", "emit", "--session", "--object-path", "/x", "--signal", "com.canonical.Unity.LauncherEntry.Update",
+       "'application://org.gnome.Geary.desktop'", "{'count': <int64 7>, 'count-visible': <true>}"},
+      {"DBUS_SESSION_BUS_ADDRESS=" + sessionDaemon.address});
+  ASSERT_EQ(gdbus.status, 0) << gdbus.out;
+  ASSERT_TRUE(liveUntil([](const Json& l) {
+    return l.contains("badges") && l["badges"] == Json{{"mail", 7}};
+  })) << live.dump();
+  // Geary quit (gdbus did): its count went, and a press still opens it.
+  ASSERT_TRUE(liveUntil([](const Json& l) { return l.contains("badges") && l["badges"] == Json::object(); }))
+      << live.dump();
+  EXPECT_EQ(pressMail(), Opened{R"(["org.gnome.Geary"])"});
+
+  auto signal =
+      QDBusMessage::createSignal("/com/canonical/unity/launcherentry/1", "com.canonical.Unity.LauncherEntry", "Update");
+  signal << QString("application://thunderbird.desktop")
+         << QVariantMap{{"count", QVariant::fromValue(qint64(3))}, {"count-visible", true}};
+  sessionBus->send(signal);
+  ASSERT_TRUE(liveUntil([](const Json& l) {
+    return l.contains("badges") && l["badges"] == Json{{"mail", 3}};
+  })) << live.dump();
+  EXPECT_EQ(pressMail(), Opened{R"(["thunderbird"])"});
+
+  // The application of the count is no longer installed: the default opens instead.
+  host->command("installed org.gnome.Evolution");
+  EXPECT_EQ(pressMail(), (Opened{R"(["thunderbird"])", R"(["org.gnome.Geary"])", R"(["org.gnome.Evolution"])"}));
+  host.reset();
+  const auto log = errorText();
+  EXPECT_EQ(log.find("couldn't open"), std::string::npos) << log;
+  EXPECT_EQ(log.find("no installed application"), std::string::npos) << log;
 }
 
 }  // namespace

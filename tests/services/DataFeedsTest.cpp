@@ -4,11 +4,14 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include "live/Permissions.h"
 #include "model/Log.h"
 #include "services/CalendarFeed.h"
+#include "services/RememberedLocation.h"
 #include "services/TodoFeed.h"
 #include "services/WeatherFeed.h"
 #include "testing/FakeDesktop.h"
+#include "testing/MemorySettingsStore.h"
 #include "tests/TestSupport.h"
 
 using namespace kestrune;
@@ -148,6 +151,79 @@ TEST(WeatherFeed, WithoutAPositionNothingIsAsked) {
   f.desktop.location.accessState = platform::LocationAccess::denied;
   f.feed.refresh();
   EXPECT_EQ(f.feed.failures(), 1);
+}
+
+TEST(WeatherFeed, WithoutTheLocationPermissionNothingIsAskedOrFailed) {
+  for (auto access : {platform::LocationAccess::notAsked, platform::LocationAccess::denied}) {
+    WeatherFixture f;
+    f.desktop.location.accessState = access;
+    f.feed.setActive(true);
+    f.feed.refresh();
+    EXPECT_TRUE(f.desktop.http.pending().empty());
+    EXPECT_FALSE(f.feed.failed());
+    EXPECT_EQ(f.feed.failures(), 0);
+    EXPECT_EQ(f.feed.retryPending(), std::nullopt);
+    EXPECT_TRUE(f.logs.empty());
+    EXPECT_EQ(f.updates, 0);
+    // Allowed through the permission row: the weather is asked for at once.
+    f.desktop.location.accessState = platform::LocationAccess::granted;
+    f.feed.locationAccessChanged();
+    ASSERT_EQ(f.desktop.http.pending().size(), 1u);
+    EXPECT_NE(f.url().find("places.test"), std::string::npos);
+    EXPECT_EQ(f.updates, 1);
+  }
+}
+
+// The desktop answers the location only when asked, on every start anew; its last
+// answer is kept, so that the weather is asked for at start without a question, and a
+// refusal found then is no failure.
+TEST(WeatherFeed, TheLocationAnswerIsKeptAcrossStarts) {
+  int argc = 0;
+  QCoreApplication app{argc, nullptr};
+  std::vector<std::string> logs;
+  setLogSink([&](std::string_view line) { logs.emplace_back(line); });
+  platform::MemorySettingsStore settings;
+  struct Start {
+    const char* what;
+    std::optional<platform::LocationAccess> answer;  // the desktop's, when asked
+    bool allowPressed;
+    bool asksForWeather;
+    std::optional<bool> stored;
+    platform::LocationAccess access;
+    bool failed;
+  } starts[] = {
+      {"first start: nothing is asked", platform::LocationAccess::granted, false, false, std::nullopt,
+       platform::LocationAccess::notAsked, false},
+      {"Allow pressed: the desktop allows", platform::LocationAccess::granted, true, true, true,
+       platform::LocationAccess::granted, false},
+      {"the next start asks for the weather at once", platform::LocationAccess::granted, false, true, true,
+       platform::LocationAccess::granted, false},
+      {"no position in time: a failure, and the stored answer stays", std::nullopt, false, false, true,
+       platform::LocationAccess::granted, true},
+      {"taken back in the desktop's settings: no failure", platform::LocationAccess::denied, false, false, false,
+       platform::LocationAccess::denied, false},
+      {"the start after it asks nothing", platform::LocationAccess::granted, false, false, false,
+       platform::LocationAccess::denied, false},
+  };
+  for (const auto& start : starts) {
+    SCOPED_TRACE(start.what);
+    platform::FakeDesktop desktop;  // a new start: the desktop has said nothing yet
+    desktop.location.answer = start.answer;
+    desktop.location.position = platform::Position{48.1372, 11.5756};
+    RememberedLocation location(desktop.location, settings);
+    WeatherFeed feed{location, desktop.http, WeatherHosts{"forecast.test", "places.test"}};
+    feed.setActive(true);
+    if (start.allowPressed) {
+      location.requestPosition([&feed](std::optional<platform::Position>) { feed.locationAccessChanged(); });
+    }
+    EXPECT_EQ(!desktop.http.pending().empty(), start.asksForWeather);
+    EXPECT_EQ(settings.flag(Permissions::locationAllowedKey), start.stored);
+    EXPECT_EQ(location.access(), start.access);
+    EXPECT_EQ(feed.failed(), start.failed);
+    EXPECT_EQ(feed.retryPending(), start.failed ? std::optional<double>(60) : std::nullopt);
+  }
+  setLogSink(nullptr);
+  EXPECT_EQ(logs, std::vector<std::string>{"location failed: no position could be had"});
 }
 
 TEST(CalendarAndTodoFeeds, FollowTheStoreWhileActive) {

@@ -365,5 +365,57 @@ TEST_F(LiveEngineTest, PermissionRequests) {
   EXPECT_EQ(done, 3);
 }
 
+// Without the location permission the weather asks nothing and nothing fails; "Allow"
+// asks the desktop, and its answer holds for the next start too.
+TEST_F(LiveEngineTest, WeatherWaitsForTheLocationPermission) {
+  engine->setNeeds(deckOf({mod("weather")}));
+  engine->applyNeeds();
+  engine->start();
+  EXPECT_EQ(engine->state().location, false);
+  EXPECT_EQ(engine->state().weatherFailed, std::nullopt);
+  EXPECT_TRUE(desktop.http.pending().empty());
+  engine->tick();
+  EXPECT_EQ(engine->state().weatherFailed, std::nullopt);
+
+  desktop.location.answer = platform::LocationAccess::granted;
+  desktop.location.position = platform::Position{48.1372, 11.5756};
+  int done = 0;
+  engine->request("location", [&] { ++done; });
+  EXPECT_EQ(done, 1);
+  EXPECT_EQ(engine->state().location, true);
+  EXPECT_EQ(settings.flag(Permissions::locationAllowedKey), true);
+  ASSERT_EQ(desktop.http.pending().size(), 1u);  // the place of the position, then its weather
+  EXPECT_NE(desktop.http.pending()[0].url.find("lat=48.14&lon=11.58"), std::string::npos);
+
+  // The next start: the desktop has not answered yet, the weather is asked for at once.
+  engine.reset();
+  platform::FakeDesktop next;
+  next.location.position = platform::Position{48.1372, 11.5756};
+  next.location.answer = platform::LocationAccess::granted;
+  engine = std::make_unique<LiveEngine>(LiveEngine::Sources{
+      .session = next.session,
+      .workspace = next.workspace,
+      .audio = next.audio,
+      .players = next.players,
+      .badges = next.badges,
+      .appearance = next.appearance,
+      .location = next.location,
+      .http = next.http,
+      .settings = settings,
+      .clock = clock,
+      .agents = nullptr,
+      .permissionBook = nullptr,
+      .keepAwakeOn = nullptr,
+      .root = root.path(),
+      .diskPath = root.path(),
+  });
+  engine->setNeeds(deckOf({mod("weather")}));
+  engine->applyNeeds();
+  engine->start();
+  EXPECT_EQ(engine->state().location, true);
+  EXPECT_EQ(next.http.pending().size(), 1u);
+  engine.reset();
+}
+
 }  // namespace
 }  // namespace kestrune::services

@@ -68,6 +68,17 @@ TEST(SystemPermissions, StatesComeFromTheDesktopAndTheStoredAnswers) {
       {"location not asked", [](Fixture&) {}, "location", State::notAsked},
       {"location refused", [](Fixture& f) { f.desktop.location.accessState = platform::LocationAccess::denied; },
        "location", State::denied},
+      // The desktop answers only when asked: until then its last answer stands.
+      {"location allowed at an earlier start",
+       [](Fixture& f) { f.settings.set(Permissions::locationAllowedKey, true); }, "location", State::granted},
+      {"location refused at an earlier start",
+       [](Fixture& f) { f.settings.set(Permissions::locationAllowedKey, false); }, "location", State::denied},
+      {"location refused now, allowed before",
+       [](Fixture& f) {
+         f.settings.set(Permissions::locationAllowedKey, true);
+         f.desktop.location.accessState = platform::LocationAccess::denied;
+       },
+       "location", State::denied},
       {"player never answered", [](Fixture&) {}, "music", State::notAsked},
       {"player allowed", [](Fixture& f) { f.settings.set("automation.spotify", true); }, "spotify", State::granted},
       {"player refused", [](Fixture& f) { f.settings.set("automation.music", false); }, "music", State::denied},

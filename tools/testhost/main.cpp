@@ -25,6 +25,7 @@
 #include "live/QuoteRules.h"
 #include "model/DeckStore.h"
 #include "platform/AppFolder.h"
+#include "platform/linux/JsonSettingsStore.h"
 #include "platform/linux/QtHttpClient.h"
 #include "server/Server.h"
 #include "testing/FakeDesktop.h"
@@ -40,7 +41,7 @@ namespace {
 const char* kHelp =
     "usage: kestrune-testhost --data DIR [--real LIST | --real-desktop]\n"
     "                         [--artwork-host HOST] [--artwork-via URL CA-FILE]\n"
-    "                         [--test-ca FILE --test-origin URL]\n"
+    "                         [--test-ca FILE --test-origin URL] [--settings FILE]\n"
     "\n"
     "Runs the Kestrune server and its desktop services (live state, actions, macros,\n"
     "menus, presses, permissions, clipboard, quotes, agent usage, reminders) over fake\n"
@@ -53,6 +54,8 @@ const char* kHelp =
 
 // After the options.
 const char* kHelpMore =
+    "  --settings FILE        keep the settings in FILE (a settings.json), so that a\n"
+    "                         later run finds them; by default they live in memory\n"
     "  --artwork-host HOST    the only host track artwork is downloaded from (by\n"
     "                         default the music service's image host)\n"
     "  --artwork-via URL CA-FILE   download artwork over real HTTPS, sent to the https\n"
@@ -82,6 +85,8 @@ const char* kHelpMore =
     "  lock on | lock off     lock or unlock the (fake) session's screen\n"
     "  forget                 forget every paired iPad\n"
     "  store refuse on|off    make the stand-in secret store refuse saves and forgets\n"
+    "  allow ROW              press \"Allow\" on ROW of the permissions panel; prints\n"
+    "                         \"call PermsPanel.answered [ROW]\" once it is answered\n"
     "  perm ROW STATE         set what the desktop says so that the row is in STATE\n"
     "                         (granted, notAsked, denied); calendar and reminders\n"
     "                         share one store, which is never notAsked\n"
@@ -111,6 +116,8 @@ const char* kHelpMore =
     "  disk PATH              the disk widget shows the file system holding PATH\n"
     "  badge ID COUNT         the launcher badge of the application with desktop id ID\n"
     "                         (0: no visible count), announced as the desktop would\n"
+    "  default TYPE ID        the user's default application for TYPE (such as\n"
+    "                         x-scheme-handler/mailto) is the one with desktop id ID\n"
     "  offers                 print what was offered to the iPads: \"offers JSON\" with\n"
     "                         apps, menus ([app, titles..., key] lists), shortcuts\n"
     "                         ({app, paths} or null) and shownDesktop (or null)\n"
@@ -187,6 +194,10 @@ std::optional<std::string> setPermission(platform::FakeDesktop& desktop, platfor
     desktop.location.accessState = granted  ? platform::LocationAccess::granted
                                    : denied ? platform::LocationAccess::denied
                                             : platform::LocationAccess::notAsked;
+    if (granted || denied)
+      settings.set(Permissions::locationAllowedKey, granted);
+    else
+      settings.remove(Permissions::locationAllowedKey);
   } else if (auto player = Permissions::rowFromRaw(row); player && Permissions::playerApp(*player)) {
     auto key = Permissions::automationKey(*player);
     if (granted || denied)
@@ -207,6 +218,7 @@ int main(int argc, char** argv) {
   testhost::TestHttps https;
   std::optional<std::string> artworkHost;
   std::optional<std::pair<std::string, std::string>> artworkVia;
+  std::optional<std::filesystem::path> settingsFile;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
       printHelp(stdout);
@@ -234,6 +246,8 @@ int main(int argc, char** argv) {
       https.caFile = argv[++i];
     } else if (!std::strcmp(argv[i], "--test-origin") && i + 1 < argc) {
       https.origin = argv[++i];
+    } else if (!std::strcmp(argv[i], "--settings") && i + 1 < argc) {
+      settingsFile = argv[++i];
     } else {
       std::fprintf(stderr, "unknown argument: %s\n", argv[i]);
       printHelp(stderr);
@@ -252,7 +266,12 @@ int main(int argc, char** argv) {
   else
     application = std::make_unique<QCoreApplication>(argc, argv);
   removeLeftoverTempFiles(data);
-  platform::MemorySettingsStore settings;
+  std::unique_ptr<platform::SettingsStore> settingsStore;
+  if (settingsFile)
+    settingsStore = std::make_unique<platform::JsonSettingsStore>(*settingsFile);
+  else
+    settingsStore = std::make_unique<platform::MemorySettingsStore>();
+  platform::SettingsStore& settings = *settingsStore;
   standin::StandInHandles handles;
   CallSink sink = [](const std::string& name, const kestrune::Json& args) {
     say("call " + name + " " + dumpCompact(args).value_or("[]"));
@@ -324,6 +343,8 @@ int main(int argc, char** argv) {
       server.forgetPairedIPads();
     } else if (line == "store refuse on" || line == "store refuse off") {
       handles.secrets->setRefuse(line == "store refuse on");
+    } else if (line.rfind("allow ", 0) == 0) {
+      if (!handles.shell->allow(line.substr(6))) say("error the permissions panel was never shown");
     } else if (line.rfind("perm ", 0) == 0) {
       auto w = words(line.substr(5));
       if (w.size() != 2) return say("error perm needs ROW and STATE");
@@ -403,6 +424,10 @@ int main(int argc, char** argv) {
       auto w = words(line.substr(6));
       if (w.size() != 2) return say("error badge needs ID and COUNT");
       desktop.badges.set(w[0], std::atoll(w[1].c_str()));
+    } else if (line.rfind("default ", 0) == 0) {
+      auto w = words(line.substr(8));
+      if (w.size() != 2) return say("error default needs TYPE and ID");
+      desktop.launcher.setDefaults({{w[0], w[1]}});
     } else if (line == "offers") {
       const auto& o = server.menuOffers();
       Json menus = Json::array();
