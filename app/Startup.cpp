@@ -22,6 +22,7 @@
 #include "model/DeckStore.h"
 #include "model/Log.h"
 #include "platform/AppFolder.h"
+#include "platform/MainThread.h"
 #include "platform/linux/JsonSettingsStore.h"
 #include "platform/linux/LibsecretStore.h"
 #include "server/Server.h"
@@ -163,6 +164,13 @@ int runApplication(int argc, char** argv) {
   if (!server.hasPairedIPad()) server.startPairing();
 
   const int status = app->exec();
+  // The order of shutting down, once for the whole program: background jobs finish
+  // first (a menu press, a system action, a child process), while the services and
+  // backends they use are all there; then the locals go in reverse order of making:
+  // the windows, the server with its services (each service stops and joins its own
+  // worker threads as it goes), then the desktop backends and the settings, and the
+  // application object last.
+  platform::finishPoolJobs();
   logLine("closed down");
   return status;
 }

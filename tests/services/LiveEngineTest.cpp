@@ -9,6 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "platform/MainThread.h"
 #include "services/LiveEngine.h"
 #include "testing/FakeDesktop.h"
 #include "testing/MemorySettingsStore.h"
@@ -349,6 +354,24 @@ TEST_F(LiveEngineTest, PermissionRequests) {
   desktop.location.accessState = platform::LocationAccess::denied;
   engine->request("location", [&] { ++done; });
   EXPECT_EQ(done, 3);
+}
+
+TEST_F(LiveEngineTest, APlayerReadStillRunningIsWaitedForWhenTheEngineGoes) {
+  std::atomic<bool> entered = false, finished = false;
+  desktop.players.setPlayers({"Music"}, {std::nullopt});
+  desktop.players.setWhileReading([&] {
+    entered = true;
+    // The read goes on until the engine is being destroyed, then reads the players.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!platform::workerStopping() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    finished = true;
+  });
+  engine->start();
+  ASSERT_TRUE(waitUntil([&] { return entered.load(); }));
+  engine.reset();
+  // Gone means done: nothing of the engine's runs after this, so the players may go.
+  EXPECT_TRUE(finished);
 }
 
 }  // namespace
