@@ -374,5 +374,29 @@ TEST_F(LiveEngineTest, APlayerReadStillRunningIsWaitedForWhenTheEngineGoes) {
   EXPECT_TRUE(finished);
 }
 
+TEST_F(LiveEngineTest, ABurstOfPlayerSignalsMakesOneReadAtTheInterval) {
+  std::atomic<int> reads = 0;
+  desktop.players.setWhileReading([&] { ++reads; });
+  desktop.players.setPlayers({"Music"}, {std::nullopt});
+  engine->start();
+  ASSERT_TRUE(waitUntil([&] { return reads == 1 && !engine->pollInFlight(); }));
+
+  // Too soon after that read: the signals start nothing now, however many there are.
+  clock.advance(0.5);
+  for (int i = 0; i < 150; ++i) {
+    desktop.players.changed.notify();
+    QCoreApplication::processEvents();
+  }
+  EXPECT_FALSE(engine->pollInFlight());
+  EXPECT_EQ(reads, 1);
+
+  // Once the interval is over they make one read, without a tick.
+  ASSERT_TRUE(waitUntil([&] { return reads == 2 && !engine->pollInFlight(); }));
+  clock.advance(5);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(engine->pollInFlight());
+  EXPECT_EQ(reads, 2);
+}
+
 }  // namespace
 }  // namespace kestrune::services
