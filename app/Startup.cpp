@@ -161,7 +161,7 @@ int runApplication(int argc, char** argv) {
   } else {
     logLine("listening for iPads on port " + std::to_string(server.port()));
   }
-  if (!server.hasPairedIPad()) server.startPairing();
+  server.startPairingUnlessPaired();
 
   const int status = app->exec();
   // The order of shutting down, once for the whole program: background jobs finish
