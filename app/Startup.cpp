@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 
+#include <sys/resource.h>
+
 #include <cstdlib>
 #include <memory>
 
@@ -29,9 +31,25 @@
 
 namespace kestrune::app {
 
+namespace {
+
+// Every iPad's connection is a descriptor, and so is much of what the desktop libraries
+// open as they work. The soft limit (often 1024) is raised to the hard limit the system
+// allows, so that a flood of connections meets the server's own caps long before the
+// process runs out.
+void raiseDescriptorLimit() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
+  limit.rlim_cur = limit.rlim_max;
+  if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) logLine("could not raise the limit of open files");
+}
+
+}  // namespace
+
 bool noDisplay() { return qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"); }
 
 int runApplication(int argc, char** argv) {
+  raiseDescriptorLimit();
   const bool headless = noDisplay();
   std::unique_ptr<QCoreApplication> app;
   if (headless) {
