@@ -60,7 +60,7 @@ TEST(TextRules, CharacterCountUpToALimit) {
       {"", 0, 0},
       {"abc", 3, 3},
       {"abcd", 3, 4},
-      {"a\r\nb\r\n", 3, 3},              // more bytes than the limit, as many characters
+      {"a\r\nb\r\n", 4, 4},              // more bytes than the limit, as many characters
       {eAcute + eAcute + eAcute, 3, 3},  // 9 bytes, 3 characters
       {eAcute + eAcute + eAcute + "z", 3, 4},
       {"abc" + eAcute, 3, 4},
@@ -71,8 +71,10 @@ TEST(TextRules, CharacterCountUpToALimit) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(characterCountUpTo(c.text, c.limit), c.count) << c.text.size();
-    if (c.text.size() < 1000000)
+    if (c.text.size() < 1000000) {
+      // The same answer as counting the whole text.
       EXPECT_EQ(characterCountUpTo(c.text, c.limit), std::min(characterCount(c.text), c.limit + 1));
+    }
   }
 }
 
