@@ -79,8 +79,10 @@ void PairingFlow::closed() {
 bool PairingFlow::hello(Connection& c, const Message& m) {
   if (c.authorized || !m.deviceId || m.deviceId->empty()) return false;
   if (graphemesUpTo(QString::fromStdString(*m.deviceId), kMaxDeviceIdChars) > kMaxDeviceIdChars) return false;
+  // A connection whose first hello is still being answered is not answered twice.
+  if (saving_ && savingFor_ == &c) return false;
   for (const auto& w : waiting_)
-    if (w.connection == &c) return false;  // its first hello is still being answered
+    if (w.connection == &c) return false;
   const std::string& deviceId = *m.deviceId;
   std::string name = firstGraphemes(m.name.value_or("Unknown device"), kMaxNameChars);
 
@@ -99,6 +101,7 @@ bool PairingFlow::hello(Connection& c, const Message& m) {
     // The iPad hears "paired" once its token is in the secret store.
     saving_ = true;
     QPointer<Connection> connection(&c);
+    savingFor_ = connection;
     paired_.save(deviceId, name, *token, [this, connection, deviceId, name, token = *token](bool stored) {
       pairingSaved(connection, deviceId, name, token, stored);
     });
@@ -125,6 +128,7 @@ bool PairingFlow::hello(Connection& c, const Message& m) {
 void PairingFlow::pairingSaved(QPointer<Connection> connection, const std::string& deviceId, const std::string& name,
                                const Token& token, bool stored) {
   saving_ = false;
+  savingFor_ = nullptr;
   if (stored && forgetPending_ && pairedSinceForget_.insert(deviceId).second) saveForgetPending();
   if (!connection || connection->isCancelled()) return;
   if (!stored) {

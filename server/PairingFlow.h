@@ -70,8 +70,9 @@ class PairingFlow {
     std::string token;
   };
   std::vector<Waiting> waiting_;
-  bool saving_ = false;          // a pairing is being stored: other codes wait their turn
-  bool retryingForget_ = false;  // a repeated "forget all" is with the store
+  bool saving_ = false;             // a pairing is being stored: other codes wait their turn
+  QPointer<Connection> savingFor_;  // the connection whose pairing is being stored
+  bool retryingForget_ = false;     // a repeated "forget all" is with the store
   PairedKeyring paired_;
   platform::SettingsStore& settings_;
   ShellService& shell_;
