@@ -2,10 +2,12 @@
 
 #include <pthread.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
-#include <thread>
+
+#include "platform/MainThread.h"
 
 namespace kestrune::actions {
 
@@ -13,18 +15,19 @@ struct SerialQueue::State {
   std::mutex mutex;
   std::condition_variable wake;
   std::deque<std::function<void()>> jobs;
-  bool stopping = false;
+  std::atomic<bool> stopping = false;
 };
 
 SerialQueue::SerialQueue(std::string label) : label_(std::move(label)), state_(std::make_shared<State>()) {
-  std::thread worker([state = state_, name = label_.substr(0, 15)] {
+  worker_ = std::thread([state = state_, name = label_.substr(0, 15)] {
     pthread_setname_np(pthread_self(), name.c_str());
+    platform::setWorkerStopFlag(&state->stopping);
     for (;;) {
       std::function<void()> job;
       {
         std::unique_lock lock(state->mutex);
         state->wake.wait(lock, [&] { return state->stopping || !state->jobs.empty(); });
-        if (state->stopping) return;
+        if (state->stopping) break;
         job = std::move(state->jobs.front());
         state->jobs.pop_front();
       }
@@ -33,20 +36,31 @@ SerialQueue::SerialQueue(std::string label) : label_(std::move(label)), state_(s
       } catch (...) {
         // A failing job must not take the queue down with it.
       }
+      // Its captures go here, on the worker, while what they point to still exists.
+      job = nullptr;
     }
+    platform::setWorkerStopFlag(nullptr);
   });
-  worker.detach();
 }
 
 SerialQueue::~SerialQueue() {
-  std::lock_guard lock(state_->mutex);
-  state_->stopping = true;
-  state_->jobs.clear();
-  state_->wake.notify_all();
+  std::deque<std::function<void()>> dropped;
+  {
+    std::lock_guard lock(state_->mutex);
+    state_->stopping = true;
+    dropped.swap(state_->jobs);
+    state_->wake.notify_all();
+  }
+  // A job that destroys its own queue cannot wait for itself: its thread ends after it.
+  if (worker_.get_id() == std::this_thread::get_id())
+    worker_.detach();
+  else if (worker_.joinable())
+    worker_.join();
 }
 
 void SerialQueue::async(std::function<void()> job) {
   std::lock_guard lock(state_->mutex);
+  if (state_->stopping) return;
   state_->jobs.push_back(std::move(job));
   state_->wake.notify_one();
 }

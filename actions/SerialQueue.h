@@ -1,16 +1,21 @@
 #pragma once
 // A named worker thread that runs jobs one after another in the order they were added.
+// The queue owns its thread: destroying the queue stops and joins it, so a job never
+// outlives the object that queued it nor what that object's jobs use.
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace kestrune::actions {
 
 class SerialQueue {
  public:
   explicit SerialQueue(std::string label);
-  // Jobs not yet started are dropped; a job that is running finishes on its own (the
-  // thread is let go, so a job waiting for the caller's thread cannot deadlock here).
+  // Jobs not yet started are dropped; a job that is running is waited for. While it is
+  // waited for, platform::workerStopping() is true on its thread, and a wait of the job
+  // for the main thread (platform::runOnMain) gives up, since the main thread may be the
+  // one waiting here.
   ~SerialQueue();
   SerialQueue(const SerialQueue&) = delete;
   SerialQueue& operator=(const SerialQueue&) = delete;
@@ -22,6 +27,7 @@ class SerialQueue {
   struct State;
   std::string label_;
   std::shared_ptr<State> state_;
+  std::thread worker_;
 };
 
 }  // namespace kestrune::actions

@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 
+#include <sys/resource.h>
+
 #include <cstdlib>
 #include <memory>
 
@@ -22,15 +24,32 @@
 #include "model/DeckStore.h"
 #include "model/Log.h"
 #include "platform/AppFolder.h"
+#include "platform/MainThread.h"
 #include "platform/linux/JsonSettingsStore.h"
 #include "platform/linux/LibsecretStore.h"
 #include "server/Server.h"
 
 namespace kestrune::app {
 
+namespace {
+
+// Every iPad's connection is a descriptor, and so is much of what the desktop libraries
+// open as they work. The soft limit (often 1024) is raised to the hard limit the system
+// allows, so that a flood of connections meets the server's own caps long before the
+// process runs out.
+void raiseDescriptorLimit() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
+  limit.rlim_cur = limit.rlim_max;
+  if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) logLine("could not raise the limit of open files");
+}
+
+}  // namespace
+
 bool noDisplay() { return qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"); }
 
 int runApplication(int argc, char** argv) {
+  raiseDescriptorLimit();
   const bool headless = noDisplay();
   std::unique_ptr<QCoreApplication> app;
   if (headless) {
@@ -155,9 +174,16 @@ int runApplication(int argc, char** argv) {
   } else {
     logLine("listening for iPads on port " + std::to_string(server.port()));
   }
-  if (!server.hasPairedIPad()) server.startPairing();
+  server.startPairingUnlessPaired();
 
   const int status = app->exec();
+  // The order of shutting down, once for the whole program: background jobs finish
+  // first (a menu press, a system action, a child process), while the services and
+  // backends they use are all there; then the locals go in reverse order of making:
+  // the windows, the server with its services (each service stops and joins its own
+  // worker threads as it goes), then the desktop backends and the settings, and the
+  // application object last.
+  platform::finishPoolJobs();
   logLine("closed down");
   return status;
 }

@@ -35,9 +35,9 @@ void appendUtf8(std::string& out, UChar32 c) {
 }  // namespace
 
 bool ClipboardHistory::add(const std::string& text, double time) {
-  // Copies are polled every second, so large texts must stay cheap: a text of at most
-  // 100,000 bytes cannot hold more characters; only longer ones are counted.
-  if (text.size() > maxCharacters && characterCount(text) > maxCharacters) return false;
+  // Copies are polled every second, so large texts must stay cheap: a copy of 50 MB is
+  // judged on its first characters, never walked whole.
+  if (characterCountUpTo(text, maxCharacters) > maxCharacters) return false;
   if (isBlank(text)) return false;
   for (size_t i = 0; i < items_.size(); ++i) {
     if (items_[i].text != text) continue;

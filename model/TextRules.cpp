@@ -63,8 +63,20 @@ bool isControlScalar(UChar32 c) {
   return category == U_CONTROL_CHAR || category == U_FORMAT_CHAR;
 }
 
+// This thread's character break iterator, or none when ICU has none: iterators are not
+// shareable between threads.
+icu::BreakIterator* characterIterator() {
+  thread_local std::unique_ptr<icu::BreakIterator> iterator = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status)) it.reset();
+    return it;
+  }();
+  return iterator.get();
+}
+
 // The byte offsets at which the extended grapheme clusters of a well-formed UTF-8 text
-// end, in order. Each thread keeps its own break iterator: iterators are not shareable.
+// end, in order.
 std::vector<std::size_t> clusterEnds(const std::string& text) {
   std::vector<std::size_t> ends;
   if (text.empty()) return ends;
@@ -76,12 +88,7 @@ std::vector<std::size_t> clusterEnds(const std::string& text) {
     }
     return ends;
   }
-  thread_local std::unique_ptr<icu::BreakIterator> iterator = [] {
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    if (U_FAILURE(status)) it.reset();
-    return it;
-  }();
+  icu::BreakIterator* iterator = characterIterator();
   UErrorCode status = U_ZERO_ERROR;
   UText* ut = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
   if (iterator && U_SUCCESS(status)) {
@@ -144,6 +151,40 @@ std::string lowerCased(std::string_view text) {
 }  // namespace
 
 std::size_t characterCount(std::string_view text) { return clusterEnds(wellFormed(text)).size(); }
+
+std::size_t characterCountUpTo(std::string_view text, std::size_t limit) {
+  // A text of at most `limit` bytes cannot hold more characters than that.
+  if (text.size() <= limit) return characterCount(text);
+  {
+    // In ASCII only CR LF joins two bytes into one character.
+    std::size_t count = 0;
+    bool ascii = true;
+    for (std::size_t i = 0; i < text.size() && count <= limit && ascii; ++i, ++count) {
+      ascii = static_cast<unsigned char>(text[i]) < 0x80 &&
+              (i + 1 == text.size() || static_cast<unsigned char>(text[i + 1]) < 0x80);
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    }
+    if (ascii) return count;
+  }
+  // The break iterator reads the text in place and only as far as it is asked to, so
+  // only the first limit + 1 characters are walked (an ill-formed sequence reads as
+  // U+FFFD, as characterCount reads it).
+  icu::BreakIterator* iterator = characterIterator();
+  UErrorCode status = U_ZERO_ERROR;
+  UText* ut = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
+  std::size_t count = 0;
+  bool walked = false;
+  if (iterator && U_SUCCESS(status)) {
+    iterator->setText(ut, status);
+    if (U_SUCCESS(status)) {
+      walked = true;
+      while (count <= limit && iterator->next() != icu::BreakIterator::DONE) ++count;
+    }
+  }
+  utext_close(ut);
+  if (!walked) return std::min(characterCount(text), limit + 1);
+  return count;
+}
 
 std::string prefixCharacters(std::string_view text, std::size_t count) {
   std::string whole = wellFormed(text);

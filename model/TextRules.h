@@ -24,6 +24,10 @@ bool isAscii(std::string_view text);
 
 // The number of user-perceived characters (extended grapheme clusters) of a text.
 std::size_t characterCount(std::string_view text);
+// The character count when it is at most `limit`, else limit + 1; only as much of the
+// text is walked as that takes (bytes first, then the first limit + 1 characters), so a
+// huge text costs no more than a short one.
+std::size_t characterCountUpTo(std::string_view text, std::size_t limit);
 // The first `count` user-perceived characters of a text (the whole text when shorter).
 std::string prefixCharacters(std::string_view text, std::size_t count);
 

@@ -30,6 +30,8 @@ struct Hop {
 // visible to ThreadSanitizer, so a race it reports in our code is a real one.
 std::mutex handoff;
 
+thread_local const std::atomic<bool>* stopFlag = nullptr;
+
 void received() { std::lock_guard lock(handoff); }
 
 // A job as Qt carries it. Qt may also destroy a queued job without running it (its
@@ -75,8 +77,8 @@ void runOnMain(const std::function<void()>& job) {
   sending.unlock();
   std::unique_lock lock(hop->mutex);
   while (!hop->done) {
-    if (hop->changed.wait_for(lock, std::chrono::milliseconds(50)) == std::cv_status::timeout &&
-        QCoreApplication::closingDown()) {
+    if (hop->changed.wait_for(lock, std::chrono::milliseconds(20)) == std::cv_status::timeout &&
+        (QCoreApplication::closingDown() || workerStopping())) {
       hop->abandoned = true;
       return;
     }
@@ -101,5 +103,16 @@ void runInPool(std::function<void()> job) {
     job();
   });
 }
+
+void finishPoolJobs() {
+  auto* pool = QThreadPool::globalInstance();
+  while (!pool->waitForDone(20)) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  // Their answers, queued meanwhile, find their receivers gone or still there.
+  QCoreApplication::processEvents();
+}
+
+void setWorkerStopFlag(const std::atomic<bool>* flag) { stopFlag = flag; }
+
+bool workerStopping() { return stopFlag != nullptr && stopFlag->load(); }
 
 }  // namespace kestrune::platform

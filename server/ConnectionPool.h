@@ -14,6 +14,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Subscribers.h"
+#include "server/AcceptGuard.h"
 #include "server/Connection.h"
 
 namespace kestrune {
@@ -73,6 +74,7 @@ class ConnectionPool {
   QObject& owner_;
   platform::Clock& clock_;
   QTcpServer listener_;
+  AcceptGuard acceptGuard_{listener_};
   bool listening_ = false;
   std::vector<Connection*> clients_;
   // Connections waiting for their hello, oldest first.

@@ -156,8 +156,8 @@ struct Neighbours {
   std::unique_ptr<platform::SecretStore> secrets;  // holds the paired iPads' tokens
   std::unique_ptr<platform::ServiceAdvertiser> advertiser;
   std::unique_ptr<ShellService> shell;
-  std::shared_ptr<MenuService> menus;  // shared with the reads still running
-  std::unique_ptr<PressService> presses;
+  std::shared_ptr<MenuService> menus;     // shared with the reads still running
+  std::shared_ptr<PressService> presses;  // shared with the menu presses still running
 };
 
 }  // namespace kestrune

@@ -52,13 +52,19 @@ void refuse(Connection& c) { c.sendLineThenClose(Message("unpaired")); }
 
 PairingFlow::PairingFlow(platform::SecretStore& secrets, platform::SettingsStore& settings, ShellService& shell,
                          platform::Clock& clock)
-    : paired_(secrets, settings), settings_(settings), shell_(shell), clock_(clock) {
+    : paired_(secrets), settings_(settings), shell_(shell), clock_(clock) {
   if (auto pending = settings_.value(kForgetPendingKey); pending && pending->is_object()) {
     forgetPending_ = true;
     if (auto since = pending->find("pairedSince"); since != pending->end() && since->is_array())
       for (const auto& id : *since)
         if (id.is_string()) pairedSinceForget_.insert(id.get<std::string>());
   }
+  // After a refused "forget all", only the iPads paired since then are let in.
+  paired_.admits = [this](const std::string& deviceId) {
+    return !forgetPending_ || pairedSinceForget_.count(deviceId) > 0;
+  };
+  // The first returning iPad should not wait for the keyring.
+  paired_.load();
 }
 
 bool PairingFlow::open() {
@@ -84,6 +90,10 @@ void PairingFlow::closed() {
 bool PairingFlow::hello(Connection& c, const Message& m) {
   if (c.authorized || !m.deviceId || m.deviceId->empty()) return false;
   if (graphemesUpTo(QString::fromStdString(*m.deviceId), kMaxDeviceIdChars) > kMaxDeviceIdChars) return false;
+  // A connection whose first hello is still being answered is not answered twice.
+  if (saving_ && savingFor_ == &c) return false;
+  for (const auto& w : waiting_)
+    if (w.connection == &c) return false;
   const std::string& deviceId = *m.deviceId;
   std::string name = firstGraphemes(deviceName(m.name), kMaxNameChars);
 
@@ -95,24 +105,27 @@ bool PairingFlow::hello(Connection& c, const Message& m) {
       refuse(c);
       return false;
     }
-    if (!window_ || !window_->attempt(*m.code, clock_.monotonic())) {
+    if (saving_ || !window_ || !window_->attempt(*m.code, clock_.monotonic())) {
       refuse(c);
       return false;
     }
-    if (!paired_.savePairedToken(deviceId, name, *token)) {
-      if (shown_) shell_.pairingNotStored();
-      refuse(c);
-      return false;
-    }
-    if (forgetPending_ && pairedSinceForget_.insert(deviceId).second) saveForgetPending();
-    Message paired("paired");
-    paired.token = encodeToken(*token);
-    c.sendLine(paired);
-    window_.reset();
-    if (shown_) shell_.pairingSucceeded(name);
-    return true;
+    // The iPad hears "paired" once its token is in the secret store.
+    saving_ = true;
+    QPointer<Connection> connection(&c);
+    savingFor_ = connection;
+    paired_.save(deviceId, name, *token, [this, connection, deviceId, name, token = *token](bool stored) {
+      pairingSaved(connection, deviceId, name, token, stored);
+    });
+    return false;
   }
   if (m.token) {
+    if (!paired_.loaded()) {
+      // The paired list is still on its way (or the store failed before): the answer
+      // waits for it, within the hello deadline.
+      waiting_.push_back({QPointer<Connection>(&c), deviceId, *m.token});
+      paired_.load([this] { answerWaiting(); });
+      return false;
+    }
     if (!tokenAccepted(deviceId, *m.token)) {
       refuse(c);
       return false;
@@ -123,16 +136,59 @@ bool PairingFlow::hello(Connection& c, const Message& m) {
   return false;
 }
 
+void PairingFlow::pairingSaved(QPointer<Connection> connection, const std::string& deviceId, const std::string& name,
+                               const Token& token, bool stored) {
+  saving_ = false;
+  savingFor_ = nullptr;
+  if (stored && forgetPending_ && pairedSinceForget_.insert(deviceId).second) saveForgetPending();
+  // The right code was given: the window says why it did not pair even if that iPad went.
+  if (!stored && shown_) shell_.pairingNotStored();
+  if (!connection || connection->isCancelled()) return;
+  if (!stored) {
+    refuse(*connection);
+    return;
+  }
+  Message paired("paired");
+  paired.token = encodeToken(token);
+  connection->sendLine(paired);
+  window_.reset();
+  if (shown_) shell_.pairingSucceeded(name);
+  if (authorized) authorized(*connection);
+}
+
+void PairingFlow::answerWaiting() {
+  auto waiting = std::move(waiting_);
+  waiting_.clear();
+  for (auto& w : waiting) {
+    if (!w.connection || w.connection->isCancelled()) continue;
+    if (!paired_.loaded() || !tokenAccepted(w.deviceId, w.token)) {
+      refuse(*w.connection);
+      continue;
+    }
+    if (authorized) authorized(*w.connection);
+  }
+}
+
 bool PairingFlow::tokenAccepted(const std::string& deviceId, const std::string& text) {
   if (forgetPending_ && !pairedSinceForget_.count(deviceId)) {
     // The user forgot every iPad but the secret store kept some: a token from before
     // that moment never gets back in. While nobody has paired since, forgetting can
     // simply be tried again.
-    if (!pairedSinceForget_.empty() || !paired_.forgetAll()) return false;
-    forgetPending_ = false;
-    saveForgetPending();
+    if (pairedSinceForget_.empty()) retryForget();
+    return false;
   }
   return paired_.tokenMatches(deviceId, text);
+}
+
+void PairingFlow::retryForget() {
+  if (retryingForget_) return;
+  retryingForget_ = true;
+  paired_.forgetAll([this](bool forgotten) {
+    retryingForget_ = false;
+    if (!forgotten || !forgetPending_ || !pairedSinceForget_.empty()) return;
+    forgetPending_ = false;
+    saveForgetPending();
+  });
 }
 
 void PairingFlow::saveForgetPending() {
@@ -143,24 +199,31 @@ void PairingFlow::saveForgetPending() {
   settings_.set(kForgetPendingKey, Json{{"pairedSince", pairedSinceForget_}});
 }
 
-bool PairingFlow::forgetAll() {
-  bool forgotten = paired_.forgetAll();
-  if (forgotten && forgetPending_) {
-    forgetPending_ = false;
-    pairedSinceForget_.clear();
-    saveForgetPending();
-  }
-  if (!forgotten) {
+void PairingFlow::forgetAll() {
+  // Written down before the store is asked: when the program ends before the store
+  // answered, the old tokens stay out at the next start.
+  forgetPending_ = true;
+  pairedSinceForget_.clear();
+  saveForgetPending();
+  settings_.remove(kLegacyAllowedDevicesKey);
+  paired_.forgetAll([this](bool forgotten) {
+    if (forgotten) {
+      // Whoever paired since then was stored after the deletion.
+      forgetPending_ = false;
+      pairedSinceForget_.clear();
+      saveForgetPending();
+      return;
+    }
     // None of the iPads may come back with its old token while the store still holds it.
-    forgetPending_ = true;
-    pairedSinceForget_.clear();
-    saveForgetPending();
     logLine("the paired iPads could not be removed from the secret store");
     shell_.showAlert(
         "Kestrune could not remove the paired iPads from the secret store. They are disconnected and cannot reconnect "
         "until they pair again.");
-  }
-  return forgotten;
+  });
+}
+
+void PairingFlow::whenPairedKnown(std::function<void(bool)> known) {
+  paired_.load([this, known = std::move(known)] { known(paired_.hasPairedIPad()); });
 }
 
 }  // namespace kestrune

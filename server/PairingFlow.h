@@ -2,16 +2,23 @@
 // The pairing flow: the pairing window and its code, the hello that pairs with a code or
 // comes back with a token, and forgetting every paired iPad, including the refusal
 // of tokens that a failed forget left in the secret store. The shell is told what
-// happened to the window; it decides how to show it. Main thread.
+// happened to the window; it decides how to show it. Main thread: the secret store is
+// reached through the paired keyring, whose answers come back here, so no hello and no
+// keyring prompt holds up the main thread.
+#include <QPointer>
+
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "model/Message.h"
 #include "platform/Clock.h"
 #include "platform/SecretStore.h"
 #include "platform/SettingsStore.h"
 #include "server/Connection.h"
+#include "server/PairedKeyring.h"
 #include "server/PairedStore.h"
 #include "server/PairingCodes.h"
 #include "server/ShellService.h"
@@ -33,20 +40,40 @@ class PairingFlow {
   void closed();
   const std::optional<PairWindow>& window() const { return window_; }
 
-  // Answers a hello. True when the connection is to be authorized; otherwise it was
-  // answered and closed, or the hello is ignored.
+  // Answers a hello. True when the connection is to be authorized now; otherwise it was
+  // answered and closed, the hello is ignored, or the answer waits for the secret store
+  // (a pairing being saved, the paired list being loaded) and `authorized` is called
+  // with the connection when it is let in.
   bool hello(Connection& connection, const Message& message);
+  std::function<void(Connection&)> authorized;
 
-  // Forgets every paired iPad. False when the secret store refused: their tokens stay
-  // refused until forgetting succeeds (also after a restart), and the user is told.
-  bool forgetAll();
-  bool hasPairedIPad() { return paired_.hasPairedIPad(); }
+  // Forgets every paired iPad: none of their tokens gets in from now on. When the secret
+  // store refuses, their tokens stay refused until forgetting succeeds (also after a
+  // restart), and the user is told.
+  void forgetAll();
+  // Calls `known` with whether an iPad is paired once the paired list is loaded (false
+  // when the store cannot answer).
+  void whenPairedKnown(std::function<void(bool paired)> known);
 
  private:
   bool tokenAccepted(const std::string& deviceId, const std::string& token);
+  void pairingSaved(QPointer<Connection> connection, const std::string& deviceId, const std::string& name,
+                    const Token& token, bool stored);
+  void answerWaiting();
+  void retryForget();
   void saveForgetPending();
 
-  PairedStore paired_;
+  // Hellos with a token that came before the paired list was loaded.
+  struct Waiting {
+    QPointer<Connection> connection;
+    std::string deviceId;
+    std::string token;
+  };
+  std::vector<Waiting> waiting_;
+  bool saving_ = false;             // a pairing is being stored: other codes wait their turn
+  QPointer<Connection> savingFor_;  // the connection whose pairing is being stored
+  bool retryingForget_ = false;     // a repeated "forget all" is with the store
+  PairedKeyring paired_;
   platform::SettingsStore& settings_;
   ShellService& shell_;
   platform::Clock& clock_;

@@ -42,6 +42,7 @@ struct Press {
   ServerContext& s;
   LiveService& live;
   PressService& device;
+  std::shared_ptr<PressService> deviceShared;
   std::shared_ptr<ActionService> actions;
   MacroRunnerService& macros;
   ClipboardService& clipboard;
@@ -180,7 +181,9 @@ void Press::shortcuts(const Message& m) {
   std::string key = front->bundleId.value_or(*m.name);
   std::string app = *m.name;
   std::vector<std::string> path = *m.path;
-  PressService* service = &device;
+  // The job keeps the service; what the service uses outlives every background job
+  // (the program finishes them before its services go).
+  std::shared_ptr<PressService> service = deviceShared;
   QPointer<QObject> alive(&s.guard());
   runInBackground<bool>([service, app, path] { return service->pressMenuItem(app, path); },
                         [alive, service, key, path](bool pressed) {
@@ -196,7 +199,9 @@ void PressHandler::handle(Connection& c, const Message& m, const Module& module)
     logLine("presses are not served: no desktop services");
     return;
   }
-  Press p{s_,       *n.live, *n.presses, n.actions, *n.macros, *n.clipboard, *n.reminders, s_.offers().offeredShortcuts,
+  Press p{s_,           *n.live,      *n.presses,
+          n.presses,    n.actions,    *n.macros,
+          *n.clipboard, *n.reminders, s_.offers().offeredShortcuts,
           s_.deck()};
   if (module.type == "display" || module.type == "displays")
     p.display(c, m, module);

@@ -16,6 +16,7 @@ class PressService {
   virtual void seekPlayer(const std::string& player, double seconds) = 0;
   // Lets the next refresh read the player at once.
   virtual void forgetTrackRead() = 0;
+  // Both return at once; the sound server gets the change soon after, in order.
   virtual void setOutputMute(bool mute) = 0;
   virtual void setOutputVolume(double level) = 0;  // 0 to 1
   // Presses a menu item of the running application of that name. May block: never

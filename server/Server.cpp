@@ -25,6 +25,8 @@ Server::Server(Neighbours neighbours, std::filesystem::path appFolder, platform:
       consents_(*this) {
   pool_.received.subscribe([this](Connection& c, const Message& m) { handleMessage(c, m); });
   pool_.ended.subscribe([this](Connection& c) { connectionEnded(c); });
+  // A hello whose answer waited for the secret store.
+  pairing_.authorized = [this](Connection& c) { authorize(c); };
 
   QPointer<Server> self(this);
   ShellReplies replies;
@@ -120,6 +122,13 @@ void Server::authorize(Connection& c) {
 }
 
 void Server::startPairing() { pairing_.open(); }
+
+void Server::startPairingUnlessPaired() {
+  QPointer<Server> self(this);
+  pairing_.whenPairedKnown([self](bool paired) {
+    if (self && !paired) self->startPairing();
+  });
+}
 
 void Server::forgetPairedIPads() {
   pairing_.forgetAll();

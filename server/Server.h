@@ -56,7 +56,9 @@ class Server : public QObject, private ServerContext {
   int permsToAllow() const { return perms_.toAllow(deck_); }
   // Forgets every paired iPad and cuts off the connected ones, whatever the store says.
   void forgetPairedIPads();
-  bool hasPairedIPad() { return pairing_.hasPairedIPad(); }
+  // Opens the pairing window once the paired list is known, when no iPad is paired (or
+  // the secret store cannot tell).
+  void startPairingUnlessPaired();
 
   // Sends to every authorized iPad.
   void broadcast(const Message& message) override { pool_.broadcast(message); }

@@ -45,8 +45,12 @@ std::optional<std::pair<int, std::string>> getOnMainThread(platform::HttpClient&
         reply->set_value(std::make_pair(r.status, r.body));
     });
   });
-  auto limit = std::chrono::duration<double>(request.timeoutSeconds + 5);
-  if (answer.wait_for(limit) != std::future_status::ready) return std::nullopt;
+  // The main thread may be the one waiting for this worker to end: the wait gives up
+  // then too.
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(request.timeoutSeconds + 5);
+  while (answer.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
+    if (platform::workerStopping() || std::chrono::steady_clock::now() >= limit) return std::nullopt;
+  }
   return answer.get();
 }
 

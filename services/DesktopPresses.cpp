@@ -25,9 +25,13 @@ void DesktopPresses::forgetTrackRead() {
   if (p_.forgetTrackRead) p_.forgetTrackRead();
 }
 
-void DesktopPresses::setOutputMute(bool mute) { p_.audio.setMuted(AudioScope::output, mute); }
+void DesktopPresses::setOutputMute(bool mute) {
+  sound_.async([&audio = p_.audio, mute] { audio.setMuted(AudioScope::output, mute); });
+}
 
-void DesktopPresses::setOutputVolume(double level) { p_.audio.setVolume(AudioScope::output, level); }
+void DesktopPresses::setOutputVolume(double level) {
+  sound_.async([&audio = p_.audio, level] { audio.setVolume(AudioScope::output, level); });
+}
 
 bool DesktopPresses::pressMenuItem(const std::string& app, const std::vector<std::string>& path) {
   std::optional<platform::RunningApp> running;

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "actions/ActionPlatform.h"
+#include "actions/SerialQueue.h"
 #include "platform/AudioDevices.h"
 #include "platform/BadgeWatcher.h"
 #include "platform/Launcher.h"
@@ -45,6 +46,10 @@ class DesktopPresses : public PressService {
 
  private:
   PressPlatform p_;
+  // The sound server may take up to a second to answer a write: mute and volume go out
+  // from here, in the order they were asked for, never from the main thread. Last: it
+  // goes first, waiting for a write under way.
+  actions::SerialQueue sound_{"kestrune.sound"};
 };
 
 }  // namespace kestrune::services

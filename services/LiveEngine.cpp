@@ -15,6 +15,7 @@ namespace {
 constexpr double kStatsInterval = 2.9;
 constexpr double kPowerInterval = 59;
 constexpr double kTrackInterval = 1.9;
+constexpr qint64 kTrackIntervalMs = 1900;
 constexpr double kBadgeInterval = 2.9;
 constexpr int agentUsageRefreshMs = 60'000;
 // Readings that move less than this keep the value already shown.
@@ -55,6 +56,12 @@ LiveEngine::LiveEngine(Sources sources) : sources_(std::move(sources)) {
   timer_.setTimerType(Qt::CoarseTimer);
   timer_.setInterval(1000);
   QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
+  trackTimer_.setSingleShot(true);
+  QObject::connect(&trackTimer_, &QTimer::timeout, [this] {
+    // The interval since the last read is over: the refresh reads the players now.
+    if (trackWanted_ && !reading_) trackAt_ = distantPast;
+    refresh(false);
+  });
 }
 
 LiveEngine::~LiveEngine() {
@@ -72,11 +79,9 @@ void LiveEngine::start() {
   unsubscribe_.push_back(follow(sources_.appearance.changed, [this] {
     if (needs_.states.count("darkmode")) refresh(false);
   }));
-  // A player came, went or changed its track: read it now rather than at the next poll.
-  unsubscribe_.push_back(follow(sources_.players.changed, [this] {
-    trackAt_ = distantPast;
-    refresh(false);
-  }));
+  // A player came, went or changed its track: read it as soon as the interval allows
+  // rather than at the next poll.
+  unsubscribe_.push_back(follow(sources_.players.changed, [this] { playerSignalled(); }));
   // Launcher badges are announced, not polled: the new count counts at once.
   unsubscribe_.push_back(follow(sources_.badges.changed, [this] {
     badgesAt_ = distantPast;
@@ -260,6 +265,8 @@ void LiveEngine::readTrack(LiveState& next, double now) {
   if (reading_ || now - trackAt_ < kTrackInterval) return;
   reading_ = true;
   trackAt_ = now;
+  trackWanted_ = false;
+  readStarted_.start();
   std::weak_ptr<bool> alive = alive_;
   auto& players = sources_.players;
   queue_.async([this, alive, &players] {
@@ -274,6 +281,23 @@ void LiveEngine::takePolled(std::optional<Track> track, std::optional<std::strin
   reading_ = false;
   polled_ = Polled{std::move(track), std::move(artUrl), sources_.clock.monotonic()};
   refresh(false);
+  // A signal that came during the read may predate its answer: one more read follows.
+  scheduleTrackRead();
+}
+
+// Players may signal many times a second (every property change is one): a signal
+// brings the next read forward but never closer than the interval to the last one, and
+// the signals until then make that one read.
+void LiveEngine::playerSignalled() {
+  trackWanted_ = true;
+  scheduleTrackRead();
+}
+
+void LiveEngine::scheduleTrackRead() {
+  if (!needs_.nowPlaying) trackWanted_ = false;
+  if (!trackWanted_ || reading_ || trackTimer_.isActive()) return;
+  const qint64 wait = readStarted_.isValid() ? kTrackIntervalMs - readStarted_.elapsed() : 0;
+  trackTimer_.start(static_cast<int>(std::max<qint64>(wait, 0)));
 }
 
 void LiveEngine::askArtwork(const Track& track) {

@@ -4,6 +4,7 @@
 // application, the track now playing with its artwork, the agents' usage and the
 // launcher badges. Costly readers are rate-limited and small jitter is smoothed away, so
 // that a refresh that finds nothing new changes nothing and sends nothing.
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
@@ -125,6 +126,9 @@ class LiveEngine : public LiveService {
   void readBadges(LiveState& next, double now);
   void readFeeds(LiveState& next) const;
   void takePolled(std::optional<Track> track, std::optional<std::string> artUrl);
+  // A player announced a change: the next read comes as soon as the interval allows.
+  void playerSignalled();
+  void scheduleTrackRead();
   void artArrived(const std::string& key, std::optional<std::string> b64);
   void setLocked(bool locked);
   void locationAnswered(std::uint64_t seq);
@@ -141,6 +145,11 @@ class LiveEngine : public LiveService {
   double statsAt_ = distantPast, badgesAt_ = distantPast, powerAt_ = distantPast;
   double trackAt_ = distantPast, trackSentAt_ = distantPast;
   bool reading_ = false;
+  // A player signalled since the last read started; trackTimer_ brings that read on,
+  // paced by the time since the last read started (real time, whatever the clock).
+  bool trackWanted_ = false;
+  QTimer trackTimer_;
+  QElapsedTimer readStarted_;
   struct Polled {
     std::optional<Track> track;
     std::optional<std::string> artUrl;

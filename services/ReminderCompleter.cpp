@@ -8,7 +8,7 @@ namespace kestrune::services {
 
 void ReminderCompleter::completeReminder(const std::string& id) {
   std::weak_ptr<bool> alive = alive_;
-  platform::runInPool([this, &store = store_, alive, id] {
+  queue_.async([this, &store = store_, alive, id] {
     auto error = store.completeTodo(id);
     platform::postToMain([this, alive, failed = error.has_value()] {
       auto live = alive.lock();

@@ -3,6 +3,7 @@
 // (the store may block), and the subscribers hear of it on the main thread.
 #include <memory>
 
+#include "actions/SerialQueue.h"
 #include "platform/CalendarStore.h"
 #include "server/Neighbours.h"
 
@@ -10,7 +11,7 @@ namespace kestrune::services {
 
 class ReminderCompleter : public ReminderService {
  public:
-  // The store outlives every completion still running.
+  // The store outlives the completer, which waits for a completion still running.
   explicit ReminderCompleter(platform::CalendarStore& store) : store_(store) {}
   ~ReminderCompleter() override { *alive_ = false; }
 
@@ -19,6 +20,7 @@ class ReminderCompleter : public ReminderService {
  private:
   platform::CalendarStore& store_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  actions::SerialQueue queue_{"kestrune.reminders"};
 };
 
 }  // namespace kestrune::services

@@ -12,6 +12,7 @@ std::vector<std::string> FakeMediaPlayers::runningPlayers() const {
 
 std::vector<std::optional<PlayerTrack>> FakeMediaPlayers::readPlayers() {
   reportCall(sink_, "MediaPlayers.readPlayers");
+  if (whileReading_) whileReading_();
   std::lock_guard lock(mutex_);
   return answers_;
 }

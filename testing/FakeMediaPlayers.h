@@ -2,6 +2,7 @@
 // Music players in memory: which run, what each answers, which are installed. Commands
 // and seeks are reported ("MediaPlayers.sendCommand ["Music","next"]"), never carried
 // out. Thread-safe.
+#include <functional>
 #include <mutex>
 #include <set>
 
@@ -23,9 +24,13 @@ class FakeMediaPlayers : public MediaPlayers {
   // The running players and their answers, in order; installed names besides them.
   void setPlayers(std::vector<std::string> running, std::vector<std::optional<PlayerTrack>> answers);
   void setInstalled(std::set<std::string> names);
+  // Called by every read on the reading thread before it answers (a test holds a read
+  // with it). Set it before any read starts.
+  void setWhileReading(std::function<void()> hook) { whileReading_ = std::move(hook); }
 
  private:
   CallSink sink_;
+  std::function<void()> whileReading_;
   mutable std::mutex mutex_;
   std::vector<std::string> running_;
   std::vector<std::optional<PlayerTrack>> answers_;

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -20,9 +21,10 @@ class MemorySecretStore : public SecretStore {
   std::optional<std::vector<SecretItem>> list(const std::string& service) override;
   bool removeAll(const std::string& service) override;
 
-  bool failWrites = false;
-  bool failReads = false;
-  bool keepOnDelete = false;
+  // Set from any thread: the store may be used on a worker.
+  std::atomic<bool> failWrites = false;
+  std::atomic<bool> failReads = false;
+  std::atomic<bool> keepOnDelete = false;
 
  private:
   struct Stored {

@@ -2,6 +2,7 @@
 
 #include <QDBusArgument>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 
 namespace kestrune::platform {
 
@@ -32,19 +33,25 @@ std::optional<bool> darkFromScheme(const QVariant& value) {
 
 PortalAppearance::PortalAppearance(const QDBusConnection& sessionBus, GnomeColorScheme setting, QObject* parent)
     : QObject(parent), bus_(sessionBus), setting_(std::move(setting)) {
-  if (bus_.isConnected())
-    bus_.connect(portal, portalPath, settingsIface, "SettingChanged", this, SLOT(onSettingChanged(QDBusMessage)));
+  if (!bus_.isConnected()) return;
+  bus_.connect(portal, portalPath, settingsIface, "SettingChanged", this, SLOT(onSettingChanged(QDBusMessage)));
+  auto msg = QDBusMessage::createMethodCall(portal, portalPath, settingsIface, "Read");
+  msg << group << key;
+  auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(msg, timeoutMs), this);
+  QObject::connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* call) {
+    call->deleteLater();
+    const QDBusMessage reply = call->reply();
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return;
+    // A signal that came first is newer than this answer.
+    if (portalDark_) return;
+    const auto before = isDark();
+    portalDark_ = darkFromScheme(unwrap(reply.arguments().first()));
+    if (portalDark_ && portalDark_ != before) changed.notify();
+  });
 }
 
 std::optional<bool> PortalAppearance::isDark() const {
-  if (bus_.isConnected()) {
-    auto msg = QDBusMessage::createMethodCall(portal, portalPath, settingsIface, "Read");
-    msg << group << key;
-    QDBusConnection bus(bus_);
-    auto reply = bus.call(msg, QDBus::Block, timeoutMs);
-    if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
-      if (auto dark = darkFromScheme(unwrap(reply.arguments().first()))) return dark;
-  }
+  if (portalDark_) return portalDark_;
   return setting_.isDark();
 }
 
@@ -54,7 +61,10 @@ bool PortalAppearance::canSwitch() const { return setting_.available(); }
 
 void PortalAppearance::onSettingChanged(const QDBusMessage& message) {
   const auto args = message.arguments();
-  if (args.size() >= 2 && args[0].toString() == group && args[1].toString() == key) changed.notify();
+  if (args.size() < 2 || args[0].toString() != group || args[1].toString() != key) return;
+  if (args.size() >= 3)
+    if (auto dark = darkFromScheme(unwrap(args[2]))) portalDark_ = dark;
+  changed.notify();
 }
 
 }  // namespace kestrune::platform

@@ -3,7 +3,8 @@
 // "org.freedesktop.appearance" "color-scheme" setting (1 dark, 2 light, 0 no
 // preference, which desktops show light), followed through its SettingChanged signal;
 // switched through GNOME's own setting, which the portal then reports. Without a portal
-// the GNOME setting is read directly.
+// the GNOME setting is read directly. The portal is asked once, without waiting for it,
+// and then followed through its signal: reading the appearance costs no D-Bus call.
 #include <optional>
 
 #include <QDBusConnection>
@@ -33,6 +34,8 @@ class PortalAppearance : public QObject, public Appearance {
  private:
   QDBusConnection bus_;
   GnomeColorScheme setting_;
+  // The portal's answer, once it gave one.
+  std::optional<bool> portalDark_;
 };
 
 }  // namespace kestrune::platform

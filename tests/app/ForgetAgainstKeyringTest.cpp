@@ -89,7 +89,8 @@ TEST(ForgetAgainstKeyring, ForgetRemovesTokensAndCutsOffIPads) {
     QTest::mouseClick(forget, Qt::LeftButton);
 
     EXPECT_TRUE(QTest::qWaitFor([&] { return ipad.state() == QAbstractSocket::UnconnectedState; }, 3000));
-    EXPECT_EQ(pairedItems(), 0u);
+    // The keyring is asked off the main thread; its answer comes when it comes.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pairedItems() == 0u; }, 10000));
     QTcpSocket old;
     Json answer = hello(old, server.port(), {{"token", token}});
     EXPECT_EQ(answer["type"], "unpaired") << answer.dump();

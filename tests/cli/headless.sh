@@ -81,12 +81,17 @@ fi
 # stage session: a private session bus with a fresh keyring.
 printf "kestrune-test" | gnome-keyring-daemon --unlock --daemonize --components=secrets >/dev/null
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
+# Started with a low soft limit of open files, it raises it to the hard limit.
+hard_files=$(ulimit -Hn)
+[ "$hard_files" = unlimited ] || [ "$hard_files" -le 256 ] || ulimit -Sn 256
 "$KESTRUNE" >"$dir/out" 2>"$dir/err" &
 pid=$!
 trap 'kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true' EXIT
 
 code_re='^[A-Za-z0-9]{4}(-[A-Za-z0-9]{4}){3}$'
 poll 200 grep -Eq "$code_re" "$dir/out" || fail "no pairing code was printed"
+read -r soft_files hard_files_seen < <(awk '/^Max open files/ {print $4, $5}' "/proc/$pid/limits")
+[ "$soft_files" = "$hard_files_seen" ] || fail "the soft limit of open files stayed at $soft_files (hard $hard_files_seen)"
 code=$(grep -E "$code_re" "$dir/out" | head -1)
 grep -Fq "The code is valid for 5:00. It works once, so don't share it." "$dir/out" || fail "no countdown text"
 grep -Fq "Use Kestrune only on a network you trust." "$dir/out" || fail "no footer"
@@ -180,4 +185,4 @@ grep -Fq "gnome-keyring-daemon --unlock" "$dir/out" || fail "the terminal did no
 kill -TERM "$pid"; wait "$pid" || fail "SIGTERM ended it with status $?"
 kill "$bare" 2>/dev/null || true
 trap - EXIT
-echo "ok: paired over loopback with the printed code; QR decodes; SIGTERM ends with 0; deck error and missing keyring said"
+echo "ok: paired over loopback with the printed code; QR decodes; open-file limit raised; SIGTERM ends with 0; deck error and missing keyring said"

@@ -47,6 +47,37 @@ TEST(TextRules, CountsAndCutsCharacters) {
   EXPECT_EQ(prefixCharacters("abc", 0), "");
 }
 
+TEST(TextRules, CharacterCountUpToALimit) {
+  const std::string eAcute = "e\xCC\x81";
+  // A copy far over any limit: only its start may be looked at.
+  const std::string huge = std::string(8 << 20, 'x') + eAcute;
+  struct Case {
+    std::string text;
+    std::size_t limit;
+    std::size_t count;
+  };
+  const Case cases[] = {
+      {"", 0, 0},
+      {"abc", 3, 3},
+      {"abcd", 3, 4},
+      {"a\r\nb\r\n", 4, 4},              // more bytes than the limit, as many characters
+      {eAcute + eAcute + eAcute, 3, 3},  // 9 bytes, 3 characters
+      {eAcute + eAcute + eAcute + "z", 3, 4},
+      {"abc" + eAcute, 3, 4},
+      {"ab\xFF\xFF", 3, 4},  // an ill-formed byte reads as a character
+      {huge, 100000, 100001},
+      {std::string(100000, 'y') + eAcute, 100000, 100001},
+      {std::string(99999, 'y') + eAcute, 100000, 100000},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(characterCountUpTo(c.text, c.limit), c.count) << c.text.size();
+    if (c.text.size() < 1000000) {
+      // The same answer as counting the whole text.
+      EXPECT_EQ(characterCountUpTo(c.text, c.limit), std::min(characterCount(c.text), c.limit + 1));
+    }
+  }
+}
+
 TEST(TextRules, CleanText) {
   struct Case {
     std::string text;

@@ -58,27 +58,35 @@ TEST(PortalAppearance, ReadsThePortalsColorSchemeAndFollowsItsChanges) {
   };
   answer(1);
   PortalAppearance appearance(program, GnomeColorScheme("org.example.NoSuchSchema"));
-  EXPECT_EQ(appearance.isDark(), true);
-  answer(2);
-  EXPECT_EQ(appearance.isDark(), false);
-  answer(0);  // no preference: the desktop's default, light
-  EXPECT_EQ(appearance.isDark(), false);
+  int changes = 0;
+  appearance.changed.subscribe([&] { ++changes; });
+  auto pump = [] { app().processEvents(QEventLoop::AllEvents, 10); };
+  // The portal is asked once, without waiting: its answer arrives as a change.
+  EXPECT_TRUE(eventually([&] { return appearance.isDark() == true; }, std::chrono::milliseconds(5000), pump));
+  EXPECT_EQ(changes, 1);
   EXPECT_FALSE(appearance.canSwitch());
   EXPECT_FALSE(appearance.setDark(true));
 
-  int changes = 0;
-  appearance.changed.subscribe([&] { ++changes; });
-  auto emitChange = [&](const QString& group, const QString& key) {
+  // From then on the signal tells: reading asks nothing.
+  answer(2);
+  EXPECT_EQ(appearance.isDark(), true);
+  auto emitChange = [&](const QString& group, const QString& key, uint scheme) {
     auto reply = portal.mock("EmitSignal", {iface, "SettingChanged", "ssv",
-                                            QVariantList{group, key, QVariant::fromValue(QDBusVariant(1u))}});
+                                            QVariantList{group, key, QVariant::fromValue(QDBusVariant(scheme))}});
     EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
   };
-  emitChange("org.gnome.desktop.interface", "gtk-theme");
-  emitChange("org.freedesktop.appearance", "color-scheme");
-  EXPECT_TRUE(eventually([&] { return changes == 1; }, std::chrono::milliseconds(5000),
-                         [] { app().processEvents(QEventLoop::AllEvents, 10); }));
+  emitChange("org.gnome.desktop.interface", "gtk-theme", 1);
+  emitChange("org.freedesktop.appearance", "color-scheme", 2);
+  EXPECT_TRUE(eventually([&] { return changes == 2; }, std::chrono::milliseconds(5000), pump));
+  EXPECT_EQ(appearance.isDark(), false);
+  emitChange("org.freedesktop.appearance", "color-scheme", 1);
+  EXPECT_TRUE(eventually([&] { return changes == 3; }, std::chrono::milliseconds(5000), pump));
+  EXPECT_EQ(appearance.isDark(), true);
+  emitChange("org.freedesktop.appearance", "color-scheme", 0);  // no preference: the desktop's default, light
+  EXPECT_TRUE(eventually([&] { return changes == 4; }, std::chrono::milliseconds(5000), pump));
+  EXPECT_EQ(appearance.isDark(), false);
   app().processEvents(QEventLoop::AllEvents, 50);
-  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(changes, 4);  // the other setting's change was not one
 }
 
 TEST(PortalAppearance, SwitchesGnomesSettingAndReadsItBack) {

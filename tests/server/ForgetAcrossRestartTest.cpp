@@ -79,10 +79,17 @@ TEST(ForgetAcrossRestart, RefusedForgetKeepsOldTokensOut) {
   }
   // Started again: the item is still in the store, but the token stays refused, while
   // the store refuses and after it works again.
+  // Once the store works again, the refused iPad's hello has forgetting tried again.
   for (bool refusing : {true, false}) {
     secrets.failWrites = refusing;
     auto server = makeServer();
     EXPECT_EQ(answerTo(*server, "ipad", encodeToken(token)), "unpaired") << refusing;
+    if (!refusing) {
+      QElapsedTimer timer;
+      timer.start();
+      while (settings.has(Server::kForgetPendingKey) && timer.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
   }
   EXPECT_FALSE(PairedStore(secrets, settings).readPairedToken("ipad"));
   EXPECT_FALSE(settings.has(Server::kForgetPendingKey));

@@ -582,8 +582,9 @@ TEST_F(ServerTest, ForgetCutsOffEvenWhenTheStoreRefuses) {
   EXPECT_TRUE(a->closedWithin(3));
   EXPECT_TRUE(b->closedWithin(3));
   EXPECT_FALSE(waiting->closedWithin(0.2));  // no hello yet: left alone
-  EXPECT_TRUE(host->waitFor("call Shell.showAlert"));
+  // The iPads are cut off at once; the alert follows the secret store's answer.
   EXPECT_TRUE(host->waitFor("call Live.setTimer [false]"));
+  EXPECT_TRUE(host->waitFor("call Shell.showAlert"));
   // The live tick ran from the first authorization until the last client ended.
   auto count = [&](const std::string& line) { return std::count(host->lines.begin(), host->lines.end(), line); };
   EXPECT_EQ(count("call Live.setTimer [true]"), 1);

@@ -9,6 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "platform/MainThread.h"
 #include "services/LiveEngine.h"
 #include "testing/FakeDesktop.h"
 #include "testing/MemorySettingsStore.h"
@@ -415,6 +420,48 @@ TEST_F(LiveEngineTest, WeatherWaitsForTheLocationPermission) {
   EXPECT_EQ(engine->state().location, true);
   EXPECT_EQ(next.http.pending().size(), 1u);
   engine.reset();
+}
+
+TEST_F(LiveEngineTest, APlayerReadStillRunningIsWaitedForWhenTheEngineGoes) {
+  std::atomic<bool> entered = false, finished = false;
+  desktop.players.setPlayers({"Music"}, {std::nullopt});
+  desktop.players.setWhileReading([&] {
+    entered = true;
+    // The read goes on until the engine is being destroyed, then reads the players.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!platform::workerStopping() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    finished = true;
+  });
+  engine->start();
+  ASSERT_TRUE(waitUntil([&] { return entered.load(); }));
+  engine.reset();
+  // Gone means done: nothing of the engine's runs after this, so the players may go.
+  EXPECT_TRUE(finished);
+}
+
+TEST_F(LiveEngineTest, ABurstOfPlayerSignalsMakesOneReadAtTheInterval) {
+  std::atomic<int> reads = 0;
+  desktop.players.setWhileReading([&] { ++reads; });
+  desktop.players.setPlayers({"Music"}, {std::nullopt});
+  engine->start();
+  ASSERT_TRUE(waitUntil([&] { return reads == 1 && !engine->pollInFlight(); }));
+
+  // Too soon after that read: the signals start nothing now, however many there are.
+  clock.advance(0.5);
+  for (int i = 0; i < 150; ++i) {
+    desktop.players.changed.notify();
+    QCoreApplication::processEvents();
+  }
+  EXPECT_FALSE(engine->pollInFlight());
+  EXPECT_EQ(reads, 1);
+
+  // Once the interval is over they make one read, without a tick.
+  ASSERT_TRUE(waitUntil([&] { return reads == 2 && !engine->pollInFlight(); }));
+  clock.advance(5);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(engine->pollInFlight());
+  EXPECT_EQ(reads, 2);
 }
 
 }  // namespace

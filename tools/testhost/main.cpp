@@ -122,6 +122,8 @@ const char* kHelpMore =
     "                         apps, menus ([app, titles..., key] lists), shortcuts\n"
     "                         ({app, paths} or null) and shownDesktop (or null)\n"
     "  copy TEXT              copy TEXT to the clipboard, then one clipboard poll\n"
+    "  copy-large BYTES       copy a text of BYTES bytes (accented letters and spaces),\n"
+    "                         then one clipboard poll\n"
     "  clips TEXT...          copy each TEXT, the last one first, with a poll after each:\n"
     "                         the history then lists them newest first\n"
     "  poll-clipboard         one clipboard poll, then \"clipboard-count N\" with the\n"
@@ -448,6 +450,15 @@ int main(int argc, char** argv) {
       workspace.wake();
     } else if (line.rfind("copy ", 0) == 0) {
       desktop.clipboard.copy(line.substr(5));
+      server.clipTick();
+    } else if (line.rfind("copy-large ", 0) == 0) {
+      const std::size_t bytes = std::stoul(line.substr(11));
+      std::string block;
+      for (int i = 0; i < 100; ++i) block += i % 10 == 0 ? " e\u0301" : "\u00e9";
+      std::string text;
+      text.reserve(bytes);
+      while (text.size() + block.size() <= bytes) text += block;
+      desktop.clipboard.copy(std::move(text));
       server.clipTick();
     } else if (line.rfind("clips", 0) == 0) {
       auto texts = words(line.substr(5));

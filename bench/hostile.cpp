@@ -1,0 +1,143 @@
+// A paired iPad's ping round trip while the program is busy with something else: a 50 MB
+// text copied while the clipboard history is on, and 200 iPads reconnecting with their
+// tokens. The goal is a p99 under 10 ms in both. Runs kestrune-testhost from the build
+// folder, on loopback.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <random>
+#include <thread>
+
+#include "tests/server/TestHost.h"
+
+using namespace kestrune::testing;
+
+namespace {
+
+const char* kDeck = R"({"pages":[{"name":"One","modules":[
+  {"id":"cb","type":"clipboard","x":0,"y":0,"w":2,"h":2}]}]})";
+
+constexpr int kReconnecting = 20;  // paired iPads, each reconnecting in turn
+constexpr int kReconnects = 200;
+
+struct Rig {
+  std::filesystem::path dir;
+  std::unique_ptr<TestHost> host;
+  std::unique_ptr<Client> pinger;
+  std::vector<std::string> tokens;
+
+  Rig() {
+    std::random_device rd;
+    dir = std::filesystem::temp_directory_path() / ("kestrune-bench-hostile-" + std::to_string(rd()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "deck.json", std::ios::binary) << kDeck;
+    host = std::make_unique<TestHost>(dir);
+    pinger = pair("pinger");
+    host->command("answer yes");
+    host->command("toggle clipboard");
+    for (int i = 0; i < kReconnecting; ++i) {
+      auto c = std::make_unique<Client>(host->port);
+      auto h = hello("again-" + std::to_string(i));
+      h["code"] = host->code();
+      c->send(h);
+      auto paired = c->nextOfType("paired", 5);
+      if (!paired) std::abort();
+      tokens.push_back((*paired)["token"]);
+    }
+    pinger->typesWithin(0.2);
+  }
+  ~Rig() {
+    pinger.reset();
+    host.reset();
+    std::filesystem::remove_all(dir);
+  }
+  std::unique_ptr<Client> pair(const std::string& id) {
+    auto c = std::make_unique<Client>(host->port);
+    auto h = hello(id);
+    h["code"] = host->code();
+    c->send(h);
+    if (!c->nextOfType("deck", 5)) std::abort();
+    return c;
+  }
+};
+
+Rig& rig() {
+  static Rig r;
+  return r;
+}
+
+void report(benchmark::State& state, std::vector<double>& samples) {
+  if (samples.empty()) return;
+  std::sort(samples.begin(), samples.end());
+  state.counters["median_us"] = samples[samples.size() / 2] * 1e6;
+  state.counters["p99_us"] = samples[std::min(samples.size() - 1, samples.size() * 99 / 100)] * 1e6;
+  state.counters["max_us"] = samples.back() * 1e6;
+}
+
+// Pings until `busy` is over, one at a time; each round trip is a sample.
+void pingWhile(benchmark::State& state, const std::function<void()>& busy) {
+  auto& r = rig();
+  std::vector<double> samples;
+  for (auto _ : state) {
+    std::atomic<bool> done = false;
+    std::thread load([&] {
+      busy();
+      done = true;
+    });
+    int i = 0;
+    auto started = Clock::now();
+    while (!done) {
+      auto t0 = Clock::now();
+      r.pinger->send(Json{{"type", "ping"}, {"value", ++i}});
+      if (!r.pinger->nextOfType("pong", 30)) {
+        state.SkipWithError("no pong");
+        break;
+      }
+      samples.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
+    }
+    load.join();
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - started).count());
+  }
+  report(state, samples);
+}
+
+void BM_PingDuringA50MBCopy(benchmark::State& state) {
+  auto& r = rig();
+  pingWhile(state, [&] {
+    r.host->command("copy-large 50000000");
+    // The copy is judged (and refused as too long) before the next command is read.
+    r.host->command("pending");
+    r.host->waitFor("pending ", 60);
+  });
+}
+BENCHMARK(BM_PingDuringA50MBCopy)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_PingDuring200Reconnects(benchmark::State& state) {
+  auto& r = rig();
+  pingWhile(state, [&] {
+    // Ten at a time, each a hello with a valid token answered by the deck.
+    std::vector<std::thread> workers;
+    std::atomic<int> next = 0;
+    for (int w = 0; w < 10; ++w)
+      workers.emplace_back([&] {
+        for (int n; (n = next++) < kReconnects;) {
+          const int id = n % kReconnecting;
+          Client c(r.host->port);
+          auto h = hello("again-" + std::to_string(id));
+          h["token"] = r.tokens[static_cast<std::size_t>(id)];
+          c.send(h);
+          c.nextOfType("deck", 10);
+        }
+      });
+    for (auto& w : workers) w.join();
+  });
+}
+BENCHMARK(BM_PingDuring200Reconnects)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

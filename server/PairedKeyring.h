@@ -1,0 +1,70 @@
+#pragma once
+// The paired iPads as the server checks them: the secret store is asked on a worker
+// thread of its own (a keyring may block for as long as the user takes to answer its
+// prompt, and each question is a D-Bus round trip), and every answer comes back on the
+// main thread. The tokens are loaded once and kept in memory, so a returning iPad's
+// token is compared in constant time without asking the store; saving and forgetting
+// change the memory as they change the store. Main thread, except the worker's own jobs.
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "actions/SerialQueue.h"
+#include "platform/SecretStore.h"
+#include "server/PairedStore.h"
+
+namespace kestrune {
+
+class PairedKeyring {
+ public:
+  // The store outlives the keyring; the keyring waits for the store call that runs when
+  // it goes, and drops the ones not started.
+  explicit PairedKeyring(platform::SecretStore& secrets);
+  ~PairedKeyring();
+  PairedKeyring(const PairedKeyring&) = delete;
+  PairedKeyring& operator=(const PairedKeyring&) = delete;
+
+  // Which stored device may be let in when the list is loaded (a failed "forget all"
+  // keeps older items out); all of them when none is set.
+  std::function<bool(const std::string& deviceId)> admits;
+
+  // Loads the paired list unless it is loaded or being loaded; `known` is called on the
+  // main thread once it is loaded or the store failed (then it is asked again next time).
+  void load(std::function<void()> known = nullptr);
+  bool loaded() const { return tokens_.has_value(); }
+
+  // True when at least one iPad is paired; false too before the list is loaded.
+  bool hasPairedIPad() const { return tokens_ && !tokens_->empty(); }
+  // Whether `presented` (the iPad's Base64 text) is the device's token, compared in
+  // constant time; false when the list is not loaded.
+  bool tokenMatches(const std::string& deviceId, std::string_view presented) const;
+
+  // Stores the device's item; the token counts in memory once the store took it.
+  void save(const std::string& deviceId, const std::string& name, const Token& token,
+            std::function<void(bool stored)> done);
+  // Deletes every paired iPad from the store; none counts in memory from now on.
+  // `done` hears whether the store answered that none is left.
+  void forgetAll(std::function<void(bool forgotten)> done);
+
+ private:
+  using Tokens = std::map<std::string, Token>;
+  void takeLoaded(std::optional<Tokens> tokens);
+  // Runs the store call on the worker and its answer on the main thread, unless the
+  // keyring is gone by then.
+  template <typename Result>
+  void ask(std::function<Result(platform::SecretStore&)> call, std::function<void(Result)> answer);
+
+  platform::SecretStore& secrets_;
+  std::optional<Tokens> tokens_;
+  bool loading_ = false;
+  std::vector<std::function<void()>> whenKnown_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  // Last: it goes first, so no store call runs once the rest is gone.
+  actions::SerialQueue queue_{"kestrune.secrets"};
+};
+
+}  // namespace kestrune
