@@ -66,6 +66,8 @@ TEST(DesktopPresses, SoundChangesDoNotWaitForTheSoundServer) {
         .menus = desktop.menus,
         .workspace = desktop.workspace,
         .settings = settings,
+        .badges = desktop.badges,
+        .launcher = desktop.launcher,
         .forgetTrackRead = nullptr,
         .runOnMain = nullptr,
     });
