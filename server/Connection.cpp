@@ -67,6 +67,12 @@ void Connection::turn() {
   // buffer then stays full and the peer has to wait.
   if (buffer_.find('\n') == std::string::npos && socket_->bytesAvailable() > 0) {
     QByteArray chunk = socket_->read(static_cast<qint64>(kReadChunk));
+    if (chunk.isEmpty()) {
+      // Said to hold bytes but gave none: nothing more will come from it.
+      reading_ = false;
+      cancel();
+      return;
+    }
     buffer_.append(chunk.constData(), static_cast<std::size_t>(chunk.size()));
     if (buffer_.size() > kBufferLimit) {
       buffer_.clear();
