@@ -123,7 +123,7 @@ TEST_F(HostileLoadTest, LineFloodsLeaveAnIPadItsPingsAndItsReconnect) {
   floods.clear();
 }
 
-// An iPad that stops reading while the deck and the live state keep changing: only the
+// An iPad that reads slowly while the deck and the live state keep changing: only the
 // newest deck and live state wait for it, not every one of them.
 TEST_F(HostileLoadTest, NewerDecksAndLiveStatesReplaceUnsentOnes) {
   // A deck of some 200 KB, so that what waits for the iPad soon outgrows every buffer
@@ -154,9 +154,20 @@ TEST_F(HostileLoadTest, NewerDecksAndLiveStatesReplaceUnsentOnes) {
   }
   host->command("reload");
   std::optional<std::string> lastRev;
-  for (int i = 0; i <= changes; ++i) lastRev = host->waitFor("rev ", 30);
+  {
+    // The iPad reads 64 KiB every half second meanwhile (so that the system never
+    // gives up on it for reading nothing at all).
+    std::atomic<bool> done{false};
+    std::thread reader([&done, c = slow.get()] {
+      while (!done)
+        if (c->readSome(65536, 0.5) > 0) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    });
+    for (int i = 0; i <= changes; ++i) lastRev = host->waitFor("rev ", 30);
+    count("pending");  // every command before it has been carried out
+    done = true;
+    reader.join();
+  }
   ASSERT_TRUE(lastRev);
-  count("pending");  // every command before it has been carried out
 
   slow->send(Json{{"type", "ping"}, {"value", 7}});
   int decks = 0, lives = 0;
@@ -171,16 +182,16 @@ TEST_F(HostileLoadTest, NewerDecksAndLiveStatesReplaceUnsentOnes) {
     if ((*m)["type"] == "live") ++lives;
     if ((*m)["type"] == "pong") break;
   }
-  // What the system's buffers took before the iPad stopped reading, and then the newest.
+  // What the system's buffers took while the iPad read slowly, and then the newest.
   EXPECT_LT(decks, changes / 3);
   EXPECT_LT(lives, changes / 3);
   ASSERT_TRUE(lastDeck);
   EXPECT_EQ(std::to_string((*lastDeck)["rev"].get<long long>()), lastRev->substr(4));
 }
 
-// An iPad that asks and never reads the answers is cut off once a few megabytes wait
-// for it, and gets everything again when it reconnects.
-TEST_F(HostileLoadTest, AnIPadThatDoesNotReadIsCutOffAndResyncs) {
+// An iPad that asks far faster than it reads the answers is cut off once a few
+// megabytes wait for it, and gets everything again when it reconnects.
+TEST_F(HostileLoadTest, AnIPadThatReadsFarTooSlowlyIsCutOffAndResyncs) {
   start();
   auto [slow, token] = pair("slow", 16384);
   slow->typesWithin(0.2);
@@ -188,9 +199,9 @@ TEST_F(HostileLoadTest, AnIPadThatDoesNotReadIsCutOffAndResyncs) {
   for (int i = 0; i < 2000; ++i)
     pings += R"({"type":"ping","value":123456789})"
              "\n";
-  // At most 70 MB of pings (and as many pongs), sent while the server takes them.
-  for (int i = 0; i < 1000 && slow->sendWithin(pings, 10); ++i) {
-  }
+  // At most 70 MB of pings; after each 66 KB of them (as many pongs) the iPad reads
+  // 16 KiB, so it reads on, but far slower than it asks.
+  for (int i = 0; i < 1000 && slow->sendWithin(pings, 10); ++i) slow->readSome(16384);
   EXPECT_TRUE(slow->closedWithin(10));
   Client again(host->port);
   again.send(tokenHello("slow", token));

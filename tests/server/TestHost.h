@@ -276,6 +276,18 @@ class Client {
     }
     return out;
   }
+  // Reads at most maxBytes, waiting up to the given time for the first of them, as a
+  // slow reader does; they are kept for next(). The number of bytes read.
+  std::size_t readSome(std::size_t maxBytes, double seconds = 0) {
+    auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    if (closed_ || (seconds > 0 ? !waitReadable(fd_, until) : false)) return 0;
+    std::string chunk(maxBytes, '\0');
+    ssize_t n = ::recv(fd_, chunk.data(), chunk.size(), MSG_DONTWAIT);
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) closed_ = true;
+    if (n <= 0) return 0;
+    buffer_.append(chunk.data(), static_cast<std::size_t>(n));
+    return static_cast<std::size_t>(n);
+  }
   // True when the server closes the connection within the given time.
   bool closedWithin(double seconds) {
     auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
