@@ -28,7 +28,8 @@ std::optional<std::string> ConnectionPool::listen(const QHostAddress& address, s
   QObject::connect(&listener_, &QTcpServer::newConnection, &owner_, [this] { accept(); });
   QObject::connect(&listener_, &QTcpServer::acceptError, &owner_, [this](QAbstractSocket::SocketError) {
     // Some Qt versions stop listening after a failed accept: listen on a moment later.
-    logLine("a connection could not be accepted: " + listener_.errorString().toStdString());
+    if (!acceptFailing_) logLine("a connection could not be accepted: " + listener_.errorString().toStdString());
+    acceptFailing_ = true;
     QTimer::singleShot(kAcceptRetryMs, &owner_, [this] { listener_.resumeAccepting(); });
   });
   // Connections may take half the descriptors the process may hold: the rest is for
@@ -43,6 +44,7 @@ std::uint16_t ConnectionPool::port() const { return listening_ ? listener_.serve
 
 void ConnectionPool::accept() {
   while (QTcpSocket* socket = listener_.nextPendingConnection()) {
+    acceptFailing_ = false;
     const QHostAddress address = socket->peerAddress();
     makeRoomFor(address);
     const double acceptedAt = clock_.monotonic();

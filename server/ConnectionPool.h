@@ -93,6 +93,7 @@ class ConnectionPool {
   // Connections held at most, waiting or authorized: fewer when the process may hold
   // few descriptors.
   std::size_t connectionBudget_ = kMaxPendingEver + kMaxClients;
+  bool acceptFailing_ = false;  // said once until a connection is accepted again
   QTcpServer listener_;
   bool listening_ = false;
   std::vector<Connection*> clients_;
