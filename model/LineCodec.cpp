@@ -41,6 +41,8 @@ std::vector<Message> drainLines(std::string& buffer, std::size_t maxDecoded) {
   out.reserve(lines);
   std::size_t decoded = 0;
   while (start < size && decoded < maxDecoded) {
+    // Runs of empty lines go by without a search each.
+    while (start < size && data[start] == '\n') ++start;
     const void* nl = std::memchr(data + start, '\n', size - start);
     if (!nl) break;
     std::size_t end = static_cast<std::size_t>(static_cast<const char*>(nl) - data);
