@@ -8,6 +8,13 @@ namespace kestrune {
 
 namespace {
 constexpr std::size_t kShortestMessage = sizeof(R"({"type":""})") - 1;
+
+// A message is a JSON object, possibly after a byte-order mark and white space: any
+// other line would only fail in the decoder, which costs far more than this look.
+bool mayHoldMessage(const char* p, const char* end) {
+  while (p != end && (*p == ' ' || *p == '\t' || *p == '\r')) ++p;
+  return p != end && (*p == '{' || *p == '\xEF');
+}
 }  // namespace
 
 std::string encodeLine(const Message& message) {
@@ -17,7 +24,7 @@ std::string encodeLine(const Message& message) {
   return line;
 }
 
-std::vector<Message> drainLines(std::string& buffer) {
+std::vector<Message> drainLines(std::string& buffer, std::size_t maxDecoded) {
   std::vector<Message> out;
   std::size_t start = 0;
   const char* data = buffer.data();
@@ -26,7 +33,7 @@ std::vector<Message> drainLines(std::string& buffer) {
   // and again as the list grows. Only lines long enough to hold a message count (the
   // shortest is {"type":""}), so a buffer of empty lines reserves nothing.
   std::size_t lines = 0;
-  for (std::size_t at = 0; at < size;) {
+  for (std::size_t at = 0; at < size && lines < maxDecoded;) {
     const void* nl = std::memchr(data + at, '\n', size - at);
     if (!nl) break;
     std::size_t end = static_cast<std::size_t>(static_cast<const char*>(nl) - data);
@@ -34,15 +41,20 @@ std::vector<Message> drainLines(std::string& buffer) {
     at = end + 1;
   }
   out.reserve(lines);
-  while (start < size) {
+  std::size_t decoded = 0;
+  while (start < size && decoded < maxDecoded) {
+    // Runs of empty lines go by without a search each.
+    while (start < size && data[start] == '\n') ++start;
     const void* nl = std::memchr(data + start, '\n', size - start);
     if (!nl) break;
     std::size_t end = static_cast<std::size_t>(static_cast<const char*>(nl) - data);
-    // Each message is read in its place in the list; a line too short to hold one
-    // never reaches the reader, so the list never outgrows what was reserved.
-    if (end - start >= kShortestMessage &&
-        !decodeMessageInto(std::string_view(data + start, end - start), out.emplace_back()))
-      out.pop_back();
+    // Each message is read in its place in the list. A line too short to hold one, or
+    // that is no JSON object, never reaches the reader (it could only fail there, at far
+    // more cost), so the list never outgrows what was reserved.
+    if (end - start >= kShortestMessage && mayHoldMessage(data + start, data + end)) {
+      ++decoded;
+      if (!decodeMessageInto(std::string_view(data + start, end - start), out.emplace_back())) out.pop_back();
+    }
     start = end + 1;
   }
   // One erase for the whole batch keeps draining linear in the buffer's size.

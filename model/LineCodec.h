@@ -2,6 +2,7 @@
 // Line framing of the link: each message is one compact JSON object followed by one
 // byte 0x0A. These are the pure parts; the sockets live in the server.
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,8 +22,11 @@ std::string encodeLine(const Message& message);
 
 // Cuts every complete line off the front of buffer (changed in place) and gives the
 // messages that decoded, in line order; lines that do not decode are dropped. The
-// bytes after the last newline stay in the buffer.
-std::vector<Message> drainLines(std::string& buffer);
+// bytes after the last newline stay in the buffer. Lines that cannot hold a message
+// (blank, or not starting with an object) are dropped without being decoded. At most
+// maxDecoded lines are handed to the decoder: the lines after them stay in the buffer,
+// so a caller can share its time among several peers.
+std::vector<Message> drainLines(std::string& buffer, std::size_t maxDecoded = SIZE_MAX);
 
 struct IdleDecision {
   bool cancel = false;

@@ -4,6 +4,9 @@
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 
+#include <algorithm>
+
+#include "model/Log.h"
 #include "server/SentLine.h"
 
 namespace kestrune {
@@ -37,25 +40,40 @@ Connection::~Connection() = default;
 
 void Connection::start() {
   connect(socket_, &QTcpSocket::readyRead, this, &Connection::readAvailable);
-  connect(socket_, &QTcpSocket::disconnected, this, [this] {
-    // Lines that came with the close are handled first; a partial line is dropped.
-    readAvailable();
-    cancel();
-  });
-  connect(socket_, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
-    readAvailable();
-    cancel();
-  });
+  connect(socket_, &QTcpSocket::bytesWritten, this, &Connection::handOver);
+  connect(socket_, &QTcpSocket::disconnected, this, &Connection::peerClosed);
+  connect(socket_, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) { peerClosed(); });
   readAvailable();
-  if (socket_ && socket_->state() != QAbstractSocket::ConnectedState) cancel();
+  if (socket_ && socket_->state() != QAbstractSocket::ConnectedState) peerClosed();
+}
+
+void Connection::peerClosed() {
+  // Lines that came with the close are handled first (over as many turns as they
+  // need); a partial line is dropped.
+  if (cancelled_ || peerClosed_) return;
+  peerClosed_ = true;
+  readAvailable();
 }
 
 void Connection::readAvailable() {
-  if (cancelled_ || reading_ || !socket_) return;
+  // While lines are left over, the queued turn reads on when they are done.
+  if (cancelled_ || reading_ || turnQueued_ || !socket_) return;
+  turn();
+}
+
+void Connection::turn() {
+  if (cancelled_ || !socket_) return;
   reading_ = true;
-  while (!cancelled_ && socket_ && socket_->bytesAvailable() > 0) {
+  // A new chunk only once the lines of the last one are handled: the socket's own
+  // buffer then stays full and the peer has to wait.
+  if (buffer_.find('\n') == std::string::npos && socket_->bytesAvailable() > 0) {
     QByteArray chunk = socket_->read(static_cast<qint64>(kReadChunk));
-    if (chunk.isEmpty()) break;
+    if (chunk.isEmpty()) {
+      // Said to hold bytes but gave none: nothing more will come from it.
+      reading_ = false;
+      cancel();
+      return;
+    }
     buffer_.append(chunk.constData(), static_cast<std::size_t>(chunk.size()));
     if (buffer_.size() > kBufferLimit) {
       buffer_.clear();
@@ -63,21 +81,80 @@ void Connection::readAvailable() {
       cancel();
       return;
     }
-    // The whole batch is handled even when a handler ends the connection.
-    for (const auto& message : drainLines(buffer_))
-      if (onMessage) onMessage(*this, message);
   }
+  // The whole batch is handled even when a handler ends the connection.
+  for (const auto& message : drainLines(buffer_, kLinesPerTurn))
+    if (onMessage) onMessage(*this, message);
   reading_ = false;
+  if (cancelled_ || !socket_) return;
+  if (buffer_.find('\n') != std::string::npos || socket_->bytesAvailable() > 0) {
+    // More to do: after the other connections and timers have had their turn.
+    turnQueued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          turnQueued_ = false;
+          turn();
+        },
+        Qt::QueuedConnection);
+  } else if (peerClosed_) {
+    cancel();
+  }
 }
+
+std::size_t Connection::unsentBytes() const {
+  return outboxBytes_ + (socket_ ? static_cast<std::size_t>(socket_->bytesToWrite()) : 0);
+}
+
+std::size_t Connection::outputCap() const { return std::max(kMinOutputCap, kLargestLinesKept * largestLine_); }
 
 void Connection::sendLine(const Message& message) {
   if (cancelled_ || !socket_) return;
-  std::string line = sendableLine(message);
-  if (socket_->write(line.data(), static_cast<qint64>(line.size())) != static_cast<qint64>(line.size())) cancel();
+  Kind kind = message.type == "deck" ? Kind::Deck : message.type == "live" ? Kind::Live : Kind::Other;
+  queue(sendableLine(message), kind);
+}
+
+void Connection::queue(std::string line, Kind kind) {
+  if (kind != Kind::Other) {
+    for (auto it = outbox_.begin(); it != outbox_.end();) {
+      if (it->kind == kind) {
+        outboxBytes_ -= it->line.size();
+        it = outbox_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  largestLine_ = std::max(largestLine_, line.size());
+  outboxBytes_ += line.size();
+  outbox_.push_back({kind, std::move(line)});
+  if (unsentBytes() > outputCap()) {
+    logLine("an iPad was disconnected because it did not read what was sent to it");
+    cancel();
+    return;
+  }
+  handOver();
+}
+
+void Connection::handOver() {
+  while (!cancelled_ && socket_ && !outbox_.empty() && static_cast<std::size_t>(socket_->bytesToWrite()) < kHandOver) {
+    Queued next = std::move(outbox_.front());
+    outbox_.pop_front();
+    outboxBytes_ -= next.line.size();
+    if (socket_->write(next.line.data(), static_cast<qint64>(next.line.size())) !=
+        static_cast<qint64>(next.line.size())) {
+      cancel();
+      return;
+    }
+  }
 }
 
 void Connection::sendLineThenClose(const Message& message) {
   if (cancelled_ || !socket_) return;
+  // What is still queued goes out first, in order.
+  for (const auto& queued : outbox_) socket_->write(queued.line.data(), static_cast<qint64>(queued.line.size()));
+  outbox_.clear();
+  outboxBytes_ = 0;
   std::string line = sendableLine(message);
   socket_->write(line.data(), static_cast<qint64>(line.size()));
   QPointer<QTcpSocket> socket = socket_;

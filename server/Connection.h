@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -22,6 +23,16 @@ class Connection : public QObject {
  public:
   static constexpr std::size_t kReadChunk = 65536;
   static constexpr std::size_t kBufferLimit = 1048576;
+  // Lines handed to the decoder in one turn of the event loop; the rest wait for the
+  // next turn, so a peer that floods lines cannot starve the other connections.
+  static constexpr std::size_t kLinesPerTurn = 64;
+  // Output waiting to be sent: lines stay in the connection's own queue (where a newer
+  // deck or live state can still replace an older one) until the socket holds less
+  // than kHandOver bytes. More than outputCap() bytes not yet sent close the
+  // connection: the iPad is not reading, and it resyncs when it reconnects.
+  static constexpr std::size_t kHandOver = 65536;
+  static constexpr std::size_t kMinOutputCap = 4 * 1048576;
+  static constexpr std::size_t kLargestLinesKept = 4;
 
   // Takes over the socket (made its child) and sets its TCP options.
   Connection(QTcpSocket* socket, double acceptedAt, QObject* parent = nullptr);
@@ -41,22 +52,43 @@ class Connection : public QObject {
   // Ends the connection at once. Safe to call more than once and from a handler.
   void cancel();
   bool isCancelled() const { return cancelled_; }
+  // Bytes given to sendLine that have not gone out to the system yet.
+  std::size_t unsentBytes() const;
+  std::size_t outputCap() const;
 
   // The per-connection record.
   bool authorized = false;
+  std::string deviceId;  // of the hello that authorized it
   std::optional<double> lastActivity;
   double lastTick = 0;
   QTimer hello;  // the hello deadline, while not authorized
   QTimer liveness;
 
  private:
+  // What a queued line is: a newer deck or live state makes an older one not yet sent
+  // pointless.
+  enum class Kind { Other, Deck, Live };
+  struct Queued {
+    Kind kind;
+    std::string line;
+  };
+
   void readAvailable();
+  void turn();
+  void peerClosed();
+  void queue(std::string line, Kind kind);
+  void handOver();
   void finish();
 
   QPointer<QTcpSocket> socket_;
   std::string buffer_;
   bool cancelled_ = false;
   bool reading_ = false;
+  bool turnQueued_ = false;  // lines are left for the next turn of the event loop
+  bool peerClosed_ = false;  // the rest is handled, then the connection ends
+  std::deque<Queued> outbox_;
+  std::size_t outboxBytes_ = 0;
+  std::size_t largestLine_ = 0;
 };
 
 // The TCP options of every connection: small interactive lines go out at once, and a

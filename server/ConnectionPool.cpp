@@ -1,9 +1,14 @@
 #include "server/ConnectionPool.h"
 
+#include <QHash>
 #include <QPointer>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cmath>
+
+#include "model/Log.h"
 
 namespace kestrune {
 
@@ -15,9 +20,23 @@ ConnectionPool::~ConnectionPool() {
 }
 
 std::optional<std::string> ConnectionPool::listen(const QHostAddress& address, std::uint16_t port) {
+  // iPads that reconnect all at once (or amid a flood) wait in the system's queue until
+  // they are taken: a short queue drops their first try, which costs them a second.
+  listener_.setListenBacklogSize(static_cast<int>(kMaxPendingEver));
   if (!listener_.listen(address, port)) return listener_.errorString().toStdString();
   listening_ = true;
   QObject::connect(&listener_, &QTcpServer::newConnection, &owner_, [this] { accept(); });
+  QObject::connect(&listener_, &QTcpServer::acceptError, &owner_, [this](QAbstractSocket::SocketError) {
+    // Some Qt versions stop listening after a failed accept: listen on a moment later.
+    if (!acceptFailing_) logLine("a connection could not be accepted: " + listener_.errorString().toStdString());
+    acceptFailing_ = true;
+    QTimer::singleShot(kAcceptRetryMs, &owner_, [this] { listener_.resumeAccepting(); });
+  });
+  // Connections may take half the descriptors the process may hold: the rest is for
+  // files, the buses and the libraries, which must never find none left.
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+    connectionBudget_ = std::min<std::size_t>(connectionBudget_, static_cast<std::size_t>(limit.rlim_cur) / 2);
   return std::nullopt;
 }
 
@@ -25,6 +44,7 @@ std::uint16_t ConnectionPool::port() const { return listening_ ? listener_.serve
 
 void ConnectionPool::accept() {
   while (QTcpSocket* socket = listener_.nextPendingConnection()) {
+    acceptFailing_ = false;
     const QHostAddress address = socket->peerAddress();
     makeRoomFor(address);
     const double acceptedAt = clock_.monotonic();
@@ -52,11 +72,21 @@ void ConnectionPool::accept() {
 void ConnectionPool::makeRoomFor(const QHostAddress& address) {
   auto sameAddress = [&](const Waiting& w) { return w.address.isEqual(address, QHostAddress::TolerantConversion); };
   for (;;) {
+    const double now = clock_.monotonic();
+    auto silent = [&](const Waiting& w) { return now - w.acceptedAt >= kSilentSeconds; };
     auto oldest = pending_.end();
     if (static_cast<std::size_t>(std::count_if(pending_.begin(), pending_.end(), sameAddress)) >= kMaxPendingPerAddress)
-      oldest = std::find_if(pending_.begin(), pending_.end(), sameAddress);
-    else if (pending_.size() >= kMaxPendingConnections)
-      oldest = pending_.begin();
+      oldest =
+          std::find_if(pending_.begin(), pending_.end(), [&](const Waiting& w) { return sameAddress(w) && silent(w); });
+    if (oldest == pending_.end() && pending_.size() >= kMaxPendingConnections)
+      oldest = std::find_if(pending_.begin(), pending_.end(), silent);
+    if (oldest == pending_.end() && pending_.size() >= std::min(kMaxPendingEver, connectionBudget_ - clients_.size())) {
+      QHash<QHostAddress, std::size_t> counts;
+      std::size_t most = 0;
+      for (const auto& w : pending_) most = std::max(most, ++counts[w.address]);
+      oldest =
+          std::find_if(pending_.begin(), pending_.end(), [&](const Waiting& w) { return counts[w.address] == most; });
+    }
     if (oldest == pending_.end()) return;
     Connection* gone = oldest->connection;
     pending_.erase(oldest);
@@ -92,11 +122,24 @@ void ConnectionPool::connectionEnded(Connection& c) {
   ended.notify(c);
 }
 
-void ConnectionPool::authorize(Connection& c) {
+bool ConnectionPool::admits(const std::string& deviceId) const {
+  return clients_.size() < maxClients() ||
+         std::any_of(clients_.begin(), clients_.end(), [&](const Connection* c) { return c->deviceId == deviceId; });
+}
+
+void ConnectionPool::authorize(Connection& c, const std::string& deviceId) {
   c.authorized = true;
+  c.deviceId = deviceId;
   c.hello.stop();
   std::erase_if(pending_, [&](const Waiting& w) { return w.connection == &c; });
+  // The newcomer joins first, so the list never runs empty while one iPad takes over
+  // from its own older connection (which is most likely half-open after a network
+  // change: the iPad gave up on it).
   clients_.push_back(&c);
+  std::vector<Connection*> older;
+  for (auto* other : clients_)
+    if (other != &c && other->deviceId == deviceId) older.push_back(other);
+  for (auto* other : older) other->cancel();
 }
 
 void ConnectionPool::broadcast(const Message& message) {

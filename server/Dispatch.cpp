@@ -2,12 +2,21 @@
 // authorized iPad, and the requests to their handlers after the lock rules.
 #include "server/Server.h"
 
+#include "model/Log.h"
+
 namespace kestrune {
 
 void Server::handleMessage(Connection& c, const Message& m) {
   if (c.lastActivity) c.lastActivity = clock_.monotonic();
   if (m.type == "hello") {
-    if (pairing_.hello(c, m)) authorize(c);
+    if (!c.authorized && m.deviceId && !pool_.admits(*m.deviceId)) {
+      // As many iPads as the server serves are connected: this one is turned away
+      // without an answer (it is not unpaired) and may try again later.
+      logLine("an iPad was turned away: too many iPads are connected");
+      c.cancel();
+      return;
+    }
+    if (pairing_.hello(c, m)) authorize(c, *m.deviceId);
     return;
   }
   if (!c.authorized) return;

@@ -114,9 +114,9 @@ void Server::connectionEnded(Connection& c) {
   if (c.authorized && pool_.clients().empty()) n_.live->setTimer(false);
 }
 
-void Server::authorize(Connection& c) {
+void Server::authorize(Connection& c, const std::string& deviceId) {
   if (pool_.clients().empty()) n_.live->setTimer(true);
-  pool_.authorize(c);
+  pool_.authorize(c, deviceId);
   n_.live->refresh();
   syncClient(c);
 }

@@ -117,7 +117,7 @@ class Server : public QObject, private ServerContext {
   void sendTemplatesToAll() override;
   void nameMacro(const std::string& keyId, const std::string& name) override { macroNames_[keyId] = name; }
 
-  void authorize(Connection& connection);
+  void authorize(Connection& connection, const std::string& deviceId);
   void connectionEnded(Connection& connection);
   void handleMessage(Connection& connection, const Message& message);
   void handleRequest(Connection& connection, const Message& message, const std::optional<Module>& module);

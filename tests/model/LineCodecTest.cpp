@@ -43,6 +43,23 @@ TEST(LineCodec, DrainKeepsOrderAndDropsBadLines) {
   EXPECT_EQ(none, "no newline at all");
 }
 
+// A caller that shares its time among peers takes a bounded number of lines per call;
+// lines that cannot be a message (blank, or no object) do not count against it, and
+// a message after a byte-order mark and white space still does.
+TEST(LineCodec, DrainTakesABoundedNumberOfLinesPerCall) {
+  std::string buffer = std::string(100000, '\n') + "not json\n \t\r\n" + encodeLine(press("a")) + "{\"x\":1}\n" +
+                       "\xEF\xBB\xBF " + encodeLine(press("b")) + encodeLine(press("c")) + "{\"type\":\"tail";
+  auto first = drainLines(buffer, 2);
+  ASSERT_EQ(first.size(), 1u);  // the second line decoded was no message
+  EXPECT_EQ(first[0].id, "a");
+  auto second = drainLines(buffer, 2);
+  ASSERT_EQ(second.size(), 2u);
+  EXPECT_EQ(second[0].id, "b");
+  EXPECT_EQ(second[1].id, "c");
+  EXPECT_EQ(buffer, "{\"type\":\"tail");
+  EXPECT_TRUE(drainLines(buffer, 2).empty());
+}
+
 TEST(LineCodec, EncodedLineHasOneNewlineAtItsEnd) {
   Message m("notice");
   m.error = "line one\nline two / \u2028";

@@ -406,7 +406,7 @@ TEST_F(ServerTest, PermissionsWatch) {
                                              Json{{"id", "location"}, {"title", "Location"}, {"ok", false}}})));
 
   // A second watcher; each stop leaves the panel open while another iPad watches.
-  auto other = reconnect("ipad", token);
+  auto other = pair("other").first;
   other->send(Json{{"type", "perms"}, {"value", 1}});
   other->send(Json{{"type", "perms"}, {"value", 1}});  // listed once, answered twice
   EXPECT_EQ(other->typesUntil("perms").back(), "perms");
@@ -500,22 +500,26 @@ TEST_F(ServerTest, TwoReloadsInOneTurnOfferTheClipboardOnce) {
 
 TEST_F(ServerTest, PendingConnectionsAreLimited) {
   start();
-  // One address: at most four wait; a fifth pushes out the oldest of them.
+  // One address: connections that just came are all heard; once they have been silent
+  // for two seconds, a newcomer pushes out the oldest until four are left with it.
   std::vector<std::unique_ptr<Client>> same;
-  for (int i = 0; i < 5; ++i) same.push_back(connectFrom("127.0.0.2"));
-  EXPECT_TRUE(same[0]->closedWithin(3));
+  for (int i = 0; i < 6; ++i) same.push_back(connectFrom("127.0.0.2"));
+  EXPECT_TRUE(waitPending(6));
+  std::this_thread::sleep_for(std::chrono::milliseconds(2100));  // silent for a while now
+  same.push_back(connectFrom("127.0.0.2"));
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(same[i]->closedWithin(3)) << i;
   EXPECT_TRUE(waitPending(4));
-  for (int i = 1; i < 5; ++i) EXPECT_FALSE(same[i]->closedWithin(0.01)) << i;
+  for (int i = 3; i < 7; ++i) EXPECT_FALSE(same[i]->closedWithin(0.01)) << i;
 
-  // All addresses: sixteen wait; a newcomer is let in and the oldest goes.
+  // All addresses: sixteen wait; a newcomer is let in and the oldest silent one goes.
   std::vector<std::unique_ptr<Client>> others;
   for (int i = 0; i < 12; ++i) others.push_back(connectFrom(("127.0.0." + std::to_string(10 + i)).c_str()));
   EXPECT_TRUE(waitPending(16));
   auto newcomer = connectFrom("127.0.0.30");
-  EXPECT_TRUE(same[1]->closedWithin(3));
+  EXPECT_TRUE(same[3]->closedWithin(3));
   EXPECT_TRUE(waitPending(16));
   EXPECT_FALSE(newcomer->closedWithin(0.01));
-  for (int i = 2; i < 5; ++i) EXPECT_FALSE(same[i]->closedWithin(0.01)) << i;
+  for (int i = 4; i < 7; ++i) EXPECT_FALSE(same[i]->closedWithin(0.01)) << i;
 
   // An authorized iPad leaves the pool and never counts.
   auto h = hello("ipad");
@@ -523,9 +527,14 @@ TEST_F(ServerTest, PendingConnectionsAreLimited) {
   newcomer->send(h);
   ASSERT_TRUE(newcomer->nextOfType("deck"));
   EXPECT_TRUE(waitPending(15));
+
+  // However young, no more than 256 wait: the address with the most gives way.
   std::vector<std::unique_ptr<Client>> more;
-  for (int i = 0; i < 20; ++i) more.push_back(connectFrom("127.0.0.40"));
-  EXPECT_TRUE(waitPending(16));
+  for (int i = 0; i < 300; ++i) more.push_back(connectFrom("127.0.0.40"));
+  auto young = connectFrom("127.0.0.50");
+  EXPECT_TRUE(waitPending(256));
+  EXPECT_TRUE(more[0]->closedWithin(3));
+  EXPECT_FALSE(young->closedWithin(0.01));
   EXPECT_FALSE(newcomer->closedWithin(0.1));
 }
 
@@ -568,7 +577,7 @@ TEST_F(ServerTest, SilentFloodsNeverLockAnIPadOut) {
   other.join();
   own.join();
   EXPECT_GE(reconnected, tries - 1);
-  EXPECT_LE(mostPending, 16u);
+  EXPECT_LE(mostPending, 256u);
   EXPECT_GT(mostPending, 0u);
 }
 
@@ -609,7 +618,8 @@ TEST_F(ServerTest, HelloDeadlineAndIdleRule) {
   // Ten iPads authorize 9.7 s after connecting, their connections 0.1 s apart (each from
   // its own address, so none pushes another out): a deadline that fires early, as a
   // timer rounded to whole seconds does for some of them, cuts one off.
-  std::string lateToken = pair("late").second;
+  std::vector<std::string> lateTokens;
+  for (int i = 0; i < 10; ++i) lateTokens.push_back(pair("late-" + std::to_string(i)).second);
   struct Late {
     std::unique_ptr<Client> client;
     Clock::time_point connectedAt;
@@ -636,11 +646,11 @@ TEST_F(ServerTest, HelloDeadlineAndIdleRule) {
   pinged->send(Json{{"type", "ping"}});
   auto start = Clock::now();
   auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
-  auto h9 = hello("late");
-  h9["token"] = lateToken;
-  for (auto& l : late) {
-    std::this_thread::sleep_until(l.connectedAt + std::chrono::milliseconds(9700));
-    l.client->send(h9);
+  for (std::size_t i = 0; i < late.size(); ++i) {
+    std::this_thread::sleep_until(late[i].connectedAt + std::chrono::milliseconds(9700));
+    auto h9 = hello("late-" + std::to_string(i));
+    h9["token"] = lateTokens[i];
+    late[i].client->send(h9);
   }
   for (std::size_t i = 0; i < late.size(); ++i) EXPECT_TRUE(late[i].client->nextOfType("deck", 3)) << i;
   // The silent one (connected after them all) is not closed before its ten seconds.

@@ -2,6 +2,7 @@
 // Drives kestrune-testhost as a child process and talks to it as iPads do, over real
 // TCP connections to 127.0.0.1.
 #include <arpa/inet.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -145,6 +146,7 @@ class TestHost {
 
   std::uint16_t port = 0;
   std::vector<std::string> lines;
+  int pid() const { return static_cast<int>(pid_); }
 
   static std::string defaultExe() {
 #ifdef KESTRUNE_BINARY_DIR
@@ -179,9 +181,12 @@ class TestHost {
 class Client {
  public:
   // Connects to the server on 127.0.0.1; from is the source address, any address of the
-  // loopback network 127.0.0.0/8 (the system picks 127.0.0.1 when there is none).
-  explicit Client(std::uint16_t port, const char* from = nullptr) {
+  // loopback network 127.0.0.0/8 (the system picks 127.0.0.1 when there is none). A
+  // receive buffer size other than 0 stands for an iPad that reads slowly: little of
+  // what it does not read fits on its side.
+  explicit Client(std::uint16_t port, const char* from = nullptr, int receiveBuffer = 0) {
     fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (receiveBuffer > 0) setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
     if (from) {
       sockaddr_in local{};
       local.sin_family = AF_INET;
@@ -214,6 +219,25 @@ class Client {
     }
   }
   void send(const Json& message) { sendRaw(message.dump() + "\n"); }
+  // Sends what fits within the given time; false when the time ran out first or the
+  // server closed the connection (isClosed() tells).
+  bool sendWithin(const std::string& bytes, double seconds) {
+    auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+      pollfd p{fd_, POLLOUT, 0};
+      double left = secondsLeft(until);
+      if (left <= 0 || ::poll(&p, 1, static_cast<int>(left * 1000) + 1) <= 0) return false;
+      ssize_t n = ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) continue;
+      if (n <= 0) {
+        closed_ = true;
+        return false;
+      }
+      sent += static_cast<std::size_t>(n);
+    }
+    return true;
+  }
 
   // The next message line; nothing on timeout or when the server closed.
   std::optional<Json> next(double seconds = 3) {
@@ -255,6 +279,18 @@ class Client {
       if (out.back() == type) break;
     }
     return out;
+  }
+  // Reads at most maxBytes, waiting up to the given time for the first of them, as a
+  // slow reader does; they are kept for next(). The number of bytes read.
+  std::size_t readSome(std::size_t maxBytes, double seconds = 0) {
+    auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    if (closed_ || (seconds > 0 ? !waitReadable(fd_, until) : false)) return 0;
+    std::string chunk(maxBytes, '\0');
+    ssize_t n = ::recv(fd_, chunk.data(), chunk.size(), MSG_DONTWAIT);
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) closed_ = true;
+    if (n <= 0) return 0;
+    buffer_.append(chunk.data(), static_cast<std::size_t>(n));
+    return static_cast<std::size_t>(n);
   }
   // True when the server closes the connection within the given time.
   bool closedWithin(double seconds) {

@@ -76,6 +76,7 @@ const char* kHelpMore =
     "                         agents are looked for in $HOME\n"
     "  request JSON           a request that reached the request handlers\n"
     "  pending N              after \"pending\": the connections waiting for their hello\n"
+    "  clients N              after \"clients\": the authorized connections\n"
     "  error TEXT             a command that failed\n"
     "\n"
     "Commands on standard input, one per line:\n"
@@ -107,6 +108,7 @@ const char* kHelpMore =
     "  menu-delay APP MS      make reading APP's menus take MS milliseconds\n"
     "  windows APP on|off     whether APP shows a window\n"
     "  pending                print how many connections wait for their hello\n"
+    "  clients                print how many connections are authorized\n"
     "  wake                   the computer woke up\n"
     "  tick                   one tick of the live collector's 1 s timer\n"
     "  advance SECONDS        move the live collector's clock on (its readers run again\n"
@@ -446,6 +448,8 @@ int main(int argc, char** argv) {
       say("offers " + dumpCompact(all).value_or("{}"));
     } else if (line == "pending") {
       say("pending " + std::to_string(server.pendingCount()));
+    } else if (line == "clients") {
+      say("clients " + std::to_string(server.clientCount()));
     } else if (line == "wake") {
       workspace.wake();
     } else if (line.rfind("copy ", 0) == 0) {
