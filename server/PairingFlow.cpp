@@ -153,7 +153,7 @@ void PairingFlow::pairingSaved(QPointer<Connection> connection, const std::strin
   connection->sendLine(paired);
   window_.reset();
   if (shown_) shell_.pairingSucceeded(name);
-  if (authorized) authorized(*connection);
+  if (authorized) authorized(*connection, deviceId);
 }
 
 void PairingFlow::answerWaiting() {
@@ -165,7 +165,7 @@ void PairingFlow::answerWaiting() {
       refuse(*w.connection);
       continue;
     }
-    if (authorized) authorized(*w.connection);
+    if (authorized) authorized(*w.connection, w.deviceId);
   }
 }
 

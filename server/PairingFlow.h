@@ -45,7 +45,7 @@ class PairingFlow {
   // (a pairing being saved, the paired list being loaded) and `authorized` is called
   // with the connection when it is let in.
   bool hello(Connection& connection, const Message& message);
-  std::function<void(Connection&)> authorized;
+  std::function<void(Connection&, const std::string& deviceId)> authorized;
 
   // Forgets every paired iPad: none of their tokens gets in from now on. When the secret
   // store refuses, their tokens stay refused until forgetting succeeds (also after a

@@ -26,7 +26,7 @@ Server::Server(Neighbours neighbours, std::filesystem::path appFolder, platform:
   pool_.received.subscribe([this](Connection& c, const Message& m) { handleMessage(c, m); });
   pool_.ended.subscribe([this](Connection& c) { connectionEnded(c); });
   // A hello whose answer waited for the secret store.
-  pairing_.authorized = [this](Connection& c) { authorize(c); };
+  pairing_.authorized = [this](Connection& c, const std::string& deviceId) { authorize(c, deviceId); };
 
   QPointer<Server> self(this);
   ShellReplies replies;
