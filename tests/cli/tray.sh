@@ -34,7 +34,7 @@ if [ "$stage" = inner ]; then
   exec 3<> "$dir/displayfd"
   # A random display number: the lowest free one (-displayfd alone) may be one that an
   # ending X server of another test is still letting go.
-  Xvfb :$((100 + RANDOM % 30000)) -displayfd 3 -nolisten tcp -screen 0 1024x768x24 >"$dir/xvfb.log" 2>&1 &
+  Xvfb :$((100 + RANDOM % 30000)) -displayfd 3 -nolisten tcp -noreset -screen 0 1024x768x24 >"$dir/xvfb.log" 2>&1 &
   xvfb=$!
   trap 'kill $xvfb 2>/dev/null || true; wait $xvfb 2>/dev/null || true' EXIT
   poll 100 test -s "$dir/displayfd" || fail "Xvfb did not start"

@@ -51,8 +51,8 @@ class XvfbServer {
     if (pid_ == 0) {
       ::close(fds[0]);
       ::setpgid(0, 0);
-      ::execlp("Xvfb", "Xvfb", name.c_str(), "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "320x240x24",
-               static_cast<char*>(nullptr));
+      ::execlp("Xvfb", "Xvfb", name.c_str(), "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset", "-screen", "0",
+               "320x240x24", static_cast<char*>(nullptr));
       ::_exit(127);
     }
     ::close(fds[1]);
@@ -68,19 +68,34 @@ class XvfbServer {
     ::close(fds[0]);
     return reported;
   }
+  // True once the server answers an X connection set-up on its socket: it then takes
+  // clients. (The server runs with -noreset: otherwise the end of this first client
+  // would make it reset, refusing the test's own clients meanwhile.)
   static bool accepts(const std::string& path) {
     const auto until = std::chrono::steady_clock::now() + kestrune::testing::scaled(std::chrono::seconds(10));
     do {
-      int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-      sockaddr_un address{};
-      address.sun_family = AF_UNIX;
-      path.copy(address.sun_path, sizeof address.sun_path - 1);
-      const bool connected = fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-      if (fd >= 0) ::close(fd);
-      if (connected) return true;
+      if (answersSetup(path)) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     } while (std::chrono::steady_clock::now() < until);
     return false;
+  }
+  static bool answersSetup(const std::string& path) {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    path.copy(address.sun_path, sizeof address.sun_path - 1);
+    bool ok = false;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+      // Little-endian, protocol 11.0, no authorization.
+      const unsigned char setup[12] = {'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+      unsigned char answer = 0;
+      pollfd p{fd, POLLIN, 0};
+      ok = ::write(fd, setup, sizeof setup) == static_cast<ssize_t>(sizeof setup) &&
+           ::poll(&p, 1, kestrune::testing::scaledMs(5000)) > 0 && ::read(fd, &answer, 1) == 1 && answer == 1;
+    }
+    ::close(fd);
+    return ok;
   }
   void stop() {
     if (pid_ > 0) {
