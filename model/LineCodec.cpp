@@ -51,9 +51,11 @@ std::vector<Message> drainLines(std::string& buffer, std::size_t maxDecoded) {
     // Each message is read in its place in the list. A line too short to hold one, or
     // that is no JSON object, never reaches the reader (it could only fail there, at far
     // more cost), so the list never outgrows what was reserved.
-    if (end - start >= kShortestMessage && mayHoldMessage(data + start, data + end)) {
+    if (mayHoldMessage(data + start, data + end)) {
       ++decoded;
-      if (!decodeMessageInto(std::string_view(data + start, end - start), out.emplace_back())) out.pop_back();
+      if (end - start >= kShortestMessage &&
+          !decodeMessageInto(std::string_view(data + start, end - start), out.emplace_back()))
+        out.pop_back();
     }
     start = end + 1;
   }

@@ -90,10 +90,10 @@ TEST_F(LiveTest, StatsFollowTheFixtureFilesWithTheirIntervals) {
     root.write("proc/meminfo", memInfo(s.available));
     auto got = livesAfter({"advance " + std::to_string(s.advance), "tick"});
     if (s.cpu.is_null()) {
-      EXPECT_TRUE(got.empty()) << s.what;
+      EXPECT_TRUE(got.empty()) << s.what << (got.empty() ? "" : got[0].dump());
       continue;
     }
-    ASSERT_EQ(got.size(), 1u) << s.what;
+    ASSERT_EQ(got.size(), 1u) << s.what << (got.empty() ? "" : got[0].dump());
     EXPECT_EQ(got[0]["cpu"], s.cpu) << s.what;
     EXPECT_EQ(got[0]["mem"], s.mem) << s.what;
   }
