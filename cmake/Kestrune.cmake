@@ -169,9 +169,11 @@ if(KESTRUNE_TESTS)
   # (and far more under the sanitizers). The suites are read from the sources when CMake
   # runs, and a changed test file makes it read them again; ctest names each test after
   # its suite and labels it with the folder (ctest -L server).
-  # Suites whose cases each need a process of their own: they point the process at a new
-  # session bus, and Qt keeps its first session-bus connection for the process's life.
-  set(CASE_PER_PROCESS_SUITES AtspiMenuReader)
+  # Suites whose cases each need a process of their own: they point the process at new
+  # session or system buses, and Qt and GLib keep their first bus connections for the
+  # process's life. A case that finds itself sharing a process says so, and that fails
+  # its suite (below), so a suite missing here cannot pass by skipping.
+  set(CASE_PER_PROCESS_SUITES AtspiMenuReader EdsCalendarStore GeoClueLocation QtClipboard)
   function(kestrune_test_suites target area)
     set(suites)
     foreach(src ${ARGN})
@@ -203,7 +205,8 @@ if(KESTRUNE_TESTS)
       # Plain suites, and parameterised ones (Prefix/Suite.Case/N).
       add_test(NAME ${suite} COMMAND ${target} --gtest_filter=${suite}.*:*/${suite}.*)
       set_tests_properties(${suite} PROPERTIES LABELS ${area}
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KESTRUNE_TEST_QUIET=1")
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KESTRUNE_TEST_QUIET=1"
+        FAIL_REGULAR_EXPRESSION "needs a process of its own")
     endforeach()
   endfunction()
   foreach(area model platform services server actions live app editor selfcheck testing)

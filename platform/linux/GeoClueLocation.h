@@ -26,7 +26,8 @@ class GeoClueLocation : public QObject, public Location {
  private:
   void finish(std::optional<Position> position);
 
-  QGeoPositionInfoSource* source_ = nullptr;
+  QGeoPositionInfoSource* source_ = nullptr;  // the request's, while one is under way
+  bool noSource_ = false;                     // Qt has no GeoClue source here
   int timeoutMs_;
   LocationAccess access_ = LocationAccess::notAsked;
   std::vector<std::function<void(std::optional<Position>)>> waiting_;
