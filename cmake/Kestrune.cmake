@@ -173,7 +173,7 @@ if(KESTRUNE_TESTS)
   # session or system buses, and Qt and GLib keep their first bus connections for the
   # process's life. A case that finds itself sharing a process says so, and that fails
   # its suite (below), so a suite missing here cannot pass by skipping.
-  set(CASE_PER_PROCESS_SUITES AtspiMenuReader EdsCalendarStore GeoClueLocation QtClipboard)
+  set(CASE_PER_PROCESS_SUITES AtspiMenuReader EdsCalendarStore GeoClueLocation LogindSession QtClipboard)
   function(kestrune_test_suites target area)
     set(suites)
     foreach(src ${ARGN})
