@@ -15,6 +15,8 @@ class NoClipboard : public platform::Clipboard {
   bool accessDenied() const override { return true; }
   std::optional<std::string> plainText() const override { return std::nullopt; }
   void writeText(const std::string&) override {}
+  // It never changes, so there is nothing to poll.
+  bool announcesChanges() const override { return true; }
 };
 
 }  // namespace kestrune::app

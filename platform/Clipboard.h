@@ -1,10 +1,12 @@
 #pragma once
 // The system clipboard. On Linux the Qt clipboard on X11; its change count counts the
-// changes seen since the program started.
+// changes seen since the program started, and each change is announced.
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/Subscribers.h"
 
 namespace kestrune::platform {
 
@@ -22,6 +24,10 @@ class Clipboard {
   virtual std::optional<std::string> plainText() const = 0;
   // Replaces the content with plain text.
   virtual void writeText(const std::string& text) = 0;
+  // Whether `changed` tells of every change; otherwise the change count has to be polled.
+  virtual bool announcesChanges() const { return false; }
+  // The content changed (where changes are announced). Main thread.
+  Subscribers<> changed;
 };
 
 }  // namespace kestrune::platform

@@ -84,6 +84,10 @@ class ClipboardService {
   virtual ~ClipboardService() = default;
   // The history or its readability changed. Main thread.
   platform::Subscribers<> updated;
+  // The system clipboard changed, where it says so (then it need not be polled). Main
+  // thread.
+  platform::Subscribers<> changed;
+  virtual bool announcesChanges() const { return false; }
   virtual void poll(bool recording) = 0;
   virtual std::optional<bool> consent() const = 0;
   virtual bool askConsent() = 0;

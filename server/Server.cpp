@@ -94,6 +94,9 @@ std::optional<std::string> Server::start(const QHostAddress& address, std::uint1
   n_.clipboard->updated.subscribe([self] {
     if (self) self->consents_.sendClipboard();
   });
+  n_.clipboard->changed.subscribe([self] {
+    if (self) self->clipTick();
+  });
   n_.quotes->updated.subscribe([self] {
     if (self) self->quoteChanged();
   });
@@ -102,20 +105,31 @@ std::optional<std::string> Server::start(const QHostAddress& address, std::uint1
   quoteTimer_.setInterval(3600 * 1000);
   connect(&quoteTimer_, &QTimer::timeout, this, [this] { n_.quotes->refresh(now()); });
   quoteTimer_.start();
+  // A clipboard that announces its changes is read then; any other is polled every
+  // second while an iPad is connected.
   clipTimer_.setTimerType(Qt::PreciseTimer);
   clipTimer_.setInterval(1000);
   connect(&clipTimer_, &QTimer::timeout, this, &Server::clipTick);
-  clipTimer_.start();
   return std::nullopt;
 }
 
 void Server::connectionEnded(Connection& c) {
   perms_.stop(c);
-  if (c.authorized && pool_.clients().empty()) n_.live->setTimer(false);
+  if (c.authorized && pool_.clients().empty()) {
+    n_.live->setTimer(false);
+    clipTimer_.stop();
+  }
 }
 
 void Server::authorize(Connection& c, const std::string& deviceId) {
-  if (pool_.clients().empty()) n_.live->setTimer(true);
+  if (pool_.clients().empty()) {
+    n_.live->setTimer(true);
+    if (!n_.clipboard->announcesChanges() && !clipTimer_.isActive()) {
+      // What was copied while nobody looked stays out of the history.
+      n_.clipboard->poll(false);
+      clipTimer_.start();
+    }
+  }
   pool_.authorize(c, deviceId);
   n_.live->refresh();
   syncClient(c);

@@ -62,8 +62,11 @@ class Server : public QObject, private ServerContext {
 
   // Sends to every authorized iPad.
   void broadcast(const Message& message) override { pool_.broadcast(message); }
-  // Reads the clipboard now (it is also read every second).
+  // Reads the clipboard now (it is also read when it announces a change, or else every
+  // second while an iPad is connected).
   void clipTick();
+  // Whether the clipboard is being polled.
+  bool pollsClipboard() const { return clipTimer_.isActive(); }
 
   // Consents and offers, from the deck settings.
   void connectClaudeCode() { consents_.connectClaudeCode(); }

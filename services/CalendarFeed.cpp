@@ -22,7 +22,7 @@ void CalendarFeed::setActive(bool active) {
   active_ = active;
   if (active) {
     following_ = store_.changed.subscribe([this] { refresh(); });
-    timer_.start();
+    if (polling_) timer_.start();
     refresh();
     return;
   }
@@ -31,6 +31,15 @@ void CalendarFeed::setActive(bool active) {
   following_.reset();
   ++seq_;  // a read in flight is dropped when it answers
   upcoming_.reset();
+}
+
+void CalendarFeed::setPolling(bool on) {
+  if (on == polling_) return;
+  polling_ = on;
+  if (!active_) return;
+  if (!on) return timer_.stop();
+  timer_.start();
+  refresh();
 }
 
 void CalendarFeed::refresh() {

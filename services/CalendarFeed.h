@@ -32,6 +32,9 @@ class CalendarFeed {
   bool active() const { return active_; }
   // Reads the store again (when active).
   void refresh();
+  // Whether the store is read again every minute while active (on by default): only
+  // while someone looks. Turning it on reads at once.
+  void setPolling(bool on);
 
   // The events last chosen; absent while inactive or without access.
   const std::optional<std::vector<EventInfo>>& upcoming() const { return upcoming_; }
@@ -51,6 +54,7 @@ class CalendarFeed {
   std::optional<std::vector<EventInfo>> upcoming_;
   std::optional<platform::Subscribers<>::Id> following_;
   QTimer timer_;
+  bool polling_ = true;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   actions::SerialQueue queue_{"kestrune.calendar"};
 };

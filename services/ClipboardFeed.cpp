@@ -10,7 +10,10 @@ ClipboardFeed::ClipboardFeed(platform::Clipboard& clipboard, const platform::Clo
                              platform::SettingsStore& settings, ShellService& shell)
     : clipboard_(clipboard), settings_(settings), shell_(shell), source_(clipboard, clock) {
   source_.onUpdate = [this] { updated.notify(); };
+  changeListener_ = clipboard_.changed.subscribe([this] { changed.notify(); });
 }
+
+ClipboardFeed::~ClipboardFeed() { clipboard_.changed.unsubscribe(changeListener_); }
 
 std::optional<bool> ClipboardFeed::consent() const { return clipboardHistoryConsent(settings_); }
 

@@ -14,7 +14,11 @@ class ClipboardFeed : public ClipboardService {
   // Whatever is on the clipboard now is never recorded. Main thread only.
   ClipboardFeed(platform::Clipboard& clipboard, const platform::Clock& clock, platform::SettingsStore& settings,
                 ShellService& shell);
+  ~ClipboardFeed() override;
+  ClipboardFeed(const ClipboardFeed&) = delete;
+  ClipboardFeed& operator=(const ClipboardFeed&) = delete;
 
+  bool announcesChanges() const override { return clipboard_.announcesChanges(); }
   void poll(bool recording) override { source_.poll(recording); }
   std::optional<bool> consent() const override;
   bool askConsent() override;
@@ -29,6 +33,7 @@ class ClipboardFeed : public ClipboardService {
   platform::SettingsStore& settings_;
   ShellService& shell_;
   ClipboardSource source_;
+  platform::Subscribers<>::Id changeListener_;
 };
 
 }  // namespace kestrune::services

@@ -41,6 +41,10 @@ LiveEngine::LiveEngine(Sources sources) : sources_(std::move(sources)) {
     const platform::Clock& wall = sources_.wallClock ? *sources_.wallClock : platform::SystemClock::shared();
     calendar_ = std::make_unique<CalendarFeed>(*sources_.calendar, wall);
     todos_ = std::make_unique<TodoFeed>(*sources_.calendar);
+    // The store signals its changes; the minute's re-read, which moves the window of
+    // upcoming events along, runs only with the tick (while an iPad is connected).
+    calendar_->setPolling(false);
+    todos_->setPolling(false);
   }
   // The feeds are owned here: their listeners go with them. A completion from the iPad
   // is followed by a read, as the store may report it late or not at all.
@@ -108,6 +112,8 @@ void LiveEngine::setTimer(bool on) {
     timer_.start();
   else if (!on && timer_.isActive())
     timer_.stop();
+  if (calendar_) calendar_->setPolling(on);
+  if (todos_) todos_->setPolling(on);
 }
 
 void LiveEngine::setRoot(std::filesystem::path root) {

@@ -24,7 +24,7 @@ void TodoFeed::setActive(bool active) {
   book_.setActive(active);
   if (active) {
     following_ = store_.changed.subscribe([this] { fetch(); });
-    timer_.start();
+    if (polling_) timer_.start();
     fetch();
     return;
   }
@@ -32,6 +32,15 @@ void TodoFeed::setActive(bool active) {
   if (following_) store_.changed.unsubscribe(*following_);
   following_.reset();
   book_.stop();
+}
+
+void TodoFeed::setPolling(bool on) {
+  if (on == polling_) return;
+  polling_ = on;
+  if (!book_.active()) return;
+  if (!on) return timer_.stop();
+  timer_.start();
+  fetch();
 }
 
 void TodoFeed::fetch() {

@@ -30,6 +30,9 @@ class TodoFeed {
   bool active() const { return book_.active(); }
   // Asks for a read, or for one more after the read in flight.
   void fetch();
+  // Whether the store is read again every minute while active (on by default): only
+  // while someone looks. Turning it on reads at once.
+  void setPolling(bool on);
 
   const std::optional<std::vector<TodoItem>>& items() const { return book_.items(); }
   std::int64_t total() const { return book_.total(); }
@@ -44,6 +47,7 @@ class TodoFeed {
   ReminderBook book_;
   std::optional<platform::Subscribers<>::Id> following_;
   QTimer timer_;
+  bool polling_ = true;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   actions::SerialQueue queue_{"kestrune.todos"};
 };

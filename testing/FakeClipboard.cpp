@@ -4,7 +4,13 @@ namespace kestrune::platform {
 
 std::int64_t FakeClipboard::changeCount() const {
   std::lock_guard lock(mutex_);
+  ++countReads_;
   return count_;
+}
+
+std::int64_t FakeClipboard::countReads() const {
+  std::lock_guard lock(mutex_);
+  return countReads_;
 }
 
 std::vector<std::string> FakeClipboard::types() const {
@@ -29,10 +35,13 @@ void FakeClipboard::writeText(const std::string& text) {
 }
 
 void FakeClipboard::copy(std::optional<std::string> text, std::vector<std::string> types) {
-  std::lock_guard lock(mutex_);
-  ++count_;
-  text_ = std::move(text);
-  types_ = std::move(types);
+  {
+    std::lock_guard lock(mutex_);
+    ++count_;
+    text_ = std::move(text);
+    types_ = std::move(types);
+  }
+  if (announcing_) changed.notify();
 }
 
 void FakeClipboard::setDenied(bool denied) {

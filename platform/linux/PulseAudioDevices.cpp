@@ -4,9 +4,13 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <cstdlib>
 #include <functional>
 #include <mutex>
 #include <set>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <pulse/pulseaudio.h>
 
@@ -19,6 +23,26 @@ namespace {
 // How long a write waits for the server's answer.
 constexpr auto writeTimeout = std::chrono::seconds(1);
 constexpr std::size_t longestUID = 200;
+// Failed attempts come further and further apart, up to this (or the first interval if
+// that is longer): a machine without a sound server is left alone.
+constexpr auto longestRetry = std::chrono::seconds(30);
+// After the server's socket appears the server may not listen yet: the next attempts
+// come this soon.
+constexpr auto retryAfterSocket = std::chrono::milliseconds(100);
+
+// The server's socket when it is a local one: PULSE_SERVER as "unix:PATH" or "PATH",
+// else the user's socket in the runtime folder. Nothing for any other server.
+std::string localSocketPath() {
+  if (const char* server = std::getenv("PULSE_SERVER"); server && *server) {
+    std::string s = server;
+    if (s.rfind("unix:", 0) == 0) s.erase(0, 5);
+    if (s.empty() || s.front() != '/' || s.find(' ') != std::string::npos) return {};
+    return s;
+  }
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (!runtime || *runtime != '/') return {};
+  return std::string(runtime) + "/pulse/native";
+}
 
 struct Device {
   std::string name;
@@ -61,11 +85,18 @@ struct PulseAudioDevices::Connection {
   pa_threaded_mainloop* loop = nullptr;
   pa_mainloop_api* api = nullptr;
   std::chrono::milliseconds retryInterval;
-  std::function<void()> notify;  // hands a change notification to the owner's thread
+  std::chrono::milliseconds nextRetry{0};  // the wait before the next attempt
+  std::function<void()> notify;            // hands a change notification to the owner's thread
 
   // Owned by the loop thread, touched only with the loop lock held.
   pa_context* context = nullptr;
   pa_time_event* retry = nullptr;
+  // Watches for the server's socket to appear, in its folder and in the folder above
+  // (for the socket's folder to appear): a server that starts is connected at once.
+  int inotifyFd = -1;
+  pa_io_event* socketWatch = nullptr;
+  int folderWatch = -1;
+  std::string socketFolder, socketName, parentFolder, folderName;
   bool lossLogged = false;
   bool wasConnected = false;
   struct Query {
@@ -138,8 +169,66 @@ struct PulseAudioDevices::Connection {
     if (retry) return;
     timeval when;
     pa_gettimeofday(&when);
-    pa_timeval_add(&when, static_cast<pa_usec_t>(retryInterval.count()) * PA_USEC_PER_MSEC);
+    pa_timeval_add(&when, static_cast<pa_usec_t>(nextRetry.count()) * PA_USEC_PER_MSEC);
     retry = api->time_new(api, &when, &Connection::onRetry, this);
+    nextRetry = std::min(nextRetry * 2, std::max<std::chrono::milliseconds>(longestRetry, retryInterval));
+  }
+
+  void watchSocket() {
+    auto path = localSocketPath();
+    auto slash = path.rfind('/');
+    if (path.empty() || slash == 0 || slash == std::string::npos) return;
+    socketFolder = path.substr(0, slash);
+    socketName = path.substr(slash + 1);
+    auto up = socketFolder.rfind('/');
+    parentFolder = up == 0 ? "/" : socketFolder.substr(0, up);
+    folderName = socketFolder.substr(up + 1);
+    inotifyFd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (inotifyFd < 0) return;
+    ::inotify_add_watch(inotifyFd, parentFolder.c_str(), IN_CREATE | IN_MOVED_TO | IN_ONLYDIR);
+    folderWatch = ::inotify_add_watch(inotifyFd, socketFolder.c_str(), IN_CREATE | IN_MOVED_TO | IN_ONLYDIR);
+    socketWatch = api->io_new(api, inotifyFd, PA_IO_EVENT_INPUT, &Connection::onSocketWatch, this);
+  }
+
+  void unwatchSocket() {
+    if (socketWatch) api->io_free(socketWatch);
+    socketWatch = nullptr;
+    if (inotifyFd >= 0) ::close(inotifyFd);
+    inotifyFd = -1;
+  }
+
+  static void onSocketWatch(pa_mainloop_api*, pa_io_event*, int fd, pa_io_event_flags_t, void* userdata) {
+    auto* c = static_cast<Connection*>(userdata);
+    alignas(inotify_event) char buffer[4096];
+    bool appeared = false;
+    for (;;) {
+      ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n <= 0) break;
+      for (ssize_t at = 0; at < n;) {
+        const auto* ev = reinterpret_cast<const inotify_event*>(buffer + at);
+        at += static_cast<ssize_t>(sizeof(inotify_event) + ev->len);
+        std::string name = ev->len ? ev->name : "";
+        if (ev->wd == c->folderWatch && (ev->mask & IN_IGNORED)) c->folderWatch = -1;
+        if (ev->wd == c->folderWatch && name == c->socketName) appeared = true;
+        if (ev->wd != c->folderWatch && name == c->folderName) {
+          // The socket's folder is new: watch it, and its socket may be there already.
+          c->folderWatch = ::inotify_add_watch(fd, c->socketFolder.c_str(), IN_CREATE | IN_MOVED_TO | IN_ONLYDIR);
+          appeared = appeared || ::access((c->socketFolder + "/" + c->socketName).c_str(), F_OK) == 0;
+        }
+      }
+    }
+    if (appeared) c->socketAppeared();
+  }
+
+  // Tries at once when waiting for the next attempt; a connection under way or made is
+  // left alone.
+  void socketAppeared() {
+    if (!retry) return;
+    api->time_free(retry);
+    retry = nullptr;
+    nextRetry = std::min<std::chrono::milliseconds>(retryInterval, retryAfterSocket);
+    dropContext();
+    connect();
   }
 
   static void onRetry(pa_mainloop_api* api, pa_time_event* e, const timeval*, void* userdata) {
@@ -157,6 +246,7 @@ struct PulseAudioDevices::Connection {
         if (c->wasConnected || c->lossLogged) logLine("connected to the sound server");
         c->wasConnected = true;
         c->lossLogged = false;
+        c->nextRetry = c->retryInterval;
         auto mask = static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE |
                                                         PA_SUBSCRIPTION_MASK_SERVER);
         if (auto* op = pa_context_subscribe(context, mask, nullptr, nullptr)) pa_operation_unref(op);
@@ -324,6 +414,7 @@ PulseAudioDevices::PulseAudioDevices(std::chrono::milliseconds retryInterval,
     : connection_(std::make_unique<Connection>()) {
   auto* c = connection_.get();
   c->retryInterval = std::max(retryInterval, std::chrono::milliseconds(10));
+  c->nextRetry = c->retryInterval;
   auto queued = std::make_shared<std::atomic<bool>>(false);
   c->notify = [this, queued] {
     // Many server events in a row make one notification.
@@ -344,10 +435,12 @@ PulseAudioDevices::PulseAudioDevices(std::chrono::milliseconds retryInterval,
   pa_threaded_mainloop_set_name(c->loop, "kestrune.sound");
   c->api = pa_threaded_mainloop_get_api(c->loop);
   pa_threaded_mainloop_lock(c->loop);
+  c->watchSocket();
   c->connect();
   pa_threaded_mainloop_unlock(c->loop);
   if (pa_threaded_mainloop_start(c->loop) < 0) {
     pa_threaded_mainloop_lock(c->loop);
+    c->unwatchSocket();
     c->dropContext();
     pa_threaded_mainloop_unlock(c->loop);
     pa_threaded_mainloop_free(c->loop);
@@ -365,6 +458,7 @@ PulseAudioDevices::~PulseAudioDevices() {
     pa_threaded_mainloop_lock(c->loop);
     if (c->retry) c->api->time_free(c->retry);
     c->retry = nullptr;
+    c->unwatchSocket();
     c->dropContext();
     pa_threaded_mainloop_unlock(c->loop);
     pa_threaded_mainloop_stop(c->loop);

@@ -17,13 +17,17 @@ QClipboard* clipboard() {
 QtClipboard::QtClipboard(QObject* parent) : QObject(parent) {
   if (auto* board = clipboard())
     connect(board, &QClipboard::changed, this, [this](QClipboard::Mode mode) {
-      if (mode == QClipboard::Clipboard) ++changes_;
+      if (mode != QClipboard::Clipboard) return;
+      ++changes_;
+      changed.notify();
     });
 }
 
 bool QtClipboard::accessDenied() const {
   return QGuiApplication::platformName().startsWith("wayland") || clipboard() == nullptr;
 }
+
+bool QtClipboard::announcesChanges() const { return !accessDenied(); }
 
 std::vector<std::string> QtClipboard::types() const {
   std::vector<std::string> out;

@@ -1,7 +1,7 @@
 #pragma once
 // The clipboard through Qt on X11 (the xcb platform): the change count counts Qt's
 // change notices for the clipboard selection, which X11 gives for every new owner
-// (XFixes). On a Wayland session the compositor tells a program of clipboard changes
+// (XFixes), and announces each one. On a Wayland session the compositor tells a program of clipboard changes
 // only while one of its windows has focus, so the clipboard counts as refused there.
 #include <QObject>
 
@@ -19,6 +19,7 @@ class QtClipboard : public QObject, public Clipboard {
   std::int64_t changeCount() const override { return changes_; }
   std::vector<std::string> types() const override;
   bool accessDenied() const override;
+  bool announcesChanges() const override;
   std::optional<std::string> plainText() const override;
   void writeText(const std::string& text) override;
 

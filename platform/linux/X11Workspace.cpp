@@ -66,8 +66,10 @@ struct X11Workspace::Impl {
   std::unique_ptr<LogindWakeWatch> wake;
   mutable bool drainQueued = false;
 
-  // What was last seen, to tell which callbacks a change calls for.
+  // What was last read, kept current by the root window's PropertyNotify events: asking
+  // for the front or running applications costs no round trip to the X server.
   std::optional<RunningApp> lastFront;
+  std::vector<RunningApp> lastClients;
   std::set<std::pair<std::string, std::int64_t>> lastWindows;
 
   bool usable() const { return dpy && !dead; }
@@ -176,7 +178,8 @@ X11Workspace::X11Workspace(const std::string& displayName, std::optional<std::ve
   d->context = std::make_unique<QObject>();
   d->notifier = std::make_unique<QSocketNotifier>(ConnectionNumber(d->dpy), QSocketNotifier::Read);
   QObject::connect(d->notifier.get(), &QSocketNotifier::activated, d->context.get(), [this] { processEvents(); });
-  d->lastWindows = Impl::windowKeys(d->readClients());
+  d->lastClients = d->readClients();
+  d->lastWindows = Impl::windowKeys(d->lastClients);
   d->lastFront = d->readFront();
 }
 
@@ -199,13 +202,17 @@ std::vector<std::string> X11Workspace::installedAppNames() const {
   return installedNames(d->entries);
 }
 
-std::optional<RunningApp> X11Workspace::frontApp() const { return d->readFront(); }
+std::optional<RunningApp> X11Workspace::frontApp() const {
+  if (!d->usable()) return std::nullopt;
+  return d->lastFront;
+}
 
 std::vector<RunningApp> X11Workspace::runningApps() const {
   std::vector<RunningApp> out;
+  if (!d->usable()) return out;
   std::set<std::string> seen;
-  for (auto& app : d->readClients())
-    if (app.bundleId && seen.insert(*app.bundleId).second) out.push_back(std::move(app));
+  for (const auto& app : d->lastClients)
+    if (app.bundleId && seen.insert(*app.bundleId).second) out.push_back(app);
   return out;
 }
 
@@ -261,7 +268,8 @@ void X11Workspace::processEvents() {
   QPointer<QObject> alive(d->context.get());
   bool launched = false, terminated = false, activated = false;
   if (listChanged) {
-    auto keys = Impl::windowKeys(d->readClients());
+    d->lastClients = d->readClients();
+    auto keys = Impl::windowKeys(d->lastClients);
     launched = std::any_of(keys.begin(), keys.end(), [&](const auto& k) { return !d->lastWindows.count(k); });
     terminated =
         std::any_of(d->lastWindows.begin(), d->lastWindows.end(), [&](const auto& k) { return !keys.count(k); });

@@ -3,7 +3,8 @@
 // window manager's EWMH properties on the root window (_NET_ACTIVE_WINDOW,
 // _NET_CLIENT_LIST) and each window's WM_CLASS and _NET_WM_PID, matched to desktop
 // entries. Changes are watched through PropertyNotify on the root window, read by the Qt
-// event loop; waking from sleep is logind's signal on the system bus. Without an X
+// event loop, and what they show is kept: asking for the front or running applications
+// does not ask the X server. Waking from sleep is logind's signal on the system bus. Without an X
 // display, without a window manager that keeps those properties or without an active
 // window there is no front application.
 #include <filesystem>

@@ -1,5 +1,6 @@
 #include "platform/linux/XTestKeyPoster.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -127,6 +128,13 @@ struct XTestKeyPoster::Impl {
       }
     }
     for (auto it = pressed.rbegin(); it != pressed.rend(); ++it) XTestFakeKeyEvent(dpy, it->code, False, CurrentTime);
+    bool lent = std::any_of(pressed.begin(), pressed.end(), [](const Press& p) { return p.borrowed; });
+    if (!lent) {
+      // The events are on their way; waiting for the server to have read them would only
+      // hold up the caller. A broken connection shows at the next post.
+      XFlush(dpy);
+      return ok && !dead;
+    }
     XSync(dpy, False);
     for (const auto& p : pressed)
       if (p.borrowed) giveBack(p.code);

@@ -213,4 +213,20 @@ TEST_F(PulseAudioDevicesTest, StartsWithoutAServerAndConnectsWhenOneComes) {
   EXPECT_EQ(devices.outputDevices().size(), 2u);
 }
 
+// The attempts back off, so a server that appears is found through its socket, not by
+// the next attempt: with attempts an hour apart, the server is still connected at once,
+// also when it goes and comes back, and when its socket's folder did not exist before.
+TEST_F(PulseAudioDevicesTest, ConnectsWhenTheServersSocketAppears) {
+  std::filesystem::remove_all(folder.path() / "run" / "pulse");
+  PulseAudioDevices devices(std::chrono::hours(1));
+  EXPECT_FALSE(devices.connected());
+  ASSERT_TRUE(startServer());
+  EXPECT_TRUE(eventually([&] { return devices.connected() && devices.defaultOutputUID() == "speakers"; }));
+
+  server.stop();
+  EXPECT_TRUE(eventually([&] { return !devices.connected(); }));
+  ASSERT_TRUE(startServer());
+  EXPECT_TRUE(eventually([&] { return devices.connected() && devices.outputDevices().size() == 2; }));
+}
+
 }  // namespace

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <thread>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -198,5 +201,58 @@ TEST(X11Workspace, FollowsTheWindowManagersPropertiesOnTheRootWindow) {
     ::setenv("LC_ALL", saved.c_str(), 1);
   else
     ::unsetenv("LC_ALL");
+  fs::remove_all(dir);
+}
+
+// The front and running applications come from what the root window's PropertyNotify
+// events showed: asking for them needs no answer from the X server. While another client
+// holds the server grabbed, any request would wait for the grab to end; a watchdog ends
+// the grab after a generous while and records that it had to.
+TEST(X11Workspace, AnswersFromTheWatchedPropertiesWithoutAskingTheServer) {
+  app();
+  kestrune::test::XvfbServer xvfb;
+  if (xvfb.display.empty()) GTEST_SKIP() << "Xvfb is not available";
+  FakeWindowManager wm(xvfb.display);
+  ASSERT_TRUE(wm.dpy);
+  auto dir = fs::temp_directory_path() / ("kestrune-x11ws-grab-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  write(dir / "viewer.desktop", "[Desktop Entry]\nType=Application\nName=Viewer\nExec=viewer\n");
+  {
+    X11Workspace ws(xvfb.display, std::vector<fs::path>{dir});
+    ASSERT_TRUE(ws.connected());
+    int activated = 0;
+    ws.activated.subscribe([&] { ++activated; });
+    Window viewer = wm.window("viewer", "Viewer", 4343);
+    wm.clients({viewer});
+    wm.active(viewer);
+    ASSERT_TRUE(waitFor([&] { return activated == 1; }));
+
+    XGrabServer(wm.dpy);
+    XSync(wm.dpy, False);
+    std::mutex m;
+    std::condition_variable cv;
+    bool answered = false, grabEndedByWatchdog = false;
+    std::thread watchdog([&] {
+      std::unique_lock lock(m);
+      if (!cv.wait_for(lock, std::chrono::milliseconds(kestrune::testing::scaledMs(5000)), [&] { return answered; }))
+        grabEndedByWatchdog = true;
+      XUngrabServer(wm.dpy);
+      XSync(wm.dpy, False);
+    });
+    auto front = ws.frontApp();
+    auto running = ws.runningApps();
+    {
+      std::lock_guard lock(m);
+      answered = true;
+    }
+    cv.notify_all();
+    watchdog.join();
+    EXPECT_FALSE(grabEndedByWatchdog) << "the answers waited for the X server";
+    ASSERT_TRUE(front);
+    EXPECT_EQ(front->bundleId, "viewer");
+    EXPECT_EQ(front->pid, 4343);
+    ASSERT_EQ(running.size(), 1u);
+    EXPECT_EQ(running[0].bundleId, "viewer");
+  }
   fs::remove_all(dir);
 }

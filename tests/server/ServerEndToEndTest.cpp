@@ -86,6 +86,28 @@ class ServerTest : public ::testing::Test {
   std::unique_ptr<TestHost> host;
 };
 
+// A clipboard that does not announce its changes is polled only while an iPad is
+// connected: with none, the program sleeps.
+TEST_F(ServerTest, TheClipboardIsPolledOnlyWhileAnIPadIsConnected) {
+  start();
+  auto polled = [&] {
+    host->command("clip-polled");
+    auto line = host->waitFor("clip-polled ");
+    return line && *line == "clip-polled yes";
+  };
+  EXPECT_FALSE(polled());
+  auto [ipad, token] = pair("ipad-1");
+  EXPECT_TRUE(polled());
+  auto second = reconnect("ipad-1", token);
+  ipad.reset();
+  EXPECT_TRUE(polled());
+  second.reset();
+  auto until = Clock::now() + kestrune::testing::scaled(std::chrono::seconds(10));
+  bool stopped = false;
+  while (!stopped && Clock::now() < until) stopped = !polled();
+  EXPECT_TRUE(stopped);
+}
+
 TEST_F(ServerTest, RefusedHellosAreAnsweredAndClosed) {
   start();
   auto [paired, token] = pair("known");

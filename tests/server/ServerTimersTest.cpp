@@ -7,7 +7,9 @@
 #include <QElapsedTimer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <fstream>
 
+#include "live/ClipboardSource.h"
 #include "server/Server.h"
 #include "testing/FakeDesktop.h"
 #include "testing/MemorySettingsStore.h"
@@ -43,6 +45,30 @@ TEST(ServerTimers, ConnectionTimersArePrecise) {
     EXPECT_TRUE(timer->isActive());
     EXPECT_EQ(timer->timerType(), Qt::PreciseTimer) << timer->interval();
   }
+}
+
+// A clipboard that announces its changes (X11) is read when it does, never on a timer: a
+// copy reaches the history at once, and nothing polls.
+TEST(ServerTimers, AClipboardThatAnnouncesItsChangesIsNotPolled) {
+  int argc = 0;
+  QCoreApplication app(argc, nullptr);
+  testing::TempFolder folder;
+  std::ofstream(folder.path() / "deck.json", std::ios::binary)
+      << R"({"pages":[{"name":"P","modules":[{"id":"c","type":"clipboard","x":0,"y":0,"w":2,"h":2}]}]})";
+  platform::MemorySettingsStore settings;
+  settings.set(clipboardHistoryConsentKey, true);
+  platform::FakeDesktop desktop(nullptr);
+  desktop.clipboard.setAnnouncing(true);
+  auto neighbours = standin::makeStandIns(nullptr, settings);
+  platform::addDesktopServices(neighbours, desktop, settings);
+  auto* history = neighbours.clipboard.get();
+  Server server(std::move(neighbours), folder.path(), settings, desktop.workspace);
+  server.reload();
+  ASSERT_FALSE(server.start(QHostAddress::LocalHost, 0));
+
+  desktop.clipboard.copy("copied");
+  ASSERT_EQ(history->clipItems().size(), 1u);
+  EXPECT_FALSE(server.pollsClipboard());
 }
 
 }  // namespace

@@ -286,6 +286,32 @@ TEST(CalendarAndTodoFeeds, FollowTheStoreWhileActive) {
   EXPECT_EQ(calendarUpdates + todoUpdates, before);
 }
 
+// Without the minute's re-read (no iPad looking) the feeds still read when turned on and
+// on the store's signals; a change the store did not signal is read as soon as the re-read
+// is turned on again.
+TEST(CalendarAndTodoFeeds, ReadAgainAtOnceWhenPollingResumes) {
+  int argc = 0;
+  QCoreApplication app(argc, nullptr);
+  platform::FakeDesktop desktop;
+  platform::FakeClock clock(1000, 0);
+  desktop.calendar.setAccess(platform::CalendarAccess::granted);
+  desktop.calendar.setEvents({{"Now", 500, 1500, false, std::nullopt}});
+  desktop.calendar.setTodos({todo("l/milk", "Milk")});
+  CalendarFeed calendar(desktop.calendar, clock);
+  TodoFeed todos(desktop.calendar);
+  calendar.setPolling(false);
+  todos.setPolling(false);
+  calendar.setActive(true);
+  todos.setActive(true);
+  ASSERT_TRUE(spinUntil([&] { return calendar.upcoming() && todos.items(); }));
+
+  desktop.calendar.setEvents({{"Now", 500, 1500, false, std::nullopt}, {"Later", 5000, 6000, false, std::nullopt}});
+  desktop.calendar.setTodos({todo("l/milk", "Milk"), todo("l/bread", "Bread")});
+  calendar.setPolling(true);
+  todos.setPolling(true);
+  ASSERT_TRUE(spinUntil([&] { return calendar.upcoming()->size() == 2 && todos.total() == 2; }));
+}
+
 // Any program may put an event or a to-do of millions of characters into the calendar:
 // what reaches the snapshot is cut where it is read.
 TEST(CalendarAndTodoFeeds, HugeTitlesAreCutWhereTheyAreRead) {

@@ -130,6 +130,9 @@ const char* kHelpMore =
     "                         the history then lists them newest first\n"
     "  poll-clipboard         one clipboard poll, then \"clipboard-count N\" with the\n"
     "                         clipboard's change count (for a real clipboard)\n"
+    "  clip-polled            \"clip-polled yes\" while the clipboard is polled (an\n"
+    "                         iPad is connected and the clipboard does not announce\n"
+    "                         its changes), else \"clip-polled no\"\n"
     "  clip-blocked on|off    whether the clipboard refuses its content; \"on\" copies\n"
     "                         once more and polls\n"
     "  answer yes|no          how every question (alert) is answered from now on\n"
@@ -473,6 +476,8 @@ int main(int argc, char** argv) {
     } else if (line == "poll-clipboard") {
       server.clipTick();
       say("clipboard-count " + std::to_string(selected.backends().clipboard.changeCount()));
+    } else if (line == "clip-polled") {
+      say(std::string("clip-polled ") + (server.pollsClipboard() ? "yes" : "no"));
     } else if (line == "clip-blocked on" || line == "clip-blocked off") {
       bool on = line == "clip-blocked on";
       desktop.clipboard.setDenied(on);

@@ -1,0 +1,158 @@
+#!/usr/bin/env bash
+# What the program costs while nothing happens, side by side with the desktop daemon a
+# user already runs: in one run, at the same time, each in a network namespace of its own
+# (only loopback) with its own session bus and HOME:
+#   kestrune, 1 iPad   headless, one iPad paired and connected (live ticks on), pinging
+#                      every 5 s as an iPad does
+#   kestrune, no iPad  headless, its iPad paired and gone again
+#   kdeconnectd        KDE Connect's daemon, idle
+# Each is left to settle, then watched for IDLE_SECONDS (default 120), ROUNDS times
+# (default 1; the median is printed). Reported per program: CPU in % of one core (all its
+# threads), wake-ups per second (voluntary and involuntary context switches of all its
+# threads) and resident memory at the end.
+# Goals: kestrune with 1 iPad at most 2x kdeconnectd's CPU, at most 1 wake-up per second
+# with no iPad, at most 40 MB resident.
+# Needs root (namespaces). Installs the Debian package `kdeconnect` when kdeconnectd is
+# missing, and says so.
+#   bench/idle.sh [BUILD]
+set -euo pipefail
+self=$(cd "$(dirname "$0")" && pwd)/$(basename "$0")
+here=$(dirname "$self")
+stage=${1:-build}
+
+kdeconnectd=/usr/lib/x86_64-linux-gnu/libexec/kdeconnectd
+
+# Tries a command every 0.1 s, at most N times.
+poll() { local n=$1; shift; for _ in $(seq "$n"); do "$@" && return 0; sleep 0.1; done; return 1; }
+
+# --- inside a namespace: one program in a private session; its pid goes to $dir/pid ---
+if [ "$stage" = inner ]; then
+  what=$2 dir=$3 program=$4
+  ip link set lo up
+  pids=()
+  trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; wait "$p" 2>/dev/null || true; done' EXIT
+  trap 'exit 0' TERM
+  if [ "$what" != kdeconnect ]; then
+    # A loopback-only avahi on a private system bus, as a desktop has one.
+    cat >"$dir/bus.conf" <<CONF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>system</type>
+  <listen>unix:path=$dir/bus</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow user="*"/><allow own="*"/><allow send_destination="*"/><allow receive_sender="*"/>
+  </policy>
+</busconfig>
+CONF
+    printf '[server]\nuse-ipv4=yes\nuse-ipv6=no\nallow-interfaces=lo\nenable-dbus=yes\n[wide-area]\nenable-wide-area=no\n[publish]\npublish-hinfo=no\npublish-workstation=no\n' \
+      >"$dir/avahi-daemon.conf"
+    dbus-daemon --config-file="$dir/bus.conf" --nofork --nopidfile >/dev/null 2>&1 &
+    pids+=($!)
+    poll 100 test -S "$dir/bus" || { echo "$what: the private system bus did not start" >&2; exit 1; }
+    export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$dir/bus"
+    mkdir -p /run/avahi-daemon
+    mount -t tmpfs tmpfs /run/avahi-daemon
+    avahi-daemon --no-chroot --no-drop-root --no-rlimits -f "$dir/avahi-daemon.conf" >/dev/null 2>&1 &
+    pids+=($!)
+  fi
+  mkdir -m 700 -p "$dir/home" "$dir/home/run"
+  HOME=$dir/home XDG_RUNTIME_DIR=$dir/home/run XDG_DATA_HOME=$dir/home/data XDG_CONFIG_HOME=$dir/home/config \
+    XDG_CACHE_HOME=$dir/home/cache dbus-run-session -- bash "$self" session "$what" "$dir" "$program" 2>"$dir/session.log" &
+  pids+=($!)
+  wait "${pids[-1]}" || true
+  exit 0
+fi
+
+if [ "$stage" = session ]; then
+  what=$2 dir=$3 program=$4
+  unset DISPLAY WAYLAND_DISPLAY PULSE_SERVER
+  if [ "$what" = kdeconnect ]; then
+    QT_QPA_PLATFORM=offscreen "$program" >"$dir/out" 2>"$dir/err" &
+  else
+    printf "kestrune-bench" | gnome-keyring-daemon --unlock --daemonize --components=secrets >/dev/null
+    KESTRUNE_TEST_QUIET=1 "$program" >"$dir/out" 2>"$dir/err" &
+  fi
+  pid=$!
+  echo "$pid" >"$dir/pid"
+  client=""
+  trap 'kill $client "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true' EXIT TERM
+  if [ "$what" != kdeconnect ]; then
+    code_re='^[A-Za-z0-9]{4}(-[A-Za-z0-9]{4}){3}$'
+    poll 300 grep -Eq "$code_re" "$dir/out" || { echo "ipad: no pairing code was printed" >&2; exit 1; }
+    poll 300 grep -Eq "listening for iPads on port [0-9]+" "$dir/err" || { echo "ipad: not listening" >&2; exit 1; }
+    code=$(grep -E "$code_re" "$dir/out" | head -1)
+    port=$(grep -Eo "listening for iPads on port [0-9]+" "$dir/err" | head -1 | grep -Eo '[0-9]+$')
+    leave=""
+    [ "$what" = none ] && leave=--leave
+    python3 "$here/support/idle_ipad.py" 127.0.0.1 "$port" "$code" $leave >"$dir/client" 2>&1 &
+    client=$!
+    poll 300 grep -q paired "$dir/client" || { echo "ipad: did not pair: $(cat "$dir/client")" >&2; exit 1; }
+  fi
+  echo ready >"$dir/ready"
+  wait "$pid" || true
+  exit 0
+fi
+
+# --- outside: start the three, measure them together ---
+build=$stage
+kestrune=$(cd "$build" && pwd)/kestrune
+seconds=${IDLE_SECONDS:-120}
+rounds=${ROUNDS:-1}
+why=""
+[ "$(id -u)" -eq 0 ] || why="not running as root"
+[ -x "$kestrune" ] || why="$kestrune is missing"
+for tool in unshare ip dbus-daemon dbus-run-session avahi-daemon gnome-keyring-daemon python3; do
+  command -v "$tool" >/dev/null || why="$tool is missing"
+done
+if [ -z "$why" ] && [ ! -x "$kdeconnectd" ]; then
+  echo "installing the Debian package kdeconnect (for kdeconnectd, the idle peer)"
+  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends kdeconnect >/dev/null 2>&1 ||
+    why="kdeconnect could not be installed"
+fi
+[ -z "$why" ] && ! unshare --net --mount --propagation private true 2>/dev/null && why="no network namespaces"
+if [ -n "$why" ]; then echo "idle: skipped: $why"; exit 0; fi
+
+top=$(mktemp -d /tmp/kestrune-idle.XXXXXX)
+runners=()
+# The programs end first (each ends its session); then the namespaces' own daemons.
+stop() {
+  for f in "$top"/*/pid; do
+    if [ -s "$f" ]; then kill "$(cat "$f")" 2>/dev/null || true; fi
+    rm -f "$f"
+  done
+  for r in "${runners[@]}"; do wait "$r" 2>/dev/null || true; done
+  runners=()
+}
+cleanup() {
+  stop
+  rm -rf "$top" 2>/dev/null || { sleep 1; rm -rf "$top" 2>/dev/null; } || true
+}
+trap cleanup EXIT
+
+for round in $(seq "$rounds"); do
+  runners=()
+  for what in ipad none kdeconnect; do
+    dir=$top/$round-$what
+    mkdir -p "$dir"
+    program=$kestrune
+    [ "$what" = kdeconnect ] && program=$kdeconnectd
+    unshare --net --mount --propagation private bash "$self" inner "$what" "$dir" "$program" &
+    runners+=($!)
+  done
+  for what in ipad none kdeconnect; do
+    poll 600 test -s "$top/$round-$what/ready" || { echo "idle: $what did not start" >&2; cat "$top/$round-$what"/err >&2 || true; exit 1; }
+  done
+  python3 "$here/support/idle_measure.py" "$seconds" \
+    "kestrune, 1 iPad=$(cat "$top/$round-ipad/pid")" \
+    "kestrune, no iPad=$(cat "$top/$round-none/pid")" \
+    "kdeconnectd=$(cat "$top/$round-kdeconnect/pid")" | tee "$top/round-$round.txt"
+  # The iPad must still be connected at the end, or the figure is not the one wanted.
+  grep -q "gone" "$top/$round-ipad/client" && { echo "idle: the iPad was disconnected during the round" >&2; exit 1; }
+  stop
+done
+if [ "$rounds" -gt 1 ]; then
+  echo "median of $rounds rounds:"
+  python3 "$here/support/idle_measure.py" --median "$top"/round-*.txt
+fi
