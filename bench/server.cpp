@@ -1,7 +1,8 @@
-// The server under load on loopback: 50 authorized iPads. Measures the round trip of
-// "ping" on one connection at a time, and the time from a change of the live state
-// until every one of the 50 has received its "live" broadcast. Runs kestrune-testhost
-// from the build folder.
+// The server under load on loopback: 50 authorized iPads (200 for a reload). Measures
+// the round trip of "ping" on one connection at a time, the time from a change of the
+// live state until every one of the 50 has received its "live" broadcast, and from a
+// reload of deck.json until each of 200 has its new "deck". Runs kestrune-testhost from
+// the build folder.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -17,16 +18,17 @@ namespace {
 constexpr int kClients = 50;
 
 struct Rig {
+  explicit Rig(int count = kClients) : Rig(count, 0) {}
   std::filesystem::path dir;
   std::unique_ptr<TestHost> host;
   std::vector<std::unique_ptr<Client>> clients;
 
-  Rig() {
+  Rig(int count, int) {
     std::random_device rd;
     dir = std::filesystem::temp_directory_path() / ("kestrune-bench-server-" + std::to_string(rd()));
     std::filesystem::create_directories(dir);
     host = std::make_unique<TestHost>(dir);
-    for (int i = 0; i < kClients; ++i) {
+    for (int i = 0; i < count; ++i) {
       auto c = std::make_unique<Client>(host->port);
       auto h = hello("bench-" + std::to_string(i));
       h["code"] = host->code();
@@ -90,6 +92,23 @@ void BM_LiveBroadcastToAll(benchmark::State& state) {
   report(state, samples);
 }
 BENCHMARK(BM_LiveBroadcastToAll)->UseManualTime()->Iterations(300)->Unit(benchmark::kMicrosecond);
+
+// An edit on the computer (a reload of deck.json) until all 200 iPads have the deck.
+void BM_ReloadReachesAll200(benchmark::State& state) {
+  static Rig r(200);
+  std::vector<double> samples;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    r.host->command("reload");
+    for (auto& c : r.clients)
+      if (!c->nextOfType("deck", 5)) state.SkipWithError("no deck");
+    double s = std::chrono::duration<double>(Clock::now() - t0).count();
+    samples.push_back(s);
+    state.SetIterationTime(s);
+  }
+  report(state, samples);
+}
+BENCHMARK(BM_ReloadReachesAll200)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

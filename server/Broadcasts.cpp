@@ -11,43 +11,51 @@ Message Server::liveMessage(const LiveState& state) const {
   return m;
 }
 
-void Server::syncClient(Connection& c) {
-  c.sendLine(deckMessage());
-  sendTemplates(c);
-  c.sendLine(liveMessage(n_.live->state()));
+void Server::syncClient(Connection& c) { syncClients({&c}); }
+
+// Each message of the sync is built and encoded once, however many iPads get it.
+void Server::syncClients(std::vector<Connection*> targets) {
+  if (targets.empty()) return;
+  std::vector<Connection::Encoded> lines;
+  lines.push_back(Connection::encode(deckMessage()));
+  lines.push_back(Connection::encode(templatesMessage()));
+  lines.push_back(Connection::encode(liveMessage(n_.live->state())));
   if (auto art = n_.live->art()) {
     const auto& track = n_.live->state().track;
     if (track && trackKey(*track) == art->first) {
       Message m("art");
       m.name = art->first;
       m.art = art->second;
-      c.sendLine(m);
+      lines.push_back(Connection::encode(m));
     }
   }
-  sendQuote(c);
+  if (auto quote = quoteMessage()) lines.push_back(Connection::encode(*quote));
+  // A failed send ends only its own connection; the others still get everything.
+  for (auto* c : targets)
+    for (const auto& line : lines) c->sendLine(line);
   n_.quotes->refresh(now());
   consents_.sendClipboard();
   shortcuts_.send();
 }
 
 // The user's saved templates; the built-in ones the iPad knows by id.
-void Server::sendTemplates(Connection& c) {
+Message Server::templatesMessage() const {
   Message m("templates");
   std::vector<TemplateFace> faces;
   for (const auto& item : UserTemplates::list(appFolder_ / "templates"))
     faces.push_back(TemplateFace{item.id, item.title, layoutCode(item.deck.pages)});
   m.templates = std::move(faces);
-  c.sendLine(m);
+  return m;
 }
 
-void Server::sendQuote(Connection& c) {
+std::optional<Message> Server::quoteMessage() const {
   auto q = n_.quotes->storedQuote();
-  if (!q) return;
+  if (!q) return std::nullopt;
   Message m("quote");
   m.quote = q->text;
   m.author = q->author;
   m.day = q->day;
-  c.sendLine(m);
+  return m;
 }
 
 void Server::macroProgress(const std::string& keyId, std::int64_t step, std::int64_t total,
@@ -76,13 +84,9 @@ void Server::artChanged(const std::string& key, const std::string& image) {
 }
 
 void Server::quoteChanged() {
-  auto targets = pool_.clients();
-  for (auto* c : targets) sendQuote(*c);
+  if (auto quote = quoteMessage()) broadcast(*quote);
 }
 
-void Server::sendTemplatesToAll() {
-  auto targets = pool_.clients();
-  for (auto* c : targets) sendTemplates(*c);
-}
+void Server::sendTemplatesToAll() { broadcast(templatesMessage()); }
 
 }  // namespace kestrune

@@ -108,10 +108,20 @@ std::size_t Connection::unsentBytes() const {
 
 std::size_t Connection::outputCap() const { return std::max(kMinOutputCap, kLargestLinesKept * largestLine_); }
 
+Connection::Encoded Connection::encode(const Message& message) {
+  Kind kind = message.type == "deck" ? Kind::Deck : message.type == "live" ? Kind::Live : Kind::Other;
+  return {sendableLine(message), kind};
+}
+
 void Connection::sendLine(const Message& message) {
   if (cancelled_ || !socket_) return;
-  Kind kind = message.type == "deck" ? Kind::Deck : message.type == "live" ? Kind::Live : Kind::Other;
-  queue(sendableLine(message), kind);
+  auto encoded = encode(message);
+  queue(std::move(encoded.line), encoded.kind);
+}
+
+void Connection::sendLine(const Encoded& encoded) {
+  if (cancelled_ || !socket_) return;
+  queue(encoded.line, encoded.kind);
 }
 
 void Connection::queue(std::string line, Kind kind) {

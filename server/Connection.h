@@ -45,8 +45,19 @@ class Connection : public QObject {
 
   // Starts reading; messages already waiting are handled now.
   void start();
+  // What a line is: a newer deck or live state makes an older one not yet sent
+  // pointless.
+  enum class Kind { Other, Deck, Live };
+  // A message encoded once, to go alike to many connections (a broadcast).
+  struct Encoded {
+    std::string line;
+    Kind kind;
+  };
+  static Encoded encode(const Message& message);
+
   // Sends one line; a failed send cancels the connection.
   void sendLine(const Message& message);
+  void sendLine(const Encoded& encoded);
   // Sends one line, then closes the connection once it has gone out.
   void sendLineThenClose(const Message& message);
   // Ends the connection at once. Safe to call more than once and from a handler.
@@ -65,9 +76,6 @@ class Connection : public QObject {
   QTimer liveness;
 
  private:
-  // What a queued line is: a newer deck or live state makes an older one not yet sent
-  // pointless.
-  enum class Kind { Other, Deck, Live };
   struct Queued {
     Kind kind;
     std::string line;

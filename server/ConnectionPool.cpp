@@ -143,9 +143,12 @@ void ConnectionPool::authorize(Connection& c, const std::string& deviceId) {
 }
 
 void ConnectionPool::broadcast(const Message& message) {
-  // A failed send ends its connection and takes it out of the list: walk a copy.
+  if (clients_.empty()) return;
+  // Encoded once, the same bytes for everyone. A failed send ends its connection and
+  // takes it out of the list: walk a copy.
+  const auto encoded = Connection::encode(message);
   auto targets = clients_;
-  for (auto* c : targets) c->sendLine(message);
+  for (auto* c : targets) c->sendLine(encoded);
 }
 
 void ConnectionPool::cancelClients() {

@@ -34,9 +34,10 @@ class ConnectionPool {
   // hold few descriptors): beyond it the oldest of the address with the most waiting
   // connections goes.
   static constexpr std::size_t kMaxPendingEver = 256;
-  // Authorized iPads, well below the descriptors the process may hold. An iPad (its
-  // device id) holds one connection: a newer hello replaces the older connection.
-  static constexpr std::size_t kMaxClients = 64;
+  // Authorized iPads, well below the descriptors the process may hold (and halved again
+  // when the process may hold few) and far above a household's or an office's iPads. An
+  // iPad (its device id) holds one connection: a newer hello replaces the older one.
+  static constexpr std::size_t kMaxClients = 256;
   // Measured on the clock that counts through suspend.
   static constexpr int kHelloDeadlineMs = 10000;
   static constexpr int kLivenessIntervalMs = 3000;

@@ -27,8 +27,7 @@ void Server::reload() {
     if (loadedOnce_) consents_.offerAfterReload();
     loadedOnce_ = true;
   }
-  auto targets = pool_.clients();
-  for (auto* c : targets) syncClient(*c);
+  syncClients(pool_.clients());
   deckChanged.notify();
 }
 

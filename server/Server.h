@@ -125,8 +125,10 @@ class Server : public QObject, private ServerContext {
   void handleMessage(Connection& connection, const Message& message);
   void handleRequest(Connection& connection, const Message& message, const std::optional<Module>& module);
   void syncClient(Connection& connection);
-  void sendTemplates(Connection& connection);
-  void sendQuote(Connection& connection);
+  // Takes its own copy of the list: a failed send takes its connection out of the pool's.
+  void syncClients(std::vector<Connection*> connections);
+  Message templatesMessage() const;
+  std::optional<Message> quoteMessage() const;
   void macroProgress(const std::string& keyId, std::int64_t step, std::int64_t total,
                      const std::optional<std::string>& error);
   void artChanged(const std::string& key, const std::string& image);

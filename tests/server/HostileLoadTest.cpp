@@ -9,6 +9,7 @@
 #include <random>
 #include <thread>
 
+#include "server/ConnectionPool.h"
 #include "tests/server/TestHost.h"
 
 namespace kestrune::testing {
@@ -250,19 +251,20 @@ TEST_F(HostileLoadTest, OneConnectionPerIPadAndACapOnIPads) {
   EXPECT_TRUE(second.nextOfType("pong"));
 
   std::vector<std::unique_ptr<Client>> others;
-  for (int i = 1; i < 64; ++i) others.push_back(pair("other-" + std::to_string(i)).first);
-  EXPECT_EQ(count("clients"), 64u);
+  const std::size_t cap = kestrune::ConnectionPool::kMaxClients;
+  for (std::size_t i = 1; i < cap; ++i) others.push_back(pair("other-" + std::to_string(i)).first);
+  EXPECT_EQ(count("clients"), cap);
   Client turnedAway(host->port);
   auto h = hello("one-too-many");
   h["code"] = host->code();
   turnedAway.send(h);
   EXPECT_TRUE(turnedAway.closedWithin(5));
-  EXPECT_EQ(count("clients"), 64u);
+  EXPECT_EQ(count("clients"), cap);
   Client third(host->port);
   third.send(tokenHello("ipad", token));
   EXPECT_TRUE(third.nextOfType("deck"));
   EXPECT_TRUE(second.closedWithin(5));
-  EXPECT_EQ(count("clients"), 64u);
+  EXPECT_EQ(count("clients"), cap);
 }
 
 // A process that may hold few descriptors never runs out of them for connections: half
