@@ -63,7 +63,8 @@ class IPad {
   std::optional<Json> waitFor(const std::function<bool(const Json&)>& match, double seconds = 20) {
     for (const auto& m : seen)
       if (match(m)) return m;
-    auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                    std::chrono::duration<double>(kestrune::testing::scaledSeconds(seconds)));
     while (auto m = client_->next(secondsLeft(until))) {
       seen.push_back(*m);
       if (match(*m)) return m;
