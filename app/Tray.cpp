@@ -81,6 +81,8 @@ void Tray::start() {
 }
 
 void Tray::checkHost() {
+  // Without a session bus there is no D-Bus tray, and no answer would ever come.
+  if (!QDBusConnection::sessionBus().isConnected()) return hostKnown(false);
   auto call = QDBusMessage::createMethodCall(kWatcher, kWatcherPath, "org.freedesktop.DBus.Properties", "Get");
   call << kWatcher << QString("IsStatusNotifierHostRegistered");
   auto* pending = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call), this);
