@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <mutex>
 
 namespace kestrune::platform {
 
@@ -118,6 +119,17 @@ struct EdsCalendarStore::Registry {
   ESourceRegistry* get() {
     std::lock_guard lock(mutex);
     if (!registry) {
+      // The registry's start makes its D-Bus proxies on a thread of its own while this
+      // one registers the same GLib types: the two can deadlock inside GLib's type
+      // system (seen as a hang of the first access). The types are registered here
+      // first, by this thread alone.
+      static std::once_flag types;
+      std::call_once(types, [] {
+        g_type_ensure(G_TYPE_DBUS_PROXY);
+        g_type_ensure(G_TYPE_DBUS_OBJECT_MANAGER_CLIENT);
+        g_type_ensure(E_TYPE_SOURCE_REGISTRY);
+        g_type_ensure(E_TYPE_SOURCE);
+      });
       if (!context) context = g_main_context_new();
       g_main_context_push_thread_default(context);
       GError* error = nullptr;
