@@ -4,9 +4,15 @@
 
 #include "platform/linux/EdsCalendarStore.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 #include <algorithm>
 #include <ctime>
 #include <mutex>
+
+#include "platform/MainThread.h"
+#include "platform/linux/GHandles.h"
 
 namespace kestrune::platform {
 
@@ -50,29 +56,24 @@ double epoch(ECalClient* client, const ICalTime* t, const char* tzid = nullptr) 
 
 std::optional<std::vector<double>> sourceColor(ESource* source, const char* extension) {
   if (!e_source_has_extension(source, extension)) return std::nullopt;
-  gchar* text = e_source_selectable_dup_color(E_SOURCE_SELECTABLE(e_source_get_extension(source, extension)));
-  auto color = EdsCalendarStore::colorComponents(text ? text : "");
-  g_free(text);
-  return color;
+  GCharPtr text(e_source_selectable_dup_color(E_SOURCE_SELECTABLE(e_source_get_extension(source, extension))));
+  return EdsCalendarStore::colorComponents(text ? text.get() : "");
 }
 
 // Calls `use` with a connected client of every enabled source of the kind; sources that
 // cannot be opened are left out.
 template <class Use>
 void forEachClient(ESourceRegistry* registry, const char* extension, ECalClientSourceType type, Use&& use) {
-  GList* sources = e_source_registry_list_enabled(registry, extension);
-  for (GList* l = sources; l; l = l->next) {
+  GObjectList sources(e_source_registry_list_enabled(registry, extension));
+  for (GList* l = sources.get(); l; l = l->next) {
     auto* source = E_SOURCE(l->data);
-    GError* error = nullptr;
-    EClient* client = e_cal_client_connect_sync(source, type, kNoWait, nullptr, &error);
-    g_clear_error(&error);
+    GErrorSlot error;
+    auto client = adopt(e_cal_client_connect_sync(source, type, kNoWait, nullptr, error.out()));
     if (!client) continue;
     if (ICalTimezone* local = e_cal_util_get_system_timezone())
-      e_cal_client_set_default_timezone(E_CAL_CLIENT(client), local);
-    use(source, E_CAL_CLIENT(client));
-    g_object_unref(client);
+      e_cal_client_set_default_timezone(E_CAL_CLIENT(client.get()), local);
+    use(source, E_CAL_CLIENT(client.get()));
   }
-  g_list_free_full(sources, g_object_unref);
 }
 
 struct InstanceSink {
@@ -86,10 +87,7 @@ gboolean addInstance(ICalComponent* component, ICalTime* start, ICalTime* end, g
   auto* sink = static_cast<InstanceSink*>(data);
   CalendarEvent event;
   if (const gchar* summary = i_cal_component_get_summary(component)) event.title = summary;
-  if (ICalTime* dtstart = i_cal_component_get_dtstart(component)) {
-    event.allDay = i_cal_time_is_date(dtstart);
-    g_object_unref(dtstart);
-  }
+  if (auto dtstart = adopt(i_cal_component_get_dtstart(component))) event.allDay = i_cal_time_is_date(dtstart.get());
   event.start = epoch(sink->client, start);
   event.end = end && !i_cal_time_is_null_time(end) ? epoch(sink->client, end) : event.start;
   event.color = sink->color;
@@ -108,15 +106,11 @@ gboolean addInstance(ICalComponent* component, ICalTime* start, ICalTime* end, g
 // never wait on a thread that does not run a loop; readers only ask it for sources.
 struct EdsCalendarStore::Registry {
   std::mutex mutex;
-  ESourceRegistry* registry = nullptr;
-  GMainContext* context = nullptr;
+  GMainContextPtr context;  // outlives the registry made in it
+  GObjectPtr<ESourceRegistry> registry;
 
-  ~Registry() {
-    if (registry) g_object_unref(registry);
-    if (context) g_main_context_unref(context);
-  }
-  // A new reference, or null when the registry cannot be reached.
-  ESourceRegistry* get() {
+  // A reference of the caller's own, or null when the registry cannot be reached.
+  GObjectPtr<ESourceRegistry> get() {
     std::lock_guard lock(mutex);
     if (!registry) {
       // The registry's start makes its D-Bus proxies on a thread of its own while this
@@ -130,14 +124,12 @@ struct EdsCalendarStore::Registry {
         g_type_ensure(E_TYPE_SOURCE_REGISTRY);
         g_type_ensure(E_TYPE_SOURCE);
       });
-      if (!context) context = g_main_context_new();
-      g_main_context_push_thread_default(context);
-      GError* error = nullptr;
-      registry = e_source_registry_new_sync(nullptr, &error);
-      g_main_context_pop_thread_default(context);
-      g_clear_error(&error);
+      if (!context) context.reset(g_main_context_new());
+      ThreadDefaultContext ownContext(context.get());
+      GErrorSlot error;
+      registry = adopt(e_source_registry_new_sync(nullptr, error.out()));
     }
-    return registry ? E_SOURCE_REGISTRY(g_object_ref(registry)) : nullptr;
+    return share(registry.get());
   }
 };
 
@@ -146,111 +138,95 @@ struct EdsCalendarStore::Registry {
 struct EdsCalendarStore::Watch {
   struct View {
     std::string source;
-    ECalClient* client = nullptr;
-    ECalClientView* view = nullptr;
+    GObjectPtr<ECalClient> client;
+    GObjectPtr<ECalClientView> view;
   };
 
-  explicit Watch(EdsCalendarStore* owner) : store(owner), cancellable(g_cancellable_new()) {
-    g_object_set_data(G_OBJECT(cancellable), "kestrune-watch", this);
-    e_source_registry_new(cancellable, &Watch::registryReady, token());
+  explicit Watch(Subscribers<>& changed) : changed(changed), cancellable(g_cancellable_new()) {
+    g_object_set_data(G_OBJECT(cancellable.get()), "kestrune-watch", this);
+    e_source_registry_new(cancellable.get(), &Watch::registryReady, token());
   }
   ~Watch() {
-    g_cancellable_cancel(cancellable);
-    g_object_unref(cancellable);
+    g_cancellable_cancel(cancellable.get());
     if (idle) g_source_remove(idle);
     for (auto& v : views) close(v);
-    if (registry) {
-      g_signal_handlers_disconnect_by_data(registry, this);
-      g_object_unref(registry);
-    }
+    if (registry) g_signal_handlers_disconnect_by_data(registry.get(), this);
   }
 
   // Each pending call holds the cancellable; its answer finds the watch through it
   // unless the watch has gone meanwhile.
-  gpointer token() { return g_object_ref(cancellable); }
+  gpointer token() { return g_object_ref(cancellable.get()); }
   static Watch* alive(gpointer token) {
-    auto* c = G_CANCELLABLE(token);
-    auto* self =
-        g_cancellable_is_cancelled(c) ? nullptr : static_cast<Watch*>(g_object_get_data(G_OBJECT(c), "kestrune-watch"));
-    g_object_unref(c);
-    return self;
+    auto held = adopt(G_CANCELLABLE(token));
+    return g_cancellable_is_cancelled(held.get())
+               ? nullptr
+               : static_cast<Watch*>(g_object_get_data(G_OBJECT(held.get()), "kestrune-watch"));
   }
 
   static void registryReady(GObject*, GAsyncResult* result, gpointer data) {
-    GError* error = nullptr;
-    ESourceRegistry* registry = e_source_registry_new_finish(result, &error);
-    g_clear_error(&error);
+    GErrorSlot error;
+    auto registry = adopt(e_source_registry_new_finish(result, error.out()));
     auto* self = alive(data);
-    if (!registry || !self) {
-      if (registry) g_object_unref(registry);
-      return;
-    }
-    self->registry = registry;
+    if (!registry || !self) return;
+    self->registry = std::move(registry);
+    ESourceRegistry* r = self->registry.get();
     for (const char* signal : {"source-added", "source-enabled"})
-      g_signal_connect(registry, signal, G_CALLBACK(+[](ESourceRegistry*, ESource* source, gpointer w) {
+      g_signal_connect(r, signal, G_CALLBACK(+[](ESourceRegistry*, ESource* source, gpointer w) {
                          static_cast<Watch*>(w)->open(source);
                          static_cast<Watch*>(w)->schedule();
                        }),
                        self);
     for (const char* signal : {"source-removed", "source-disabled"})
-      g_signal_connect(registry, signal, G_CALLBACK(+[](ESourceRegistry*, ESource* source, gpointer w) {
+      g_signal_connect(r, signal, G_CALLBACK(+[](ESourceRegistry*, ESource* source, gpointer w) {
                          static_cast<Watch*>(w)->drop(e_source_get_uid(source));
                          static_cast<Watch*>(w)->schedule();
                        }),
                        self);
-    g_signal_connect(registry, "source-changed",
+    g_signal_connect(r, "source-changed",
                      G_CALLBACK(+[](ESourceRegistry*, ESource*, gpointer w) { static_cast<Watch*>(w)->schedule(); }),
                      self);
     for (const char* extension : {E_SOURCE_EXTENSION_CALENDAR, E_SOURCE_EXTENSION_TASK_LIST}) {
-      GList* sources = e_source_registry_list_enabled(registry, extension);
-      for (GList* l = sources; l; l = l->next) self->open(E_SOURCE(l->data));
-      g_list_free_full(sources, g_object_unref);
+      GObjectList sources(e_source_registry_list_enabled(r, extension));
+      for (GList* l = sources.get(); l; l = l->next) self->open(E_SOURCE(l->data));
     }
   }
 
   void open(ESource* source) {
     const bool calendar = e_source_has_extension(source, E_SOURCE_EXTENSION_CALENDAR);
     if (!calendar && !e_source_has_extension(source, E_SOURCE_EXTENSION_TASK_LIST)) return;
-    if (!e_source_registry_check_enabled(registry, source)) return;
+    if (!e_source_registry_check_enabled(registry.get(), source)) return;
     e_cal_client_connect(source, calendar ? E_CAL_CLIENT_SOURCE_TYPE_EVENTS : E_CAL_CLIENT_SOURCE_TYPE_TASKS, kNoWait,
-                         cancellable, &Watch::clientReady, token());
+                         cancellable.get(), &Watch::clientReady, token());
   }
 
   static void clientReady(GObject*, GAsyncResult* result, gpointer data) {
-    GError* error = nullptr;
-    EClient* client = e_cal_client_connect_finish(result, &error);
-    g_clear_error(&error);
+    GErrorSlot error;
+    auto client = adopt(e_cal_client_connect_finish(result, error.out()));
     auto* self = alive(data);
-    if (!client || !self) {
-      if (client) g_object_unref(client);
-      return;
-    }
-    e_cal_client_get_view(E_CAL_CLIENT(client), "#t", self->cancellable, &Watch::viewReady, self->token());
-    g_object_unref(client);  // the pending call holds it
+    if (!client || !self) return;
+    // The pending call holds the client from here.
+    e_cal_client_get_view(E_CAL_CLIENT(client.get()), "#t", self->cancellable.get(), &Watch::viewReady, self->token());
   }
 
   static void viewReady(GObject* object, GAsyncResult* result, gpointer data) {
-    GError* error = nullptr;
-    ECalClientView* view = nullptr;
-    const bool ok = e_cal_client_get_view_finish(E_CAL_CLIENT(object), result, &view, &error);
-    g_clear_error(&error);
+    GErrorSlot error;
+    ECalClientView* made = nullptr;
+    const bool ok = e_cal_client_get_view_finish(E_CAL_CLIENT(object), result, &made, error.out());
+    auto view = adopt(made);
     auto* self = alive(data);
-    if (!ok || !view || !self) {
-      if (view) g_object_unref(view);
-      return;
-    }
+    if (!ok || !view || !self) return;
     View v;
     v.source = e_source_get_uid(e_client_get_source(E_CLIENT(object)));
-    v.client = E_CAL_CLIENT(g_object_ref(object));
-    v.view = view;
+    v.client = share(E_CAL_CLIENT(object));
+    v.view = std::move(view);
     self->drop(v.source);  // a source enabled twice keeps one view
     auto changedCallback =
         G_CALLBACK(+[](ECalClientView*, gpointer, gpointer w) { static_cast<Watch*>(w)->schedule(); });
     for (const char* signal : {"objects-added", "objects-modified", "objects-removed"})
-      g_signal_connect(view, signal, changedCallback, self);
-    e_cal_client_view_set_flags(view, E_CAL_CLIENT_VIEW_FLAGS_NONE, nullptr);
-    e_cal_client_view_start(view, nullptr);
-    self->views.push_back(v);
+      g_signal_connect(v.view.get(), signal, changedCallback, self);
+    e_cal_client_view_set_flags(v.view.get(), E_CAL_CLIENT_VIEW_FLAGS_NONE, nullptr);
+    e_cal_client_view_start(v.view.get(), nullptr);
+    self->views.push_back(std::move(v));
   }
 
   void drop(const std::string& source) {
@@ -261,11 +237,10 @@ struct EdsCalendarStore::Watch {
     });
   }
 
+  // Stops the view; the view and its client go with the entry.
   void close(View& v) {
-    g_signal_handlers_disconnect_by_data(v.view, this);
-    e_cal_client_view_stop(v.view, nullptr);
-    g_object_unref(v.view);
-    g_object_unref(v.client);
+    g_signal_handlers_disconnect_by_data(v.view.get(), this);
+    e_cal_client_view_stop(v.view.get(), nullptr);
   }
 
   void schedule() {
@@ -274,63 +249,72 @@ struct EdsCalendarStore::Watch {
         +[](gpointer w) -> gboolean {
           auto* self = static_cast<Watch*>(w);
           self->idle = 0;
-          self->store->changed.notify();
+          self->changed.notify();
           return G_SOURCE_REMOVE;
         },
         this);
   }
 
-  EdsCalendarStore* store;
-  GCancellable* cancellable;
-  ESourceRegistry* registry = nullptr;
+  Subscribers<>& changed;
+  GObjectPtr<GCancellable> cancellable;
+  GObjectPtr<ESourceRegistry> registry;
   std::vector<View> views;
   guint idle = 0;
 };
 
-EdsCalendarStore::EdsCalendarStore() : registry_(std::make_unique<Registry>()), watch_(std::make_unique<Watch>(this)) {}
+EdsCalendarStore::EdsCalendarStore() : registry_(std::make_unique<Registry>()) {}
 
-EdsCalendarStore::~EdsCalendarStore() = default;
+EdsCalendarStore::~EdsCalendarStore() { *alive_ = false; }
+
+void EdsCalendarStore::watchFromFirstUse() const {
+  if (watchAsked_.exchange(true)) return;
+  // The views belong to the main thread's loop; a reader on a worker has them opened there.
+  auto* app = QCoreApplication::instance();
+  if (!app || QThread::currentThread() == app->thread()) {
+    watch_ = std::make_unique<Watch>(*changes_);
+    return;
+  }
+  postToMain([this, alive = std::weak_ptr<bool>(alive_)] {
+    if (auto a = alive.lock(); a && *a && !watch_) watch_ = std::make_unique<Watch>(*changes_);
+  });
+}
 
 CalendarAccess EdsCalendarStore::access() const {
-  ESourceRegistry* registry = registry_->get();
-  if (!registry) return CalendarAccess::denied;
-  g_object_unref(registry);
-  return CalendarAccess::granted;
+  watchFromFirstUse();
+  return registry_->get() ? CalendarAccess::granted : CalendarAccess::denied;
 }
 
 std::vector<CalendarEvent> EdsCalendarStore::events(double from, double to) {
+  watchFromFirstUse();
   std::vector<CalendarEvent> events;
-  ESourceRegistry* registry = registry_->get();
-  if (!registry || !(from < to)) {
-    if (registry) g_object_unref(registry);
-    return events;
-  }
-  forEachClient(registry, E_SOURCE_EXTENSION_CALENDAR, E_CAL_CLIENT_SOURCE_TYPE_EVENTS,
+  auto registry = registry_->get();
+  if (!registry || !(from < to)) return events;
+  forEachClient(registry.get(), E_SOURCE_EXTENSION_CALENDAR, E_CAL_CLIENT_SOURCE_TYPE_EVENTS,
                 [&](ESource* source, ECalClient* client) {
                   InstanceSink sink{client, &events, sourceColor(source, E_SOURCE_EXTENSION_CALENDAR), from, to};
                   // Whole seconds around the range; the exact edges are checked per instance.
                   e_cal_client_generate_instances_sync(client, static_cast<time_t>(from) - 1,
                                                        static_cast<time_t>(to) + 1, nullptr, &addInstance, &sink);
                 });
-  g_object_unref(registry);
   return events;
 }
 
 std::vector<ReminderFacts> EdsCalendarStore::openTodos() {
+  watchFromFirstUse();
   std::vector<ReminderFacts> todos;
-  ESourceRegistry* registry = registry_->get();
+  auto registry = registry_->get();
   if (!registry) return todos;
   forEachClient(
-      registry, E_SOURCE_EXTENSION_TASK_LIST, E_CAL_CLIENT_SOURCE_TYPE_TASKS, [&](ESource* source, ECalClient* client) {
-        GSList* components = nullptr;
-        GError* error = nullptr;
-        if (!e_cal_client_get_object_list_as_comps_sync(client, "(not is-completed?)", &components, nullptr, &error)) {
-          g_clear_error(&error);
+      registry.get(), E_SOURCE_EXTENSION_TASK_LIST, E_CAL_CLIENT_SOURCE_TYPE_TASKS,
+      [&](ESource* source, ECalClient* client) {
+        GSList* found = nullptr;
+        GErrorSlot error;
+        if (!e_cal_client_get_object_list_as_comps_sync(client, "(not is-completed?)", &found, nullptr, error.out()))
           return;
-        }
+        GObjectSList components(found);
         const auto color = sourceColor(source, E_SOURCE_EXTENSION_TASK_LIST);
         const std::string list = e_source_get_uid(source);
-        for (GSList* l = components; l; l = l->next) {
+        for (GSList* l = components.get(); l; l = l->next) {
           auto* component = E_CAL_COMPONENT(l->data);
           const gchar* uid = e_cal_component_get_uid(component);
           // A cancelled to-do is no longer open.
@@ -339,68 +323,55 @@ std::vector<ReminderFacts> EdsCalendarStore::openTodos() {
           facts.id = list + kIdSeparator + uid;
           if (const gchar* summary = i_cal_component_get_summary(e_cal_component_get_icalcomponent(component)))
             facts.title = summary;
-          if (ECalComponentDateTime* due = e_cal_component_get_due(component)) {
-            const ICalTime* value = e_cal_component_datetime_get_value(due);
+          using DueDate = std::unique_ptr<ECalComponentDateTime, Releaser<e_cal_component_datetime_free>>;
+          if (DueDate due{e_cal_component_get_due(component)}) {
+            const ICalTime* value = e_cal_component_datetime_get_value(due.get());
             if (value && !i_cal_time_is_null_time(value)) {
-              facts.due = epoch(client, value, e_cal_component_datetime_get_tzid(due));
+              facts.due = epoch(client, value, e_cal_component_datetime_get_tzid(due.get()));
               facts.dueHasTime = !i_cal_time_is_date(value);
             }
-            e_cal_component_datetime_free(due);
           }
-          if (ICalTime* created = e_cal_component_get_created(component)) {
-            if (!i_cal_time_is_null_time(created)) facts.created = epoch(client, created);
-            g_object_unref(created);
-          }
+          if (auto created = adopt(e_cal_component_get_created(component)))
+            if (!i_cal_time_is_null_time(created.get())) facts.created = epoch(client, created.get());
           facts.priority = std::max(0, e_cal_component_get_priority(component));
           facts.listColor = color;
           facts.repeats = e_cal_component_has_recurrences(component) || e_cal_component_is_instance(component);
           todos.push_back(std::move(facts));
         }
-        g_slist_free_full(components, g_object_unref);
       });
-  g_object_unref(registry);
   return todos;
 }
 
 std::optional<std::string> EdsCalendarStore::completeTodo(const std::string& id) {
+  watchFromFirstUse();
   const auto cut = id.find(kIdSeparator);
   if (cut == std::string::npos || cut == 0 || cut + 1 == id.size()) return std::nullopt;
   const std::string list = id.substr(0, cut), uid = id.substr(cut + 1);
-  ESourceRegistry* registry = registry_->get();
+  auto registry = registry_->get();
   if (!registry) return std::string("the calendar store cannot be reached");
-  std::optional<std::string> failure;
-  ESource* source = e_source_registry_ref_source(registry, list.c_str());
-  if (source && e_source_has_extension(source, E_SOURCE_EXTENSION_TASK_LIST)) {
-    GError* error = nullptr;
-    EClient* client = e_cal_client_connect_sync(source, E_CAL_CLIENT_SOURCE_TYPE_TASKS, kNoWait, nullptr, &error);
-    if (!client) {
-      failure = error ? error->message : "the task list cannot be opened";
-    } else {
-      ICalComponent* found = nullptr;
-      if (e_cal_client_get_object_sync(E_CAL_CLIENT(client), uid.c_str(), nullptr, &found, nullptr, nullptr) && found &&
-          i_cal_component_isa(found) == I_CAL_VTODO_COMPONENT) {
-        ECalComponent* todo = e_cal_component_new_from_icalcomponent(found);  // takes `found`
-        found = nullptr;
-        if (todo && e_cal_component_get_status(todo) != I_CAL_STATUS_COMPLETED) {
-          e_cal_component_set_status(todo, I_CAL_STATUS_COMPLETED);
-          e_cal_component_set_percent_complete(todo, 100);
-          ICalTime* now = i_cal_time_new_current_with_zone(i_cal_timezone_get_utc_timezone());
-          e_cal_component_set_completed(todo, now);
-          g_object_unref(now);
-          if (!e_cal_client_modify_object_sync(E_CAL_CLIENT(client), e_cal_component_get_icalcomponent(todo),
-                                               E_CAL_OBJ_MOD_THIS, E_CAL_OPERATION_FLAG_NONE, nullptr, &error))
-            failure = error ? error->message : "the to-do could not be saved";
-        }
-        if (todo) g_object_unref(todo);
-      }
-      if (found) g_object_unref(found);
-      g_object_unref(client);
-    }
-    g_clear_error(&error);
+  auto source = adopt(e_source_registry_ref_source(registry.get(), list.c_str()));
+  if (!source || !e_source_has_extension(source.get(), E_SOURCE_EXTENSION_TASK_LIST)) return std::nullopt;
+  GErrorSlot error;
+  auto client =
+      adopt(e_cal_client_connect_sync(source.get(), E_CAL_CLIENT_SOURCE_TYPE_TASKS, kNoWait, nullptr, error.out()));
+  if (!client) return std::string(error ? error.message() : "the task list cannot be opened");
+  ECalClient* tasks = E_CAL_CLIENT(client.get());
+  ICalComponent* stored = nullptr;
+  if (!e_cal_client_get_object_sync(tasks, uid.c_str(), nullptr, &stored, nullptr, nullptr)) return std::nullopt;
+  auto found = adopt(stored);
+  if (!found || i_cal_component_isa(found.get()) != I_CAL_VTODO_COMPONENT) return std::nullopt;
+  auto todo = adopt(e_cal_component_new_from_icalcomponent(found.release()));  // takes the component
+  if (!todo || e_cal_component_get_status(todo.get()) == I_CAL_STATUS_COMPLETED) return std::nullopt;
+  e_cal_component_set_status(todo.get(), I_CAL_STATUS_COMPLETED);
+  e_cal_component_set_percent_complete(todo.get(), 100);
+  {
+    auto now = adopt(i_cal_time_new_current_with_zone(i_cal_timezone_get_utc_timezone()));
+    e_cal_component_set_completed(todo.get(), now.get());
   }
-  if (source) g_object_unref(source);
-  g_object_unref(registry);
-  return failure;
+  if (!e_cal_client_modify_object_sync(tasks, e_cal_component_get_icalcomponent(todo.get()), E_CAL_OBJ_MOD_THIS,
+                                       E_CAL_OPERATION_FLAG_NONE, nullptr, error.out()))
+    return std::string(error ? error.message() : "the to-do could not be saved");
+  return std::nullopt;
 }
 
 std::optional<std::vector<double>> EdsCalendarStore::colorComponents(const std::string& text) {

@@ -1,3 +1,6 @@
+// The handle owners first: GLib's headers use names that Qt defines as macros.
+#include "platform/linux/GHandles.h"
+
 #include "platform/linux/PulseAudioDevices.h"
 
 #include <algorithm>
@@ -53,6 +56,40 @@ struct Device {
   bool monitor = false;  // a source that records a sink's output, not a microphone
 };
 
+using OperationPtr = std::unique_ptr<pa_operation, Releaser<pa_operation_unref>>;
+using MainloopPtr = std::unique_ptr<pa_threaded_mainloop, Releaser<pa_threaded_mainloop_free>>;
+
+// The connection to the server: its callbacks are taken off before it is let go, so
+// none of them runs for a context on its way out.
+struct ContextRelease {
+  void operator()(pa_context* context) const {
+    pa_context_set_state_callback(context, nullptr, nullptr);
+    pa_context_set_subscribe_callback(context, nullptr, nullptr);
+    pa_context_disconnect(context);
+    pa_context_unref(context);
+  }
+};
+using ContextPtr = std::unique_ptr<pa_context, ContextRelease>;
+
+// A file descriptor, closed by its owner.
+class FileDescriptor {
+ public:
+  FileDescriptor() = default;
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() { reset(); }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int get() const { return fd_; }
+  explicit operator bool() const { return fd_ >= 0; }
+  void reset(int fd = -1) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
 std::size_t characterCount(const std::string& text) {
   return static_cast<std::size_t>(
       std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
@@ -82,18 +119,20 @@ struct Waiter {
 }  // namespace
 
 struct PulseAudioDevices::Connection {
-  pa_threaded_mainloop* loop = nullptr;
+  MainloopPtr loop;
   pa_mainloop_api* api = nullptr;
   std::chrono::milliseconds retryInterval;
+  std::chrono::milliseconds firstReadTimeout;
+  std::once_flag started;
   std::chrono::milliseconds nextRetry{0};  // the wait before the next attempt
   std::function<void()> notify;            // hands a change notification to the owner's thread
 
   // Owned by the loop thread, touched only with the loop lock held.
-  pa_context* context = nullptr;
+  ContextPtr context;
   pa_time_event* retry = nullptr;
   // Watches for the server's socket to appear, in its folder and in the folder above
   // (for the socket's folder to appear): a server that starts is connected at once.
-  int inotifyFd = -1;
+  FileDescriptor inotifyFd;
   pa_io_event* socketWatch = nullptr;
   int folderWatch = -1;
   std::string socketFolder, socketName, parentFolder, folderName;
@@ -117,25 +156,59 @@ struct PulseAudioDevices::Connection {
 
   // --- loop thread ---
 
+  // Starts the loop and the first connection, once, and waits a bounded time for the
+  // first snapshot. Any thread but the loop's.
+  void start() {
+    std::call_once(started, [this] {
+      loop.reset(pa_threaded_mainloop_new());
+      if (!loop) {
+        logLine("no sound server: the client library could not start");
+        return;
+      }
+      pa_threaded_mainloop_set_name(loop.get(), "kestrune.sound");
+      api = pa_threaded_mainloop_get_api(loop.get());
+      pa_threaded_mainloop_lock(loop.get());
+      watchSocket();
+      connect();
+      pa_threaded_mainloop_unlock(loop.get());
+      if (pa_threaded_mainloop_start(loop.get()) < 0) {
+        pa_threaded_mainloop_lock(loop.get());
+        unwatchSocket();
+        context.reset();
+        pa_threaded_mainloop_unlock(loop.get());
+        loop.reset();
+        logLine("no sound server: the client library could not start");
+        return;
+      }
+      std::unique_lock lock(m);
+      snapshotChanged.wait_for(lock, firstReadTimeout, [this] { return ready() || failedOnce; });
+    });
+  }
+
+  // Ends the loop and lets go of everything it held. The thread that owns the object.
+  void stop() {
+    if (!loop) return;
+    pa_threaded_mainloop_lock(loop.get());
+    if (retry) api->time_free(retry);
+    retry = nullptr;
+    unwatchSocket();
+    context.reset();
+    pa_threaded_mainloop_unlock(loop.get());
+    pa_threaded_mainloop_stop(loop.get());
+    loop.reset();
+  }
+
   void connect() {
-    context = pa_context_new(api, "Kestrune");
+    context.reset();
+    context.reset(pa_context_new(api, "Kestrune"));
     if (!context) {
       lost("the client library could not start");
       return;
     }
-    pa_context_set_state_callback(context, &Connection::onState, this);
-    pa_context_set_subscribe_callback(context, &Connection::onEvent, this);
-    if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
-      lost(pa_strerror(pa_context_errno(context)));
-  }
-
-  void dropContext() {
-    if (!context) return;
-    pa_context_set_state_callback(context, nullptr, nullptr);
-    pa_context_set_subscribe_callback(context, nullptr, nullptr);
-    pa_context_disconnect(context);
-    pa_context_unref(context);
-    context = nullptr;
+    pa_context_set_state_callback(context.get(), &Connection::onState, this);
+    pa_context_set_subscribe_callback(context.get(), &Connection::onEvent, this);
+    if (pa_context_connect(context.get(), nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+      lost(pa_strerror(pa_context_errno(context.get())));
   }
 
   // The server is not there (or went away): forget its devices, say so once, and try
@@ -183,18 +256,17 @@ struct PulseAudioDevices::Connection {
     auto up = socketFolder.rfind('/');
     parentFolder = up == 0 ? "/" : socketFolder.substr(0, up);
     folderName = socketFolder.substr(up + 1);
-    inotifyFd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (inotifyFd < 0) return;
-    ::inotify_add_watch(inotifyFd, parentFolder.c_str(), IN_CREATE | IN_MOVED_TO | IN_ONLYDIR);
-    folderWatch = ::inotify_add_watch(inotifyFd, socketFolder.c_str(), IN_CREATE | IN_MOVED_TO | IN_ONLYDIR);
-    socketWatch = api->io_new(api, inotifyFd, PA_IO_EVENT_INPUT, &Connection::onSocketWatch, this);
+    inotifyFd.reset(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+    if (!inotifyFd) return;
+    ::inotify_add_watch(inotifyFd.get(), parentFolder.c_str(), IN_CREATE | IN_MOVED_TO | IN_ONLYDIR);
+    folderWatch = ::inotify_add_watch(inotifyFd.get(), socketFolder.c_str(), IN_CREATE | IN_MOVED_TO | IN_ONLYDIR);
+    socketWatch = api->io_new(api, inotifyFd.get(), PA_IO_EVENT_INPUT, &Connection::onSocketWatch, this);
   }
 
   void unwatchSocket() {
     if (socketWatch) api->io_free(socketWatch);
     socketWatch = nullptr;
-    if (inotifyFd >= 0) ::close(inotifyFd);
-    inotifyFd = -1;
+    inotifyFd.reset();
   }
 
   static void onSocketWatch(pa_mainloop_api*, pa_io_event*, int fd, pa_io_event_flags_t, void* userdata) {
@@ -227,7 +299,6 @@ struct PulseAudioDevices::Connection {
     api->time_free(retry);
     retry = nullptr;
     nextRetry = std::min<std::chrono::milliseconds>(retryInterval, retryAfterSocket);
-    dropContext();
     connect();
   }
 
@@ -235,7 +306,6 @@ struct PulseAudioDevices::Connection {
     auto* c = static_cast<Connection*>(userdata);
     api->time_free(e);
     c->retry = nullptr;
-    c->dropContext();
     c->connect();
   }
 
@@ -249,7 +319,7 @@ struct PulseAudioDevices::Connection {
         c->nextRetry = c->retryInterval;
         auto mask = static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE |
                                                         PA_SUBSCRIPTION_MASK_SERVER);
-        if (auto* op = pa_context_subscribe(context, mask, nullptr, nullptr)) pa_operation_unref(op);
+        OperationPtr(pa_context_subscribe(context, mask, nullptr, nullptr));
         c->querySinks();
         c->querySources();
         c->queryServer();
@@ -289,11 +359,8 @@ struct PulseAudioDevices::Connection {
       q.again = true;
       return;
     }
-    if (!context || pa_context_get_state(context) != PA_CONTEXT_READY) return;
-    if (pa_operation* op = start()) {
-      q.inFlight = true;
-      pa_operation_unref(op);
-    }
+    if (!context || pa_context_get_state(context.get()) != PA_CONTEXT_READY) return;
+    if (OperationPtr(start())) q.inFlight = true;
   }
   void finishQuery(Query& q, void (Connection::*restart)()) {
     q.inFlight = false;
@@ -304,13 +371,14 @@ struct PulseAudioDevices::Connection {
   }
 
   void querySinks() {
-    runQuery(sinkQuery, [this] { return pa_context_get_sink_info_list(context, &Connection::onSink, this); });
+    runQuery(sinkQuery, [this] { return pa_context_get_sink_info_list(context.get(), &Connection::onSink, this); });
   }
   void querySources() {
-    runQuery(sourceQuery, [this] { return pa_context_get_source_info_list(context, &Connection::onSource, this); });
+    runQuery(sourceQuery,
+             [this] { return pa_context_get_source_info_list(context.get(), &Connection::onSource, this); });
   }
   void queryServer() {
-    runQuery(serverQuery, [this] { return pa_context_get_server_info(context, &Connection::onServer, this); });
+    runQuery(serverQuery, [this] { return pa_context_get_server_info(context.get(), &Connection::onServer, this); });
   }
 
   static void onSink(pa_context*, const pa_sink_info* info, int eol, void* userdata) {
@@ -375,13 +443,15 @@ struct PulseAudioDevices::Connection {
 
   // Starts an operation with the loop locked and waits a bounded time for its answer;
   // an answer that comes too late is cancelled and counts as failure.
-  bool write(const std::function<pa_operation*(pa_context*, pa_context_success_cb_t, void*)>& start) {
+  bool write(const std::function<pa_operation*(pa_context*, pa_context_success_cb_t, void*)>& begin) {
+    start();
     if (!loop) return false;
     Waiter waiter;
-    pa_threaded_mainloop_lock(loop);
-    pa_operation* op = nullptr;
-    if (context && pa_context_get_state(context) == PA_CONTEXT_READY) op = start(context, &Waiter::onSuccess, &waiter);
-    pa_threaded_mainloop_unlock(loop);
+    pa_threaded_mainloop_lock(loop.get());
+    OperationPtr op;
+    if (context && pa_context_get_state(context.get()) == PA_CONTEXT_READY)
+      op.reset(begin(context.get(), &Waiter::onSuccess, &waiter));
+    pa_threaded_mainloop_unlock(loop.get());
     if (!op) return false;
     {
       std::unique_lock lock(waiter.m);
@@ -389,10 +459,10 @@ struct PulseAudioDevices::Connection {
     }
     // The callback only ever runs with the loop locked: after the cancel it cannot
     // touch the waiter any more.
-    pa_threaded_mainloop_lock(loop);
-    if (pa_operation_get_state(op) == PA_OPERATION_RUNNING) pa_operation_cancel(op);
-    pa_operation_unref(op);
-    pa_threaded_mainloop_unlock(loop);
+    pa_threaded_mainloop_lock(loop.get());
+    if (pa_operation_get_state(op.get()) == PA_OPERATION_RUNNING) pa_operation_cancel(op.get());
+    op.reset();
+    pa_threaded_mainloop_unlock(loop.get());
     std::lock_guard lock(waiter.m);
     return waiter.done && waiter.ok;
   }
@@ -415,6 +485,7 @@ PulseAudioDevices::PulseAudioDevices(std::chrono::milliseconds retryInterval,
   auto* c = connection_.get();
   c->retryInterval = std::max(retryInterval, std::chrono::milliseconds(10));
   c->nextRetry = c->retryInterval;
+  c->firstReadTimeout = firstReadTimeout;
   auto queued = std::make_shared<std::atomic<bool>>(false);
   c->notify = [this, queued] {
     // Many server events in a row make one notification.
@@ -427,53 +498,22 @@ PulseAudioDevices::PulseAudioDevices(std::chrono::milliseconds retryInterval,
         },
         Qt::QueuedConnection);
   };
-  c->loop = pa_threaded_mainloop_new();
-  if (!c->loop) {
-    logLine("no sound server: the client library could not start");
-    return;
-  }
-  pa_threaded_mainloop_set_name(c->loop, "kestrune.sound");
-  c->api = pa_threaded_mainloop_get_api(c->loop);
-  pa_threaded_mainloop_lock(c->loop);
-  c->watchSocket();
-  c->connect();
-  pa_threaded_mainloop_unlock(c->loop);
-  if (pa_threaded_mainloop_start(c->loop) < 0) {
-    pa_threaded_mainloop_lock(c->loop);
-    c->unwatchSocket();
-    c->dropContext();
-    pa_threaded_mainloop_unlock(c->loop);
-    pa_threaded_mainloop_free(c->loop);
-    c->loop = nullptr;
-    logLine("no sound server: the client library could not start");
-    return;
-  }
-  std::unique_lock lock(c->m);
-  c->snapshotChanged.wait_for(lock, firstReadTimeout, [c] { return c->ready() || c->failedOnce; });
 }
 
 PulseAudioDevices::~PulseAudioDevices() {
-  auto* c = connection_.get();
-  if (c->loop) {
-    pa_threaded_mainloop_lock(c->loop);
-    if (c->retry) c->api->time_free(c->retry);
-    c->retry = nullptr;
-    c->unwatchSocket();
-    c->dropContext();
-    pa_threaded_mainloop_unlock(c->loop);
-    pa_threaded_mainloop_stop(c->loop);
-    pa_threaded_mainloop_free(c->loop);
-  }
+  connection_->stop();
   // Gone before the relay, so the loop thread can no longer post to it.
   connection_.reset();
 }
 
 bool PulseAudioDevices::connected() const {
+  connection_->start();
   std::lock_guard lock(connection_->m);
   return connection_->ready();
 }
 
 std::vector<AudioOutput> PulseAudioDevices::outputDevices() const {
+  connection_->start();
   std::lock_guard lock(connection_->m);
   std::vector<AudioOutput> out;
   std::set<std::string> seen;
@@ -485,6 +525,7 @@ std::vector<AudioOutput> PulseAudioDevices::outputDevices() const {
 }
 
 std::optional<std::string> PulseAudioDevices::defaultOutputUID() const {
+  connection_->start();
   std::lock_guard lock(connection_->m);
   if (const auto* d = connection_->defaultDevice(AudioScope::output)) return d->name;
   return std::nullopt;
@@ -505,6 +546,7 @@ bool PulseAudioDevices::setDefaultOutput(const std::string& uid) {
 }
 
 std::optional<double> PulseAudioDevices::volume(AudioScope scope) const {
+  connection_->start();
   std::lock_guard lock(connection_->m);
   const auto* d = connection_->defaultDevice(scope);
   if (!d || d->channels == 0) return std::nullopt;
@@ -512,18 +554,21 @@ std::optional<double> PulseAudioDevices::volume(AudioScope scope) const {
 }
 
 std::optional<bool> PulseAudioDevices::muted(AudioScope scope) const {
+  connection_->start();
   std::lock_guard lock(connection_->m);
   if (const auto* d = connection_->defaultDevice(scope)) return d->muted;
   return std::nullopt;
 }
 
 bool PulseAudioDevices::hasMute(AudioScope scope) const {
+  connection_->start();
   // Every sink and source of the server has a mute switch.
   std::lock_guard lock(connection_->m);
   return connection_->defaultDevice(scope) != nullptr;
 }
 
 void PulseAudioDevices::setVolume(AudioScope scope, double level) {
+  connection_->start();
   if (!std::isfinite(level)) return;
   std::string name;
   std::uint8_t channels;
@@ -549,6 +594,7 @@ void PulseAudioDevices::setVolume(AudioScope scope, double level) {
 }
 
 void PulseAudioDevices::setMuted(AudioScope scope, bool muted) {
+  connection_->start();
   std::string name;
   {
     std::lock_guard lock(connection_->m);

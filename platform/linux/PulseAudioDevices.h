@@ -6,7 +6,9 @@
 // calling thread and wait for the server's answer for at most a second. Change
 // notifications reach the thread that made the object (the main thread) through its
 // event loop. Without a sound server every read gives nothing and every write does
-// nothing; the connection is tried again on a timer until the server comes back.
+// nothing; the connection is tried again on a timer until the server comes back. Nothing
+// connects before the first read or write: a program that never touches the sound
+// starts no loop and says nothing about a sound server.
 #include <chrono>
 #include <memory>
 
@@ -18,9 +20,9 @@ namespace kestrune::platform {
 
 class PulseAudioDevices : public AudioDevices {
  public:
-  // Connects to the default server (PULSE_SERVER, else the user's socket) without
-  // starting one, and waits up to `firstReadTimeout` for the first snapshot so that the
-  // first reads already see the devices.
+  // Reaches nothing yet. The first read or write connects to the default server
+  // (PULSE_SERVER, else the user's socket) without starting one, and waits up to
+  // `firstReadTimeout` for the first snapshot so that it already sees the devices.
   explicit PulseAudioDevices(std::chrono::milliseconds retryInterval = std::chrono::seconds(1),
                              std::chrono::milliseconds firstReadTimeout = std::chrono::milliseconds(1500));
   ~PulseAudioDevices() override;

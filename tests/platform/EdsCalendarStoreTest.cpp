@@ -9,6 +9,8 @@
 #include <filesystem>
 
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 
 #include "platform/linux/EdsCalendarStore.h"
 #include "tests/TestSupport.h"
@@ -141,6 +143,15 @@ TEST(EdsCalendarStore, ReadsEventsAndToDosAndCompletesOne) {
     EdsCalendarStore store;
     int changes = 0;
     store.changed.subscribe([&] { ++changes; });
+    // Made and followed but not read: the bus starts no calendar service for it.
+    EXPECT_FALSE(pumpUntil(
+        [] {
+          return QDBusConnection::sessionBus()
+              .interface()
+              ->isServiceRegistered("org.gnome.evolution.dataserver.Sources5")
+              .value();
+        },
+        2000));
     EXPECT_EQ(store.access(), CalendarAccess::granted);
 
     Eds eds;

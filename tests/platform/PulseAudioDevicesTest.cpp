@@ -198,6 +198,19 @@ TEST_F(PulseAudioDevicesTest, SurvivesTheServerGoingAndComingBack) {
   EXPECT_EQ(log.size(), 2u);
 }
 
+// Made and never asked, it reaches no server and says nothing; the first read connects
+// and already sees the devices.
+TEST_F(PulseAudioDevicesTest, ReachesNothingBeforeItIsAsked) {
+  { PulseAudioDevices unasked; }
+  EXPECT_TRUE(log.empty());
+  ASSERT_TRUE(startServer());
+  PulseAudioDevices devices;
+  EXPECT_EQ(server.ask({"list", "clients"}).find("Kestrune"), std::string::npos);
+  EXPECT_EQ(devices.defaultOutputUID(), "speakers");
+  EXPECT_NE(server.ask({"list", "clients"}).find("Kestrune"), std::string::npos);
+  EXPECT_TRUE(log.empty());
+}
+
 TEST_F(PulseAudioDevicesTest, StartsWithoutAServerAndConnectsWhenOneComes) {
   PulseAudioDevices devices(std::chrono::milliseconds(100));
   EXPECT_FALSE(devices.connected());
