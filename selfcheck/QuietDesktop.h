@@ -9,6 +9,41 @@
 
 namespace kestrune::selfcheck {
 
+// One backend of each kind the system actions, macro steps and menu keys run over, and
+// the action platform of this process over them, with every job run right where it is
+// asked for (no event loop to hop to, no pool). The quiet desktop below is one; the
+// tests' fake desktops are another. A type may be a reference, to backends kept elsewhere.
+template <class Keys, class Launcher, class Audio, class Players, class Session, class Appearance, class Workspace,
+          class Menus, class Processes>
+struct ActionDesktop {
+  Keys keys;
+  Launcher launcher;
+  Audio audio;
+  Players players;
+  Session session;
+  Appearance appearance;
+  Workspace workspace;
+  Menus menus;
+  Processes processes;
+
+  actions::ActionPlatform platform() {
+    return actions::ActionPlatform{
+        .keys = keys,
+        .launcher = launcher,
+        .audio = audio,
+        .players = players,
+        .session = session,
+        .appearance = appearance,
+        .workspace = workspace,
+        .menus = menus,
+        .processes = processes,
+        .runOnMain = nullptr,
+        .runInBackground = nullptr,
+        .ownPid = static_cast<std::int64_t>(::getpid()),
+    };
+  }
+};
+
 struct QuietKeys : platform::KeyPoster {
   bool canPost() const override { return false; }
   bool postHotkey(std::uint16_t, EventFlags) override { return false; }
@@ -80,34 +115,7 @@ struct QuietProcesses : platform::ProcessRunner {
   std::optional<std::string> launchDetached(const platform::ProcessSpec&) override { return "nothing runs here"; }
 };
 
-struct QuietDesktop {
-  QuietKeys keys;
-  QuietLauncher launcher;
-  QuietAudio audio;
-  QuietPlayers players;
-  QuietSession session;
-  QuietAppearance appearance;
-  QuietWorkspace workspace;
-  QuietMenus menus;
-  QuietProcesses processes;
-
-  // Runs everything right where it is asked for.
-  actions::ActionPlatform platform() {
-    return actions::ActionPlatform{
-        .keys = keys,
-        .launcher = launcher,
-        .audio = audio,
-        .players = players,
-        .session = session,
-        .appearance = appearance,
-        .workspace = workspace,
-        .menus = menus,
-        .processes = processes,
-        .runOnMain = nullptr,
-        .runInBackground = nullptr,
-        .ownPid = static_cast<std::int64_t>(::getpid()),
-    };
-  }
-};
+using QuietDesktop = ActionDesktop<QuietKeys, QuietLauncher, QuietAudio, QuietPlayers, QuietSession, QuietAppearance,
+                                   QuietWorkspace, QuietMenus, QuietProcesses>;
 
 }  // namespace kestrune::selfcheck

@@ -1,7 +1,5 @@
 #include "testing/FakeDesktop.h"
 
-#include <unistd.h>
-
 #include "services/AgentUsageFeed.h"
 #include "services/ClipboardFeed.h"
 #include "services/DesktopActions.h"
@@ -16,22 +14,14 @@
 namespace kestrune::platform {
 
 FakeDesktop::FakeDesktop(const CallSink& sink)
-    : keys(sink),
-      launcher(sink),
-      audio(sink),
-      players(sink),
-      session(sink),
-      appearance(sink),
-      workspace(sink),
-      menus(sink),
-      processes(sink),
+    : ActionDesktop{FakeKeyPoster(sink),    FakeLauncher(sink),   FakeAudioDevices(sink),
+                    FakeMediaPlayers(sink), FakeSession(sink),    FakeAppearance(sink),
+                    FakeWorkspace(sink),    FakeMenuReader(sink), FakeProcessRunner(sink)},
       clipboard(sink),
       http(sink),
       calendar(sink),
       location(sink),
       sink(sink) {}
-
-actions::ActionPlatform FakeDesktop::platform() { return backends().platform(); }
 
 DesktopBackends FakeDesktop::backends() {
   return DesktopBackends{
@@ -54,20 +44,10 @@ DesktopBackends FakeDesktop::backends() {
 }
 
 actions::ActionPlatform DesktopBackends::platform() const {
-  return actions::ActionPlatform{
-      .keys = keys,
-      .launcher = launcher,
-      .audio = audio,
-      .players = players,
-      .session = session,
-      .appearance = appearance,
-      .workspace = workspace,
-      .menus = menus,
-      .processes = processes,
-      .runOnMain = nullptr,
-      .runInBackground = nullptr,
-      .ownPid = static_cast<std::int64_t>(::getpid()),
-  };
+  return selfcheck::ActionDesktop<KeyPoster&, Launcher&, AudioDevices&, MediaPlayers&, Session&, Appearance&,
+                                  Workspace&, MenuReader&, ProcessRunner&>{
+      keys, launcher, audio, players, session, appearance, workspace, menus, processes}
+      .platform();
 }
 
 void addDesktopServices(Neighbours& neighbours, FakeDesktop& desktop, SettingsStore& settings) {

@@ -9,6 +9,7 @@
 
 #include "actions/ActionPlatform.h"
 #include "platform/SettingsStore.h"
+#include "selfcheck/QuietDesktop.h"
 #include "server/Neighbours.h"
 #include "testing/CallSink.h"
 #include "testing/DesktopBackends.h"
@@ -36,23 +37,16 @@ class ReportingLive;
 
 namespace kestrune::platform {
 
-struct FakeDesktop {
+// The action backends (`keys` … `processes`) and the action platform over them, the
+// services over these fakes in this process, are the program's own desktop shape.
+struct FakeDesktop
+    : selfcheck::ActionDesktop<FakeKeyPoster, FakeLauncher, FakeAudioDevices, FakeMediaPlayers, FakeSession,
+                               FakeAppearance, FakeWorkspace, FakeMenuReader, FakeProcessRunner> {
   explicit FakeDesktop(const CallSink& sink = nullptr);
 
-  // The services over these fakes; this process is the program.
-  actions::ActionPlatform platform();
   // Every backend a fake.
   DesktopBackends backends();
 
-  FakeKeyPoster keys;
-  FakeLauncher launcher;
-  FakeAudioDevices audio;
-  FakeMediaPlayers players;
-  FakeSession session;
-  FakeAppearance appearance;
-  FakeWorkspace workspace;
-  FakeMenuReader menus;
-  FakeProcessRunner processes;
   FakeClipboard clipboard;
   FakeHttpClient http;
   FakeCalendarStore calendar;
