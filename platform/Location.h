@@ -4,6 +4,8 @@
 #include <functional>
 #include <optional>
 
+#include "platform/Subscribers.h"
+
 namespace kestrune::platform {
 
 struct Position {
@@ -20,6 +22,9 @@ class Location {
   // Asks for one position (the desktop's agent may ask the user); `done` runs once on
   // the main thread with the position, or nothing when none could be had.
   virtual void requestPosition(std::function<void(std::optional<Position>)> done) = 0;
+  // The access changed without a request of this program's: the user changed it in the
+  // desktop's settings. Main thread.
+  Subscribers<> accessChanged;
 };
 
 }  // namespace kestrune::platform

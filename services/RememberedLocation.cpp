@@ -14,6 +14,20 @@ LocationAccess rememberedLocationAccess(const platform::Location& location, cons
   return *stored ? LocationAccess::granted : LocationAccess::denied;
 }
 
+RememberedLocation::RememberedLocation(platform::Location& location, platform::SettingsStore& settings)
+    : location_(location), settings_(settings) {
+  changes_ = location_.accessChanged.subscribe([this] {
+    if (const auto access = location_.access(); access != LocationAccess::notAsked)
+      settings_.set(Permissions::locationAllowedKey, access == LocationAccess::granted);
+    accessChanged.notify();
+  });
+}
+
+RememberedLocation::~RememberedLocation() {
+  *alive_ = false;
+  location_.accessChanged.unsubscribe(changes_);
+}
+
 void RememberedLocation::requestPosition(std::function<void(std::optional<platform::Position>)> done) {
   std::weak_ptr<bool> alive = alive_;
   location_.requestPosition([this, alive, done = std::move(done)](std::optional<platform::Position> position) {

@@ -18,9 +18,9 @@ platform::LocationAccess rememberedLocationAccess(const platform::Location& loca
 class RememberedLocation : public platform::Location {
  public:
   // Both outlive this.
-  RememberedLocation(platform::Location& location, platform::SettingsStore& settings)
-      : location_(location), settings_(settings) {}
-  ~RememberedLocation() { *alive_ = false; }
+  // An answer changed in the desktop's settings is stored as well, and passed on.
+  RememberedLocation(platform::Location& location, platform::SettingsStore& settings);
+  ~RememberedLocation();
   RememberedLocation(const RememberedLocation&) = delete;
   RememberedLocation& operator=(const RememberedLocation&) = delete;
 
@@ -33,6 +33,7 @@ class RememberedLocation : public platform::Location {
  private:
   platform::Location& location_;
   platform::SettingsStore& settings_;
+  platform::Subscribers<>::Id changes_ = 0;
   // An answer that comes after this is gone finds this false.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

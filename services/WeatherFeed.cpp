@@ -30,9 +30,13 @@ WeatherFeed::WeatherFeed(platform::Location& location, platform::HttpClient& htt
   QObject::connect(&retry_, &QTimer::timeout, [this] {
     if (active_) refresh();
   });
+  accessWatch_ = location_.accessChanged.subscribe([this] { locationAccessChanged(); });
 }
 
-WeatherFeed::~WeatherFeed() { *alive_ = false; }
+WeatherFeed::~WeatherFeed() {
+  *alive_ = false;
+  location_.accessChanged.unsubscribe(accessWatch_);
+}
 
 void WeatherFeed::setActive(bool active) {
   if (active == active_) return;

@@ -36,7 +36,8 @@ class WeatherFeed {
   // nothing fails meanwhile.
   void refresh();
   // The location permission may have changed: asks at once when it is now granted and
-  // the feed is on, and tells the subscribers.
+  // the feed is on, and tells the subscribers. Also runs when the location service says
+  // its access changed (in the desktop's settings).
   void locationAccessChanged();
 
   // The last weather delivered; never cleared.
@@ -64,6 +65,7 @@ class WeatherFeed {
   void fail(const std::string& line);
 
   platform::Location& location_;
+  platform::Subscribers<>::Id accessWatch_ = 0;
   platform::HttpClient& http_;
   WeatherHosts hosts_;
   bool active_ = false;

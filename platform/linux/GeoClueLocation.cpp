@@ -1,13 +1,17 @@
 #include "platform/linux/GeoClueLocation.h"
 
+#include <QDBusArgument>
+#include <QDBusConnection>
 #include <QTimer>
 
 namespace kestrune::platform {
 
 namespace {
 
+const char* const desktopId = "kestrune";
+
 QGeoPositionInfoSource* makeSource(QObject* parent) {
-  auto* source = QGeoPositionInfoSource::createSource("geoclue2", {{"desktopId", "kestrune"}}, parent);
+  auto* source = QGeoPositionInfoSource::createSource("geoclue2", {{"desktopId", desktopId}}, parent);
   // The weather needs the town, not the street: no satellites.
   if (source) source->setPreferredPositioningMethods(QGeoPositionInfoSource::NonSatellitePositioningMethods);
   return source;
@@ -22,7 +26,50 @@ GeoClueLocation::GeoClueLocation(int timeoutMs, QObject* parent) : QObject(paren
   } else {
     noSource_ = true;
     access_ = LocationAccess::denied;
+    return;
   }
+  // Only a signal is watched: the store is not started for it.
+  QDBusConnection::sessionBus().connect(
+      "org.freedesktop.impl.portal.PermissionStore", "/org/freedesktop/impl/portal/PermissionStore",
+      "org.freedesktop.impl.portal.PermissionStore", "Changed", this, SLOT(storeChanged(QDBusMessage)));
+}
+
+// Changed(table, id, deleted, data, permissions): the permissions are every desktop id's
+// entry of that table and id.
+void GeoClueLocation::storeChanged(const QDBusMessage& message) {
+  const auto args = message.arguments();
+  if (args.size() < 5 || args[0].toString() != "location" || args[1].toString() != "location") return;
+  std::optional<QString> entry;
+  if (!args[2].toBool()) {
+    const auto permissions = args[4].value<QDBusArgument>();
+    if (permissions.currentType() != QDBusArgument::MapType) return;
+    permissions.beginMap();
+    while (!permissions.atEnd()) {
+      QString app;
+      QStringList values;
+      permissions.beginMapEntry();
+      permissions >> app >> values;
+      permissions.endMapEntry();
+      if (app == desktopId) entry = values.value(0).toUpper();
+    }
+    permissions.endMap();
+  }
+  // Other programs' entries change too; only a change of this one's counts.
+  if (entry == storeEntry_) return;
+  storeEntry_ = entry;
+  if (!entry) return;  // forgotten: the next request may ask the user again
+  if (*entry == "NONE") return setAccess(LocationAccess::denied);
+  if (access_ == LocationAccess::granted) return;
+  // Allowed there: GeoClue's answer now, without asking anyone.
+  requestPosition([this, before = access_](std::optional<Position>) {
+    if (access_ != before) accessChanged.notify();
+  });
+}
+
+void GeoClueLocation::setAccess(LocationAccess access) {
+  if (access == access_) return;
+  access_ = access;
+  accessChanged.notify();
 }
 
 void GeoClueLocation::requestPosition(std::function<void(std::optional<Position>)> done) {

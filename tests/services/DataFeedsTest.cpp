@@ -226,6 +226,43 @@ TEST(WeatherFeed, TheLocationAnswerIsKeptAcrossStarts) {
   EXPECT_EQ(logs, std::vector<std::string>{"location failed: no position could be had"});
 }
 
+// Refused at the last start, then allowed in the desktop's settings while the program
+// runs: the location service says so, the answer is stored and the weather asked for at
+// once; refused there again, it is stored and nothing more is asked or failed.
+TEST(WeatherFeed, AnAnswerChangedInTheDesktopsSettingsIsTakenAtOnce) {
+  WeatherFixture f;
+  platform::MemorySettingsStore settings;
+  settings.set(Permissions::locationAllowedKey, false);
+  f.desktop.location.accessState = platform::LocationAccess::notAsked;
+  RememberedLocation location(f.desktop.location, settings);
+  WeatherFeed feed{location, f.desktop.http, WeatherHosts{"forecast.test", "places.test"}};
+  int updates = 0;
+  feed.updated.subscribe([&] { ++updates; });
+  feed.setActive(true);
+  EXPECT_EQ(location.access(), platform::LocationAccess::denied);
+  EXPECT_TRUE(f.desktop.http.pending().empty());
+
+  f.desktop.location.accessState = platform::LocationAccess::granted;
+  f.desktop.location.accessChanged.notify();
+  EXPECT_EQ(settings.flag(Permissions::locationAllowedKey), true);
+  EXPECT_EQ(location.access(), platform::LocationAccess::granted);
+  ASSERT_EQ(f.desktop.http.pending().size(), 1u);
+  EXPECT_NE(f.url().find("places.test"), std::string::npos);
+  EXPECT_EQ(updates, 1);
+
+  ASSERT_TRUE(f.desktop.http.answer(f.url(), reply(200, R"({"address":{"town":"Schwabing"}})")));
+  ASSERT_TRUE(f.desktop.http.answer(f.url(), reply(200, kForecast)));
+  ASSERT_TRUE(feed.current());
+  f.desktop.location.accessState = platform::LocationAccess::denied;
+  f.desktop.location.accessChanged.notify();
+  EXPECT_EQ(settings.flag(Permissions::locationAllowedKey), false);
+  feed.refresh();
+  EXPECT_TRUE(f.desktop.http.pending().empty());
+  EXPECT_FALSE(feed.failed());
+  EXPECT_TRUE(feed.current());
+  EXPECT_TRUE(f.logs.empty());
+}
+
 TEST(CalendarAndTodoFeeds, FollowTheStoreWhileActive) {
   int argc = 0;
   QCoreApplication app(argc, nullptr);
