@@ -4,8 +4,6 @@
 
 #include <cstdlib>
 
-#include "app/DrawingOnlyBackends.h"
-#include "app/NoClipboard.h"
 #include "live/AgentUsageRules.h"
 #include "platform/AppFolder.h"
 #include "platform/MainThread.h"
@@ -39,30 +37,24 @@
 
 namespace kestrune::app {
 
-DesktopBackends::DesktopBackends(Use use) {
+// The calendar store and the sound devices reach their services only when first asked:
+// the screenshot mode, which draws the editor and asks neither, starts neither.
+DesktopBackends::DesktopBackends() {
   keys = std::make_unique<platform::XTestKeyPoster>();
   menus = std::make_unique<platform::AtspiMenuReader>();
   workspace = std::make_unique<platform::X11Workspace>();
   launcher = std::make_unique<platform::DesktopLauncher>();
-  if (use == Use::drawing)
-    audio = std::make_unique<NoSoundServer>();
-  else
-    audio = std::make_unique<platform::PulseAudioDevices>();
+  audio = std::make_unique<platform::PulseAudioDevices>();
   players = std::make_unique<platform::MprisPlayers>();
   session = std::make_unique<platform::LogindSession>();
   appearance = std::make_unique<platform::PortalAppearance>();
   processes = std::make_unique<platform::PosixProcessRunner>();
   trust = std::make_unique<platform::LinuxAccessibilityTrust>(*keys, *menus);
-  // The clipboard belongs to a display; without one there is none to read.
-  if (use == Use::desktop)
-    clipboard = std::make_unique<platform::QtClipboard>();
-  else
-    clipboard = std::make_unique<NoClipboard>();
+  // The clipboard belongs to a display; without one (or drawn off the screen) it says
+  // there is none to read.
+  clipboard = std::make_unique<platform::QtClipboard>();
   http = std::make_unique<platform::QtHttpClient>();
-  if (use == Use::drawing)
-    calendar = std::make_unique<NoCalendar>();
-  else
-    calendar = std::make_unique<platform::EdsCalendarStore>();
+  calendar = std::make_unique<platform::EdsCalendarStore>();
   location = std::make_unique<platform::GeoClueLocation>();
   badges = std::make_unique<platform::LauncherEntryBadges>();
 }

@@ -27,12 +27,7 @@ namespace kestrune::app {
 
 // The desktop backends, made once; they outlive the server that uses them.
 struct DesktopBackends {
-  enum class Use {
-    desktop,   // on a display: its clipboard is read
-    terminal,  // without a display: no clipboard
-    drawing,   // the screenshot mode: no clipboard, no calendar service, no sound server
-  };
-  explicit DesktopBackends(Use use);
+  DesktopBackends();
   ~DesktopBackends();
   DesktopBackends(const DesktopBackends&) = delete;
   DesktopBackends& operator=(const DesktopBackends&) = delete;

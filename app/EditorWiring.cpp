@@ -32,7 +32,9 @@ std::unique_ptr<editor::DeckWindowController> makeDeckWindow(const EditorWiring&
   auto window = std::make_unique<editor::DeckWindowController>(
       w.server, editor::DeckWindowController::Sources{
                     .installedApps = installed,
-                    .soundOutputs = [&desktop] { return libraryOutputs(*desktop.audio); },
+                    .soundOutputs = w.offersSoundOutputs ? std::function<std::vector<editor::LibraryOutput>()>(
+                                                               [&desktop] { return libraryOutputs(*desktop.audio); })
+                                                         : nullptr,
                 });
   editor::DeckWindowController* win = window.get();
 
@@ -64,7 +66,9 @@ std::unique_ptr<editor::DeckWindowController> makeDeckWindow(const EditorWiring&
       win->inspectorHost(), *win,
       editor::InspectorServices{
           .installedAppNames = installed,
-          .outputDevices = [&desktop] { return desktop.audio->outputDevices(); },
+          .outputDevices = w.offersSoundOutputs ? std::function<std::vector<platform::AudioOutput>()>(
+                                                      [&desktop] { return desktop.audio->outputDevices(); })
+                                                : nullptr,
           .systemChoices = {},
           .keys = desktop.keys.get(),
           .trust = desktop.trust.get(),

@@ -25,6 +25,9 @@ struct EditorWiring {
   PanelShell& shell;
   // Opens the permissions list (the deck settings pane's button).
   std::function<void()> openPermissions;
+  // Whether the library and the inspector offer the computer's sound outputs, which
+  // reaches the sound server; the screenshot mode draws the window without them.
+  bool offersSoundOutputs = true;
 };
 
 // Every reference must outlive the window.

@@ -80,7 +80,7 @@ int runScreenshotMode(int argc, char** argv, int index) {
   const auto folder = platform::currentAppFolder();
 
   // The server loads the deck as a normal start does; it never listens.
-  DesktopBackends desktop(DesktopBackends::Use::drawing);
+  DesktopBackends desktop;
   auto shell = std::make_unique<TerminalShell>();
   TerminalShell& shellRef = *shell;
   auto neighbours = makeDesktopServices(desktop, settings, std::move(shell));
@@ -94,6 +94,8 @@ int runScreenshotMode(int argc, char** argv, int index) {
       .appFolder = folder,
       .shell = shellRef,
       .openPermissions = [] {},
+      // Drawing the editor reaches no sound server.
+      .offersSoundOutputs = false,
   });
   auto& win = *window;
   win.setAttribute(Qt::WA_DontShowOnScreen);

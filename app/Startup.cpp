@@ -75,7 +75,7 @@ int runApplication(int argc, char** argv) {
   const auto folder = platform::currentAppFolder();
   removeLeftoverTempFiles(folder);
 
-  DesktopBackends desktop(headless ? DesktopBackends::Use::terminal : DesktopBackends::Use::desktop);
+  DesktopBackends desktop;
   // The desktop shell reads permission states from the server's permissions, which the
   // neighbours own; they exist before any window can ask.
   PermissionsService* permissions = nullptr;

@@ -20,8 +20,12 @@ void Server::reload() {
 
     n_.live->setAppPages(pagesByApp(deck_.pages));
     n_.live->setNeeds(deck_);
-    n_.live->applyNeeds();
-    n_.live->refresh();
+    // Before the start nobody reads the live state, so its feeds and readers stay off
+    // (a run that never starts, the screenshot mode, reaches no desktop service for it).
+    if (liveStarted_) {
+      n_.live->applyNeeds();
+      n_.live->refresh();
+    }
 
     perms_.deckLoaded(deck_, !loadedOnce_);
     if (loadedOnce_) consents_.offerAfterReload();

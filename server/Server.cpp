@@ -90,6 +90,8 @@ std::optional<std::string> Server::start(const QHostAddress& address, std::uint1
   listen(workspace_.woke, [self] {
     if (self) self->didWake();
   });
+  liveStarted_ = true;
+  n_.live->applyNeeds();
   n_.live->start();
   n_.clipboard->updated.subscribe([self] {
     if (self) self->consents_.sendClipboard();

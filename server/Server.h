@@ -152,6 +152,8 @@ class Server : public QObject, private ServerContext {
   std::int64_t rev_ = 0;
   std::optional<std::string> loadedData_;
   bool loadedOnce_ = false;
+  // The live state is read from the server's start on; before, nobody reads it.
+  bool liveStarted_ = false;
   std::map<std::string, std::string> macroNames_;
   MenuOffers offers_;
 

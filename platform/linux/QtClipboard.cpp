@@ -8,8 +8,13 @@ namespace kestrune::platform {
 
 namespace {
 
+// The desktop's clipboard; none without a display, and none on the platforms that draw
+// off the screen (their clipboard lives in this process alone).
 QClipboard* clipboard() {
-  return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::clipboard() : nullptr;
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return nullptr;
+  const QString platform = QGuiApplication::platformName();
+  if (platform == "offscreen" || platform == "minimal") return nullptr;
+  return QGuiApplication::clipboard();
 }
 
 }  // namespace
@@ -27,7 +32,8 @@ bool QtClipboard::accessDenied() const {
   return QGuiApplication::platformName().startsWith("wayland") || clipboard() == nullptr;
 }
 
-bool QtClipboard::announcesChanges() const { return !accessDenied(); }
+// Without a clipboard nothing ever changes, so there is nothing to poll either.
+bool QtClipboard::announcesChanges() const { return clipboard() == nullptr || !accessDenied(); }
 
 std::vector<std::string> QtClipboard::types() const {
   std::vector<std::string> out;

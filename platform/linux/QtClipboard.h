@@ -3,6 +3,8 @@
 // change notices for the clipboard selection, which X11 gives for every new owner
 // (XFixes), and announces each one. On a Wayland session the compositor tells a program of clipboard changes
 // only while one of its windows has focus, so the clipboard counts as refused there.
+// Without a display (no QGuiApplication) or on a platform that draws off the screen
+// there is no clipboard: it counts as refused for good and never changes.
 #include <QObject>
 
 #include "platform/Clipboard.h"

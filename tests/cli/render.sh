@@ -40,6 +40,39 @@ for s in page key widget hotkey hotkey-recording search; do
   [ "$size" = "1240x880" ] || fail "shot-$s.png is $size"
 done
 
+# Nothing else starts: on a session bus of its own, where the calendar service would be
+# started on demand (each start leaves a mark), and with a sound server address where
+# none listens, it starts no service and says nothing of a sound server.
+mkdir -p "$work/bus/services"
+printf '#!/bin/sh\necho "$1" >>"%s"\n' "$work/bus/started" >"$work/bus/mark"
+chmod +x "$work/bus/mark"
+for name in org.gnome.evolution.dataserver.Sources5 org.gnome.evolution.dataserver.Calendar8; do
+  printf '[D-BUS Service]\nName=%s\nExec=%s %s\n' "$name" "$work/bus/mark" "$name" >"$work/bus/services/$name.service"
+done
+printf '%s\n' '<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"' \
+  ' "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">' '<busconfig>' '  <type>session</type>' \
+  "  <listen>unix:path=$work/bus/socket</listen>" "  <servicedir>$work/bus/services</servicedir>" \
+  '  <policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/><allow own="*"/></policy>' '</busconfig>' \
+  >"$work/bus/config"
+dbus-daemon --config-file="$work/bus/config" --nofork --nopidfile --print-address=1 >"$work/bus/address" &
+bus_pid=$!
+trap 'kill $bus_pid 2>/dev/null || true; rm -rf "$work" 2>/dev/null || true' EXIT
+for _ in $(seq 1 400); do [ -s "$work/bus/address" ] && break; sleep 0.05; done
+[ -s "$work/bus/address" ] || fail "the private session bus did not start"
+bus=$(head -1 "$work/bus/address")
+mkdir "$work/quiet"
+DBUS_SESSION_BUS_ADDRESS=$bus PULSE_SERVER="unix:$work/no-sound-server" render --render-deck-window "$work/quiet/shot" ||
+  fail "the run on its own bus ended with status $?"
+[ "$(files_of "$work/quiet" shot)" = "$names" ] || fail "files of the run on its own bus: $(ls "$work/quiet")"
+[ ! -e "$work/bus/started" ] || fail "the screenshot mode started: $(cat "$work/bus/started")"
+if grep -i "sound server" "$work/err"; then fail "the screenshot mode spoke of the sound server"; fi
+# The bus does start the calendar service for a program that asks: the mark means something.
+DBUS_SESSION_BUS_ADDRESS=$bus gdbus call --session --timeout 10 --dest org.gnome.evolution.dataserver.Sources5 \
+  --object-path / --method org.freedesktop.DBus.Peer.Ping >/dev/null 2>&1 || true
+for _ in $(seq 1 400); do [ -s "$work/bus/started" ] && break; sleep 0.05; done
+grep -q Sources5 "$work/bus/started" 2>/dev/null || fail "the private bus starts no calendar service on demand"
+kill $bus_pid 2>/dev/null || true
+
 # A prefix in a folder that does not exist: nothing written, still 0.
 render --render-deck-window "$work/missing/shot" || fail "a missing folder ended with status $?"
 [ ! -e "$work/missing" ] || fail "the missing folder was made"
@@ -61,4 +94,4 @@ mkdir "$work/check"
 out=$("$KESTRUNE" --render-deck-window "$work/check/shot" --self-check)
 [ "$out" = "self-check ok" ] || fail "with --self-check it printed: $out"
 [ -z "$(ls "$work/check")" ] || fail "with --self-check it drew: $(ls "$work/check")"
-echo "ok: eight files at 1240x880, no listener, missing folder, broken deck, flags"
+echo "ok: eight files at 1240x880, no listener, no service started, missing folder, broken deck, flags"

@@ -89,3 +89,43 @@ TEST(QtClipboard, FollowsCopiesOfOtherProgramsUnderX11) {
 
   delete app;
 }
+
+namespace {
+
+// What a program without the desktop's clipboard sees: refused for good, nothing to read
+// or poll, writes go nowhere.
+void expectNoClipboard() {
+  QtClipboard clipboard;
+  EXPECT_TRUE(clipboard.accessDenied());
+  EXPECT_TRUE(clipboard.announcesChanges());
+  EXPECT_TRUE(clipboard.types().empty());
+  EXPECT_FALSE(clipboard.plainText());
+  clipboard.writeText("nowhere");
+  EXPECT_FALSE(clipboard.plainText());
+  EXPECT_EQ(clipboard.changeCount(), 0);
+}
+
+}  // namespace
+
+TEST(QtClipboard, WithoutADisplayThereIsNone) {
+  if (QCoreApplication::instance()) GTEST_SKIP() << "needs a process of its own (run through ctest)";
+  static int argc = 1;
+  static char name[] = "test_platform";
+  static char* argv[] = {name, nullptr};
+  auto* app = new QCoreApplication(argc, argv);
+  expectNoClipboard();
+  delete app;
+}
+
+// The screenshot mode draws off the screen; that platform's clipboard is the process's own.
+TEST(QtClipboard, OffTheScreenThereIsNone) {
+  if (QCoreApplication::instance()) GTEST_SKIP() << "needs a process of its own (run through ctest)";
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  static int argc = 1;
+  static char name[] = "test_platform";
+  static char* argv[] = {name, nullptr};
+  auto* app = new QGuiApplication(argc, argv);
+  ASSERT_EQ(QGuiApplication::platformName(), "offscreen");
+  expectNoClipboard();
+  delete app;
+}
