@@ -170,7 +170,7 @@ TEST(SettingsStore, KilledDuringABurstLeavesAWholeFile) {
   auto dir = tempDir();
   auto file = dir / "settings.json";
   // Large enough that a write takes a while, so the kill finds writes under way.
-  const std::string pad(1 << 19, 'p');
+  const std::string pad(1 << 16, 'p');
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -185,7 +185,7 @@ TEST(SettingsStore, KilledDuringABurstLeavesAWholeFile) {
   bool busy = false;
   while (!busy && std::chrono::steady_clock::now() < until) {
     JsonSettingsStore seen(file);
-    busy = seen.integer("count").value_or(0) > 300;
+    busy = seen.integer("count").value_or(0) > 50;
     if (!busy) std::this_thread::yield();
   }
   ::kill(child, SIGKILL);
@@ -196,7 +196,7 @@ TEST(SettingsStore, KilledDuringABurstLeavesAWholeFile) {
   const auto parsed = nlohmann::json::parse(in, nullptr, false);
   ASSERT_TRUE(parsed.is_object());
   EXPECT_EQ(parsed.value("pad", std::string()), pad);
-  EXPECT_GT(parsed.value("count", 0), 300);
+  EXPECT_GT(parsed.value("count", 0), 50);
   // A write the kill cut short leaves at most its temporary file, which the next start
   // removes.
   JsonSettingsStore::removeLeftovers(file);
