@@ -4,7 +4,23 @@ namespace kestrune::actions {
 
 using platform::AudioScope;
 
-void MicrophoneSwitch::toggle(platform::AudioDevices& audio) {
+void MicrophoneSwitch::runOnWorker() {
+  if (!worker_) worker_ = std::make_unique<SerialQueue>("kestrune.mic");
+}
+
+void MicrophoneSwitch::toggle(platform::AudioDevices& audio, std::function<void()> done) {
+  if (!worker_) {
+    flip(audio);
+    if (done) done();
+    return;
+  }
+  worker_->async([this, &audio, done = std::move(done)] {
+    flip(audio);
+    if (done) done();
+  });
+}
+
+void MicrophoneSwitch::flip(platform::AudioDevices& audio) {
   // Muted now: the switch when it can be read, else a volume of exactly 0. With neither
   // nothing changes.
   const bool hasSwitch = audio.hasMute(AudioScope::input);
@@ -18,10 +34,10 @@ void MicrophoneSwitch::toggle(platform::AudioDevices& audio) {
     audio.setMuted(AudioScope::input, !*muted);
     return;
   }
-  float target = remembered_;
+  float target = remembered_.load();
   if (!*muted) {
     target = 0;
-    if (auto volume = audio.volume(AudioScope::input)) remembered_ = static_cast<float>(*volume);
+    if (auto volume = audio.volume(AudioScope::input)) remembered_.store(static_cast<float>(*volume));
   }
   audio.setVolume(AudioScope::input, target);
 }

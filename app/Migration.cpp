@@ -1,10 +1,16 @@
 #include "app/Migration.h"
 
+#include <pthread.h>
+
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <system_error>
 
 #include "live/DisplayHelpers.h"
 #include "model/Log.h"
+#include "platform/MainThread.h"
 #include "server/PairedStore.h"
 
 namespace fs = std::filesystem;
@@ -33,6 +39,84 @@ void migrateLegacyData(const fs::path& oldFolder, const fs::path& newFolder, pla
   if (quiet && std::strcmp(quiet, "1") == 0) return;
   PairedStore(secrets, settings).migrateKeychainService();
   Displays::migrateDefaults(settings);
+}
+
+struct LegacyMigration::Done {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool done = false;
+
+  void finish() {
+    std::lock_guard lock(mutex);
+    done = true;
+    changed.notify_all();
+  }
+  // False when the calling worker is being stopped before the migration ended.
+  bool wait() {
+    std::unique_lock lock(mutex);
+    while (!done)
+      if (!changed.wait_for(lock, std::chrono::milliseconds(20), [&] { return done; }) && platform::workerStopping())
+        return false;
+    return true;
+  }
+};
+
+namespace {
+
+class AfterMigration : public platform::SecretStore {
+ public:
+  AfterMigration(std::unique_ptr<platform::SecretStore> store, std::shared_ptr<LegacyMigration::Done> done)
+      : store_(std::move(store)), done_(std::move(done)) {}
+  bool save(const std::string& service, const std::string& account, const std::string& label,
+            const platform::SecretBytes& secret) override {
+    return done_->wait() && store_->save(service, account, label, secret);
+  }
+  std::optional<platform::SecretBytes> find(const std::string& service, const std::string& account) override {
+    if (!done_->wait()) return std::nullopt;
+    return store_->find(service, account);
+  }
+  bool remove(const std::string& service, const std::string& account) override {
+    return done_->wait() && store_->remove(service, account);
+  }
+  std::optional<std::vector<platform::SecretItem>> list(const std::string& service) override {
+    if (!done_->wait()) return std::nullopt;
+    return store_->list(service);
+  }
+  bool removeAll(const std::string& service) override { return done_->wait() && store_->removeAll(service); }
+
+ private:
+  std::unique_ptr<platform::SecretStore> store_;
+  std::shared_ptr<LegacyMigration::Done> done_;
+};
+
+}  // namespace
+
+LegacyMigration::LegacyMigration(const fs::path& oldFolder, const fs::path& newFolder,
+                                 std::unique_ptr<platform::SecretStore> legacySecrets,
+                                 platform::SettingsStore& settings,
+                                 const std::function<const char*(const char*)>& environment)
+    : done_(std::make_shared<Done>()), legacySecrets_(std::move(legacySecrets)) {
+  moveLegacyFolder(oldFolder, newFolder);
+  const char* quiet = environment ? environment("KESTRUNE_TEST_QUIET") : nullptr;
+  if (quiet && std::strcmp(quiet, "1") == 0) {
+    done_->finish();
+    return;
+  }
+  Displays::migrateDefaults(settings);
+  keyring_ = std::thread([done = done_, &secrets = *legacySecrets_, &settings] {
+    pthread_setname_np(pthread_self(), "kestrune.migr");
+    PairedStore(secrets, settings).migrateKeychainService();
+    done->finish();
+  });
+}
+
+LegacyMigration::~LegacyMigration() {
+  if (keyring_.joinable()) keyring_.join();
+}
+
+std::unique_ptr<platform::SecretStore> LegacyMigration::afterKeyring(
+    std::unique_ptr<platform::SecretStore> store) const {
+  return std::make_unique<AfterMigration>(std::move(store), done_);
 }
 
 }  // namespace kestrune::app

@@ -67,11 +67,11 @@ int runApplication(int argc, char** argv) {
 
   platform::JsonSettingsStore::removeLeftovers(platform::JsonSettingsStore::defaultFile());
   platform::JsonSettingsStore settings(platform::JsonSettingsStore::defaultFile());
-  {
-    platform::LibsecretStore keyring;
-    migrateLegacyData(platform::legacyFolder(), platform::kestruneFolder(), keyring, settings,
-                      [](const char* name) { return std::getenv(name); });
-  }
+  // The keyring items move while the program starts; pairing's keyring questions wait
+  // for them (below).
+  LegacyMigration migration(platform::legacyFolder(), platform::kestruneFolder(),
+                            std::make_unique<platform::LibsecretStore>(), settings,
+                            [](const char* name) { return std::getenv(name); });
   const auto folder = platform::currentAppFolder();
   removeLeftoverTempFiles(folder);
 
@@ -91,6 +91,7 @@ int runApplication(int argc, char** argv) {
     });
   PanelShell& shellRef = *shell;
   auto neighbours = makeDesktopServices(desktop, settings, std::move(shell));
+  neighbours.secrets = migration.afterKeyring(std::move(neighbours.secrets));
   permissions = neighbours.permissions.get();
   Server server(std::move(neighbours), folder, settings, *desktop.workspace);
   QuitSignals quitSignals;

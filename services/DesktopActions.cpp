@@ -17,7 +17,11 @@ std::shared_ptr<DesktopActions> DesktopActions::create(actions::ActionPlatform p
 }
 
 DesktopActions::DesktopActions(actions::ActionPlatform platform)
-    : platform_(std::move(platform)), memory_(platform_.session) {}
+    : platform_(std::move(platform)), memory_(platform_.session) {
+  // The sound server may be slow to answer: the microphone switch never waits for it on
+  // the main thread.
+  memory_.microphone.runOnWorker();
+}
 
 void DesktopActions::runAction(const Action& action) { actions::runAction(action, platform_, memory_.microphone); }
 

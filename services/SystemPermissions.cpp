@@ -3,6 +3,7 @@
 #include "platform/AccessibilityTrust.h"
 #include "platform/CalendarStore.h"
 #include "platform/Location.h"
+#include "platform/MainThread.h"
 #include "services/RememberedLocation.h"
 
 namespace kestrune::services {
@@ -34,19 +35,62 @@ int locationStatus(platform::LocationAccess access) {
 
 SystemPermissions::SystemPermissions(platform::SettingsStore& settings, const platform::AccessibilityTrust& trust,
                                      const platform::CalendarStore& calendar, const platform::Location& location,
-                                     PlayerInstalled playerInstalled)
+                                     PlayerInstalled playerInstalled, Reads reads)
     : trust_(trust),
       calendar_(calendar),
       location_(location),
       settings_(settings),
       playerInstalled_(std::move(playerInstalled)),
-      book_(settings) {}
+      book_(settings),
+      reads_(reads) {
+  if (reads_ == Reads::inPlace) return;
+  worker_ = std::make_unique<actions::SerialQueue>("kestrune.perms");
+  requestRead();
+}
+
+SystemPermissions::~SystemPermissions() {
+  *alive_ = false;
+  worker_.reset();
+}
+
+SystemPermissions::DesktopFacts SystemPermissions::readDesktop(const platform::AccessibilityTrust& trust,
+                                                               const platform::CalendarStore& calendar) {
+  return DesktopFacts{.trusted = trust.isTrusted(), .calendar = calendar.access()};
+}
+
+void SystemPermissions::requestRead() const {
+  if (readQueued_->exchange(true)) return;
+  std::weak_ptr<bool> alive = alive_;
+  const SystemPermissions* self = this;
+  worker_->async([&trust = trust_, &calendar = calendar_, queued = readQueued_, alive, self] {
+    // A question from now on asks for a read after this one: it may come too late for it.
+    queued->store(false);
+    const DesktopFacts read = readDesktop(trust, calendar);
+    platform::postToMain([alive, self, read] {
+      if (auto a = alive.lock(); a && *a) self->land(read);
+    });
+  });
+}
+
+void SystemPermissions::land(const DesktopFacts& facts) const {
+  if (facts == known_) return;
+  known_ = facts;
+  changed.notify();
+}
+
+SystemPermissions::DesktopFacts SystemPermissions::desktopFacts() const {
+  if (reads_ == Reads::inPlace) return readDesktop(trust_, calendar_);
+  requestRead();
+  return known_;
+}
 
 Permissions::Facts SystemPermissions::facts() const {
+  const DesktopFacts desktop = desktopFacts();
   Permissions::Facts f;
-  f.accessibilityTrusted = trust_.isTrusted();
-  // One store serves calendars and to-do lists alike.
-  f.calendarStatus = f.remindersStatus = calendarStatus(calendar_.access());
+  f.accessibilityTrusted = desktop.trusted;
+  // One store serves calendars and to-do lists alike; until the store first answered,
+  // nothing is known of it.
+  f.calendarStatus = f.remindersStatus = desktop.calendar ? calendarStatus(*desktop.calendar) : kNotDetermined;
   f.locationStatus = locationStatus(rememberedLocationAccess(location_, settings_));
   return f;
 }

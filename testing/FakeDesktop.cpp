@@ -72,9 +72,11 @@ void addDesktopServices(Neighbours& neighbours, FakeDesktop& desktop, const Desk
       .runOnMain = nullptr,
   });
   auto& shell = *neighbours.shell;
+  // The fakes answer at once: their rows follow what a test sets without a worker between.
   auto permissions = std::make_unique<services::SystemPermissions>(
       settings, backends.trust, backends.calendar, backends.location,
-      [&players = backends.players](const std::string& player) { return players.isInstalled(player); });
+      [&players = backends.players](const std::string& player) { return players.isInstalled(player); },
+      services::SystemPermissions::Reads::inPlace);
   auto& book = permissions->book();
   neighbours.permissions = std::move(permissions);
   neighbours.clipboard = std::make_unique<services::ClipboardFeed>(backends.clipboard, desktop.clock, settings, shell);

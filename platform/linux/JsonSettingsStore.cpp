@@ -51,6 +51,16 @@ JsonSettingsStore::JsonSettingsStore(fs::path file) : file_(std::move(file)) {
   values_ = std::move(parsed);
 }
 
+JsonSettingsStore::~JsonSettingsStore() {
+  {
+    std::lock_guard lock(mutex_);
+    ending_ = true;
+    wake_.notify_all();
+  }
+  // The writer writes what is not yet written before it ends.
+  if (writer_.joinable()) writer_.join();
+}
+
 std::vector<std::string> JsonSettingsStore::removeLeftovers(const fs::path& file) {
   const std::string target = file.filename().string();
   auto removed =
@@ -88,15 +98,43 @@ std::optional<nlohmann::json> JsonSettingsStore::value(const std::string& key) c
 void JsonSettingsStore::set(const std::string& key, const nlohmann::json& value) {
   std::lock_guard lock(mutex_);
   values_[key] = value;
-  save();
+  changed();
 }
 
 void JsonSettingsStore::remove(const std::string& key) {
   std::lock_guard lock(mutex_);
-  if (values_.erase(key) > 0) save();
+  if (values_.erase(key) > 0) changed();
 }
 
-void JsonSettingsStore::save() {
+void JsonSettingsStore::changed() {
+  ++changes_;
+  if (!writer_.joinable()) writer_ = std::thread([this] { writeLoop(); });
+  wake_.notify_all();
+}
+
+void JsonSettingsStore::flush() {
+  std::unique_lock lock(mutex_);
+  const std::uint64_t wanted = changes_;
+  written_.wait(lock, [&] { return savedChanges_ >= wanted; });
+}
+
+void JsonSettingsStore::writeLoop() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [&] { return ending_ || changes_ > savedChanges_; });
+    if (changes_ == savedChanges_) break;  // ending, with everything written
+    // The newest settings: every change made up to now is in this one write.
+    const std::uint64_t taken = changes_;
+    const std::string bytes = values_.dump(2) + "\n";
+    lock.unlock();
+    save(bytes);
+    lock.lock();
+    savedChanges_ = taken;
+    written_.notify_all();
+  }
+}
+
+void JsonSettingsStore::save(const std::string& bytes) {
   if (unreadable_) {
     if (!keepUnreadableFile()) return;
     unreadable_ = false;
@@ -104,7 +142,7 @@ void JsonSettingsStore::save() {
   std::error_code ec;
   fs::create_directories(file_.parent_path(), ec);
   std::string err;
-  if (!writeFileAtomically(file_, values_.dump(2) + "\n", &err)) {
+  if (!writeFileAtomically(file_, bytes, &err)) {
     logLine("could not save settings: " + err);
   }
 }

@@ -2,13 +2,22 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <map>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 
+#include <condition_variable>
+#include <fstream>
+#include <future>
+#include <map>
+#include <mutex>
+
+#include "AppTestSupport.h"
 #include "model/Log.h"
+#include "server/PairedKeyring.h"
 #include "server/PairedStore.h"
 #include "testing/MemorySecretStore.h"
 #include "testing/MemorySettingsStore.h"
+#include "tests/TestSupport.h"
 
 namespace fs = std::filesystem;
 
@@ -83,6 +92,103 @@ TEST(Migration, QuietTestModeMovesOnlyTheFolder) {
     EXPECT_EQ(settings.has("kestrune.displaysOff"), c.renamed);
     EXPECT_EQ(settings.has("orbelin.displaysOff"), !c.renamed);
   }
+}
+
+namespace {
+
+// The keyring, as two programs' connections to it see it: the migration's and the
+// pairing's stores are two stores over the same items. The migration's holds its first
+// question until the test lets it through, as a locked keyring does while it asks the
+// user for its password.
+class KeyringView : public platform::SecretStore {
+ public:
+  KeyringView(platform::MemorySecretStore& items, bool held) : items_(items), held_(held) {}
+  bool save(const std::string& service, const std::string& account, const std::string& label,
+            const platform::SecretBytes& secret) override {
+    hold();
+    return items_.save(service, account, label, secret);
+  }
+  std::optional<platform::SecretBytes> find(const std::string& service, const std::string& account) override {
+    hold();
+    return items_.find(service, account);
+  }
+  bool remove(const std::string& service, const std::string& account) override {
+    hold();
+    return items_.remove(service, account);
+  }
+  std::optional<std::vector<platform::SecretItem>> list(const std::string& service) override {
+    hold();
+    return items_.list(service);
+  }
+  bool removeAll(const std::string& service) override {
+    hold();
+    return items_.removeAll(service);
+  }
+
+  void release() {
+    std::lock_guard lock(mutex_);
+    held_ = false;
+    changed_.notify_all();
+  }
+  bool waitAsked() {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, testing::scaled(std::chrono::seconds(10)), [&] { return asked_; });
+  }
+
+ private:
+  void hold() {
+    std::unique_lock lock(mutex_);
+    asked_ = true;
+    changed_.notify_all();
+    changed_.wait_for(lock, testing::scaled(std::chrono::seconds(10)), [&] { return !held_; });
+  }
+  platform::MemorySecretStore& items_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool held_;
+  bool asked_ = false;
+};
+
+bool spinUntil(const std::function<bool()>& done) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done() && timer.elapsed() < testing::scaledMs(10000))
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  return done();
+}
+
+}  // namespace
+
+// At start the folder and the settings move before anything reads them, the keyring items
+// on the migration's own thread: the start goes on while the keyring asks the user, and
+// a returning iPad is looked up once its item moved, never before.
+TEST(Migration, KeyringItemsMoveWithoutHoldingTheStart) {
+  testing::appForWidgets();
+  Scratch s;
+  fs::create_directories(s.root / "Orbelin");
+  platform::MemorySecretStore items;
+  const Token token(kTokenLength, 7);
+  items.save(kLegacyPairedService, "ipad-1", "iPad", token);
+  platform::MemorySettingsStore settings;
+  settings.set("orbelin.displaysOff", "x");
+  auto view = std::make_unique<KeyringView>(items, true);
+  auto& held = *view;
+  {
+    LegacyMigration migration(s.root / "Orbelin", s.root / "Kestrune", std::move(view), settings,
+                              [](const char*) -> const char* { return nullptr; });
+    ASSERT_TRUE(held.waitAsked());
+    // The keyring is asking the user; everything else already moved.
+    EXPECT_TRUE(fs::exists(s.root / "Kestrune"));
+    EXPECT_TRUE(settings.has("kestrune.displaysOff"));
+    auto pairing = migration.afterKeyring(std::make_unique<KeyringView>(items, false));
+    PairedKeyring keyring(*pairing);
+    bool loaded = false;
+    keyring.load([&] { loaded = true; });
+    held.release();
+    ASSERT_TRUE(spinUntil([&] { return loaded; }));
+    EXPECT_TRUE(keyring.tokenMatches("ipad-1", encodeToken(token)));
+  }
+  EXPECT_FALSE(items.find(kLegacyPairedService, "ipad-1").has_value());
 }
 
 }  // namespace kestrune::app

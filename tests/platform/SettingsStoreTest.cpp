@@ -9,7 +9,14 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+#include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "model/Log.h"
+#include "tests/TestSupport.h"
 
 #include "platform/linux/JsonSettingsStore.h"
 #include "testing/MemorySettingsStore.h"
@@ -89,6 +96,7 @@ TEST(SettingsStore, UnreadableFileIsKeptUnderADatedNameBeforeItIsReplaced) {
     EXPECT_FALSE(s.has("fetchQuote"));
     s.set("x", true);
     s.set("y", true);  // the copy is made once
+    s.flush();
     EXPECT_EQ(JsonSettingsStore(file).flag("x"), true);
   }
   EXPECT_EQ(readAll(dir / (stamp + ".json")), "{\"fetchQuote\": true, typo");
@@ -126,6 +134,75 @@ TEST(SettingsStore, ReplacedFileKeepsItsModeAndLeftoversAreRemoved) {
   EXPECT_TRUE(fs::exists(dir / ".deck.json.Ab12Cd"));
   EXPECT_TRUE(fs::is_directory(dir / ".settings.json.Folder"));
   EXPECT_TRUE(JsonSettingsStore::removeLeftovers(dir / "missing" / "settings.json").empty());
+  fs::remove_all(dir);
+}
+
+// A burst of changes: each read sees the newest value at once, the writer writes the
+// newest settings, and a store that goes writes what it had not written yet.
+TEST(SettingsStore, BurstsAreReadAtOnceAndTheNewestIsWritten) {
+  auto dir = tempDir();
+  auto file = dir / "settings.json";
+  {
+    JsonSettingsStore s(file);
+    for (int i = 1; i <= 2000; ++i) {
+      s.set("count", i);
+      ASSERT_EQ(s.integer("count"), i);
+      if (i % 500 == 0) s.remove("gone");
+      s.set("gone", true);
+    }
+    s.flush();
+    JsonSettingsStore written(file);
+    EXPECT_EQ(written.integer("count"), 2000);
+    EXPECT_EQ(written.flag("gone"), true);
+    // Changes right before the end are written by the store's destruction.
+    s.set("count", 2001);
+    s.remove("gone");
+  }
+  JsonSettingsStore after(file);
+  EXPECT_EQ(after.integer("count"), 2001);
+  EXPECT_FALSE(after.has("gone"));
+  fs::remove_all(dir);
+}
+
+// The program killed in the middle of a burst of changes leaves a whole settings file: one
+// of the sets of settings it held, never a part of one.
+TEST(SettingsStore, KilledDuringABurstLeavesAWholeFile) {
+  auto dir = tempDir();
+  auto file = dir / "settings.json";
+  // Large enough that a write takes a while, so the kill finds writes under way.
+  const std::string pad(1 << 16, 'p');
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    JsonSettingsStore s(file);
+    for (int i = 1;; ++i) {
+      s.set("pad", pad);
+      s.set("count", i);
+    }
+  }
+  // Waits until the child's writes are well under way.
+  const auto until = std::chrono::steady_clock::now() + kestrune::testing::scaled(std::chrono::seconds(20));
+  bool busy = false;
+  while (!busy && std::chrono::steady_clock::now() < until) {
+    JsonSettingsStore seen(file);
+    busy = seen.integer("count").value_or(0) > 50;
+    if (!busy) std::this_thread::yield();
+  }
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(busy) << "the child wrote no settings";
+  std::ifstream in(file, std::ios::binary);
+  const auto parsed = nlohmann::json::parse(in, nullptr, false);
+  ASSERT_TRUE(parsed.is_object());
+  EXPECT_EQ(parsed.value("pad", std::string()), pad);
+  EXPECT_GT(parsed.value("count", 0), 50);
+  // A write the kill cut short leaves at most its temporary file, which the next start
+  // removes.
+  JsonSettingsStore::removeLeftovers(file);
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++files;
+  EXPECT_EQ(files, 1u);
   fs::remove_all(dir);
 }
 
