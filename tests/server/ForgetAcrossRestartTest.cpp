@@ -62,12 +62,13 @@ TEST(ForgetAcrossRestart, RefusedForgetKeepsOldTokensOut) {
   ASSERT_TRUE(PairedStore(secrets, settings).savePairedToken("ipad", "iPad", token));
 
   platform::FakeDesktop desktop(nullptr);
+  LoadedDeck deck(folder);
   auto makeServer = [&] {
     auto n = standin::makeStandIns(nullptr, settings);
     platform::addDesktopServices(n, desktop, settings);
     n.secrets = std::make_unique<SharedSecrets>(secrets);
-    auto server = std::make_unique<Server>(std::move(n), folder, settings, desktop.workspace);
-    server->reload();
+    auto server = std::make_unique<Server>(std::move(n), deck, settings, desktop.workspace);
+    deck.reload();
     EXPECT_FALSE(server->start(QHostAddress::LocalHost, 0));
     return server;
   };
