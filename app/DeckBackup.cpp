@@ -4,33 +4,31 @@
 
 namespace kestrune::app {
 
-bool undoLastChange(const DeckStore& store, const std::function<void()>& reload, const DeckBackupDialogs& dialogs) {
+bool undoLastChange(LoadedDeck& deck, const DeckBackupDialogs& dialogs) {
   if (!dialogs.ask ||
       !dialogs.ask("Undo the last layout change?",
                    "The deck goes back to how it was before the last edit saved from the iPad.", "Undo", "Cancel"))
     return false;
   try {
-    store.restorePreviousDeck();
+    deck.restoreUndoCopy();
   } catch (const std::exception& error) {
     if (dialogs.alert) dialogs.alert(error.what());
     return false;
   }
-  if (reload) reload();
   return true;
 }
 
-bool resetToStarterDeck(const DeckStore& store, const std::function<void()>& reload, const DeckBackupDialogs& dialogs) {
+bool resetToStarterDeck(LoadedDeck& deck, const DeckBackupDialogs& dialogs) {
   if (!dialogs.ask || !dialogs.ask("Reset to the starter deck?",
                                    "Your current deck.json is kept as a backup next to it.", "Reset", "Cancel"))
     return false;
   std::filesystem::path backup;
   try {
-    backup = store.resetDeck();
+    backup = deck.resetToStarter();
   } catch (const std::exception& error) {
     if (dialogs.alert) dialogs.alert(error.what());
     return false;
   }
-  if (reload) reload();
   // No deck.json before the reset leaves no backup to show.
   std::error_code missing;
   if (dialogs.reveal && std::filesystem::exists(backup, missing)) dialogs.reveal(backup);

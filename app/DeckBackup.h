@@ -2,12 +2,12 @@
 // Undoing the last saved change of the deck (deck.json.prev back as deck.json) and
 // starting over with the starter deck (deck.json moved to a dated backup), each after
 // the user agreed. A failure is shown and leaves the files and the loaded deck as they
-// were; success has the server reload.
+// were; success reloads the deck, which syncs the iPads.
 #include <filesystem>
 #include <functional>
 #include <string>
 
-#include "model/DeckStore.h"
+#include "deck/LoadedDeck.h"
 
 namespace kestrune::app {
 
@@ -22,8 +22,8 @@ struct DeckBackupDialogs {
 };
 
 // True when the deck was put back and reloaded.
-bool undoLastChange(const DeckStore& store, const std::function<void()>& reload, const DeckBackupDialogs& dialogs);
+bool undoLastChange(LoadedDeck& deck, const DeckBackupDialogs& dialogs);
 // True when deck.json was moved aside and the starter deck loaded.
-bool resetToStarterDeck(const DeckStore& store, const std::function<void()>& reload, const DeckBackupDialogs& dialogs);
+bool resetToStarterDeck(LoadedDeck& deck, const DeckBackupDialogs& dialogs);
 
 }  // namespace kestrune::app

@@ -1,7 +1,7 @@
 #pragma once
 // "Edit Deck…": the editor window is made the first time and kept for the process; every
-// later opening reloads it from the server's deck and brings it to the front. The
-// window follows the server's reloads by itself, also while it is closed.
+// later opening reloads it from the loaded deck and brings it to the front. The window
+// follows the deck's reloads by itself, also while it is closed.
 #include <functional>
 #include <memory>
 

@@ -10,24 +10,22 @@
 #include "live/AgentUsageRules.h"
 #include "live/ClipboardSource.h"
 #include "live/QuoteRules.h"
-#include "model/DeckStore.h"
 #include "model/TextRules.h"
 #include "server/Server.h"
 
 namespace kestrune::app {
 
 DeckSettingsActions deckSettingsActions(const DeckSettingsServices& services) {
+  LoadedDeck* deck = &services.deck;
   Server* server = &services.server;
   platform::SettingsStore* settings = &services.settings;
-  const DeckStore store(services.appFolder);
   DeckSettingsActions a;
-  a.state = [settings, store] {
+  a.state = [settings, deck] {
     DeckSettingsState state;
     state.quote = settings->flag(fetchQuoteKey).value_or(true);
     state.clip = settings->flag(clipboardHistoryConsentKey).value_or(false);
     state.claude = settings->flag(claudeUsageConsentKey).value_or(false);
-    std::error_code missing;
-    state.undo = std::filesystem::exists(store.previousFile(), missing);
+    state.undo = deck->hasUndoCopy();
     return state;
   };
   a.openPermissions = services.openPermissions;
@@ -36,14 +34,8 @@ DeckSettingsActions deckSettingsActions(const DeckSettingsServices& services) {
   a.toggleClip = [server] { server->toggleClipboardHistory(); };
   a.clearClipboard = [server] { server->clearClipboardHistory(); };
   a.toggleQuote = [server] { server->toggleQuote(); };
-  a.undoLayout = [server, store, dialogs = services.dialogs] {
-    undoLastChange(
-        store, [server] { server->reload(); }, dialogs);
-  };
-  a.reset = [server, store, dialogs = services.dialogs] {
-    resetToStarterDeck(
-        store, [server] { server->reload(); }, dialogs);
-  };
+  a.undoLayout = [deck, dialogs = services.dialogs] { undoLastChange(*deck, dialogs); };
+  a.reset = [deck, dialogs = services.dialogs] { resetToStarterDeck(*deck, dialogs); };
   a.quoteHost = std::string(quoteServiceHost);
   return a;
 }

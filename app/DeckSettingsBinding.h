@@ -1,6 +1,6 @@
 #pragma once
 // The deck settings pane bound to the running program: the server's consents, the
-// stored settings it reads back, the deck files of the application folder, and the
+// stored settings it reads back, the loaded deck's undo copy and reset, and the
 // program's dialogs and permissions panel.
 #include <filesystem>
 #include <functional>
@@ -16,9 +16,9 @@ class Server;
 namespace kestrune::app {
 
 struct DeckSettingsServices {
+  LoadedDeck& deck;
   Server& server;
   platform::SettingsStore& settings;
-  std::filesystem::path appFolder;
   DeckBackupDialogs dialogs;
   std::function<void()> openPermissions;
 };

@@ -30,12 +30,13 @@ std::unique_ptr<editor::DeckWindowController> makeDeckWindow(const EditorWiring&
   auto& desktop = w.desktop;
   auto installed = [&desktop] { return desktop.workspace->installedAppNames(); };
   auto window = std::make_unique<editor::DeckWindowController>(
-      w.server, editor::DeckWindowController::Sources{
-                    .installedApps = installed,
-                    .soundOutputs = w.offersSoundOutputs ? std::function<std::vector<editor::LibraryOutput>()>(
-                                                               [&desktop] { return libraryOutputs(*desktop.audio); })
-                                                         : nullptr,
-                });
+      w.deck, w.server.macroProgressed,
+      editor::DeckWindowController::Sources{
+          .installedApps = installed,
+          .soundOutputs = w.offersSoundOutputs ? std::function<std::vector<editor::LibraryOutput>()>(
+                                                     [&desktop] { return libraryOutputs(*desktop.audio); })
+                                               : nullptr,
+      });
   editor::DeckWindowController* win = window.get();
 
   auto* testRun = new editor::MacroTestRun(
@@ -92,9 +93,9 @@ std::unique_ptr<editor::DeckWindowController> makeDeckWindow(const EditorWiring&
   auto* popover = new editor::PageSettingsPopover(*win, editor::PageSettingsNeeds{.installedAppNames = installed}, win);
 
   auto paneActions = deckSettingsActions(DeckSettingsServices{
+      .deck = w.deck,
       .server = w.server,
       .settings = w.settings,
-      .appFolder = w.appFolder,
       .dialogs = {.ask = [&shell = w.shell](const std::string& m, const std::string& i, const std::string& f,
                                             const std::string& c) { return shell.ask(m, i, f, c); },
                   .alert = [&shell = w.shell](const std::string& text) { shell.showAlert(text); },

@@ -1,12 +1,13 @@
 #pragma once
-// The editor window as the program builds it: the window over the one server, with its
-// inspector, sheets, page settings popover and macro test run, each over the program's
-// desktop services.
+// The editor window as the program builds it: the window over the loaded deck, with its
+// inspector, sheets, page settings popover and macro test run, each over the server's
+// macros and menus and the program's desktop services.
 #include <filesystem>
 #include <functional>
 #include <memory>
 
 #include "app/DesktopServices.h"
+#include "deck/LoadedDeck.h"
 #include "editor/window/DeckWindowController.h"
 #include "platform/SettingsStore.h"
 
@@ -18,10 +19,10 @@ class PanelShell;
 namespace kestrune::app {
 
 struct EditorWiring {
+  LoadedDeck& deck;
   Server& server;
   DesktopBackends& desktop;
   platform::SettingsStore& settings;
-  std::filesystem::path appFolder;
   PanelShell& shell;
   // Opens the permissions list (the deck settings pane's button).
   std::function<void()> openPermissions;

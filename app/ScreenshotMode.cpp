@@ -79,19 +79,20 @@ int runScreenshotMode(int argc, char** argv, int index) {
   }
   const auto folder = platform::currentAppFolder();
 
-  // The server loads the deck as a normal start does; it never listens.
+  // The deck loads as a normal start does; the server never listens.
   DesktopBackends desktop;
   auto shell = std::make_unique<TerminalShell>();
   TerminalShell& shellRef = *shell;
   auto neighbours = makeDesktopServices(desktop, settings, std::move(shell));
-  Server server(std::move(neighbours), folder, settings, *desktop.workspace);
-  server.reload();
+  LoadedDeck loaded(folder);
+  Server server(std::move(neighbours), loaded, settings, *desktop.workspace);
+  loaded.reload();
 
   auto window = makeDeckWindow(EditorWiring{
+      .deck = loaded,
       .server = server,
       .desktop = desktop,
       .settings = settings,
-      .appFolder = folder,
       .shell = shellRef,
       .openPermissions = [] {},
       // Drawing the editor reaches no sound server.
@@ -117,7 +118,7 @@ int runScreenshotMode(int argc, char** argv, int index) {
   auto select = [&](const std::optional<std::string>& id) {
     if (id) win.selectModule(id);
   };
-  const Layout deck = server.deck();
+  const Layout deck = loaded.deck();
 
   snapshot("-page");
   select(firstModule(deck, [](const Module& m) { return m.type == "key"; }));
@@ -144,9 +145,9 @@ int runScreenshotMode(int argc, char** argv, int index) {
   }
   {
     DeckSettingsPane pane(deckSettingsActions(DeckSettingsServices{
+        .deck = loaded,
         .server = server,
         .settings = settings,
-        .appFolder = folder,
         .dialogs = {},
         .openPermissions = [] {},
     }));

@@ -21,6 +21,7 @@
 #include "app/StatusMenu.h"
 #include "app/TerminalShell.h"
 #include "app/Tray.h"
+#include "deck/LoadedDeck.h"
 #include "model/DeckStore.h"
 #include "model/Log.h"
 #include "platform/AppFolder.h"
@@ -93,18 +94,20 @@ int runApplication(int argc, char** argv) {
   auto neighbours = makeDesktopServices(desktop, settings, std::move(shell));
   neighbours.secrets = migration.afterKeyring(std::move(neighbours.secrets));
   permissions = neighbours.permissions.get();
-  Server server(std::move(neighbours), folder, settings, *desktop.workspace);
+  // The deck the server, the editor and the tray follow; it outlives all three.
+  LoadedDeck deck(folder);
+  Server server(std::move(neighbours), deck, settings, *desktop.workspace);
   QuitSignals quitSignals;
 
   // The editor window: made by the first "Edit Deck…" and kept for the process.
   DeckEditor deckEditor([&] {
     return makeDeckWindow(EditorWiring{
+        .deck = deck,
         .server = server,
         .desktop = desktop,
         .settings = settings,
-        .appFolder = folder,
         .shell = shellRef,
-        .openPermissions = [&] { shellRef.showPermissions(permissions->needed(server.deck())); },
+        .openPermissions = [&] { shellRef.showPermissions(permissions->needed(deck.deck())); },
     });
   });
 
@@ -140,7 +143,7 @@ int runApplication(int argc, char** argv) {
 
   if (!headless) {
     tray = std::make_unique<Tray>(
-        [&server] { return statusMenuItems(server.clientCount(), server.deckError(), server.permsToAllow()); },
+        [&server, &deck] { return statusMenuItems(server.clientCount(), deck.error(), server.permsToAllow()); },
         [&](StatusCommand command) {
           switch (command) {
             case StatusCommand::editDeck:
@@ -150,7 +153,7 @@ int runApplication(int argc, char** argv) {
               server.startPairing();
               break;
             case StatusCommand::permissions: {
-              shellRef.showPermissions(permissions->needed(server.deck()));
+              shellRef.showPermissions(permissions->needed(deck.deck()));
               break;
             }
             case StatusCommand::settings:
@@ -167,8 +170,8 @@ int runApplication(int argc, char** argv) {
   }
 
   // Without a menu to show it in, a deck that does not load is said on the terminal.
-  if (terminal) server.deckChanged.subscribe([terminal, &server] { terminal->deckErrorChanged(server.deckError()); });
-  server.reload();
+  if (terminal) deck.reloaded.subscribe([terminal, &deck](bool) { terminal->deckErrorChanged(deck.error()); });
+  deck.reload();
   if (auto error = server.start(QHostAddress::Any, 0)) {
     logLine("could not listen for iPads: " + *error);
     if (!headless) shellRef.showMessage("Kestrune cannot accept iPads.", *error, true);

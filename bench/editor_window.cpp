@@ -32,8 +32,9 @@ struct ServerOnDisk {
     desktop.workspace.installed = {"Finder", "Safari", "Notes", "Terminal", "Calculator"};
     auto neighbours = standin::makeStandIns(nullptr, settings);
     platform::addDesktopServices(neighbours, desktop, settings);
-    server = std::make_unique<Server>(std::move(neighbours), folder, settings, desktop.workspace);
-    server->reload();
+    deck = std::make_unique<LoadedDeck>(folder);
+    server = std::make_unique<Server>(std::move(neighbours), *deck, settings, desktop.workspace);
+    deck->reload();
   }
   ~ServerOnDisk() {
     server.reset();
@@ -51,13 +52,15 @@ struct ServerOnDisk {
   std::filesystem::path folder;
   platform::MemorySettingsStore settings;
   platform::FakeDesktop desktop{nullptr};
+  std::unique_ptr<LoadedDeck> deck;
   std::unique_ptr<Server> server;
 };
 
 void openEditorWindow(benchmark::State& state) {
   ServerOnDisk setup;
   for (auto _ : state) {
-    auto window = std::make_unique<editor::DeckWindowController>(*setup.server, setup.sources());
+    auto window =
+        std::make_unique<editor::DeckWindowController>(*setup.deck, setup.server->macroProgressed, setup.sources());
     window->showWindow();
     QImage first = window->centralWidget()->grab().toImage();
     benchmark::DoNotOptimize(first.constBits());
@@ -71,7 +74,7 @@ BENCHMARK(openEditorWindow)->Unit(benchmark::kMillisecond);
 
 void commitOneEdit(benchmark::State& state) {
   ServerOnDisk setup;
-  editor::DeckWindowController window(*setup.server, setup.sources());
+  editor::DeckWindowController window(*setup.deck, setup.server->macroProgressed, setup.sources());
   editor::GridView* canvas = window.grid();
   bool right = true;
   for (auto _ : state) {

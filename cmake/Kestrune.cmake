@@ -47,10 +47,17 @@ target_link_libraries(kestrune_actions PUBLIC kestrune_platform)
 add_library(kestrune_live STATIC ${LIVE_SOURCES} ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
 target_link_libraries(kestrune_live PUBLIC kestrune_actions kestrune_platform Qt6::Gui)
 
+# The loaded deck: deck.json taken in, its revision and its changes, which the server,
+# the editor and the program's shell all follow.
+kestrune_sources(DECK_SOURCES deck)
+add_library(kestrune_deck STATIC ${DECK_SOURCES})
+target_link_libraries(kestrune_deck PUBLIC kestrune_model kestrune_platform)
+
 # The network service.
 kestrune_sources(SERVER_SOURCES server)
 add_library(kestrune_server STATIC ${SERVER_SOURCES} ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
-target_link_libraries(kestrune_server PUBLIC kestrune_live kestrune_actions kestrune_platform Qt6::Network Qt6::DBus)
+target_link_libraries(kestrune_server PUBLIC kestrune_deck kestrune_live kestrune_actions kestrune_platform Qt6::Network
+  Qt6::DBus)
 # Data files (the Claude Code connector) live in share/kestrune beside the program's
 # folder when installed; the build folder gets the same share/kestrune, a link to data/,
 # so a program run from there finds them the same way and no path is compiled in.
@@ -77,7 +84,7 @@ add_library(kestrune_editor_core STATIC ${EDITOR_CORE_SOURCES} ${CMAKE_SOURCE_DI
 target_link_libraries(kestrune_editor_core PUBLIC kestrune_model)
 kestrune_sources(EDITOR_SOURCES editor editor/window editor/inspector editor/sheets)
 add_library(kestrune_editor STATIC ${EDITOR_SOURCES} ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
-target_link_libraries(kestrune_editor PUBLIC kestrune_editor_core kestrune_services Qt6::Widgets)
+target_link_libraries(kestrune_editor PUBLIC kestrune_editor_core kestrune_deck kestrune_services Qt6::Widgets)
 
 # The program: its shell (start-up, tray, panels, Settings) is a library the app tests
 # link too; main.cpp alone makes the executable.
@@ -209,7 +216,7 @@ if(KESTRUNE_TESTS)
         FAIL_REGULAR_EXPRESSION "needs a process of its own")
     endforeach()
   endfunction()
-  foreach(area model platform services server actions live app editor selfcheck testing)
+  foreach(area model platform deck services server actions live app editor selfcheck testing)
     file(GLOB TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${area}/*.cpp)
     if(KESTRUNE_SANITIZE STREQUAL "thread" AND area STREQUAL "platform")
       # Of the platform, ThreadSanitizer runs only the hand-off between worker threads and

@@ -3,7 +3,9 @@
 
 namespace kestrune {
 
-Message Server::deckMessage() const { return kestrune::deckMessage(deck_, rev_, isStarterDeck(loadedData_)); }
+Message Server::deckMessage() const {
+  return kestrune::deckMessage(loaded_.deck(), loaded_.rev(), loaded_.isStarter());
+}
 
 Message Server::liveMessage(const LiveState& state) const {
   Message m("live");
@@ -42,7 +44,7 @@ void Server::syncClients(std::vector<Connection*> targets) {
 Message Server::templatesMessage() const {
   Message m("templates");
   std::vector<TemplateFace> faces;
-  for (const auto& item : UserTemplates::list(appFolder_ / "templates"))
+  for (const auto& item : UserTemplates::list(appFolder() / "templates"))
     faces.push_back(TemplateFace{item.id, item.title, layoutCode(item.deck.pages)});
   m.templates = std::move(faces);
   return m;

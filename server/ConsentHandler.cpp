@@ -71,7 +71,7 @@ void ConsentHandler::connectClaudeCode() {
   if (!n.shell->ask(std::string(connectorQuestion), std::string(connectorQuestionInfo),
                     std::string(connectorConnectButton), std::string(connectorNotNowButton)))
     return;
-  const auto deckFile = s_.deckStore().deckFileURL();
+  const auto deckFile = s_.loadedDeck().files().deckFileURL();
   if (auto error = copyConnector(connectorResourceFolder(), deckFile)) {
     n.shell->showAlert(*error);
     return;

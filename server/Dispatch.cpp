@@ -27,7 +27,7 @@ void Server::handleMessage(Connection& c, const Message& m) {
     c.sendLine(pong);
   } else if (m.type == "perms") {
     if (m.value && *m.value == 1)
-      perms_.watch(c, deck_);
+      perms_.watch(c, loaded_.deck());
     else
       perms_.stop(c);
   } else if (m.type == "deleteTemplate") {
@@ -39,7 +39,7 @@ void Server::handleMessage(Connection& c, const Message& m) {
     }
     handleRequest(c, m, std::nullopt);
   } else if (m.type == "press" || m.type == "set") {
-    auto module = findModule(m.id, deck_.pages);
+    auto module = findModule(m.id, loaded_.deck().pages);
     if (module) {
       const auto& type = module->type;
       if (type == "display" || type == "displays") {

@@ -22,16 +22,16 @@ bool LayoutHandler::locked() const { return isLocked(s_.services().live->state()
 
 void LayoutHandler::layout(Connection& c, const Message& m) {
   if (locked()) return reply(c, "rejected", "Unlock the Mac to save the layout.");
-  if (!s_.deckCurrent(m)) return reply(c, "rejected", "The deck changed on the Mac while you were editing.");
+  if (!s_.loadedDeck().current(m.rev))
+    return reply(c, "rejected", "The deck changed on the Mac while you were editing.");
   IPadOffers offers = s_.offers().iPadOffers();
   offers.displays.clear();  // display keys are never added from the iPad
   try {
     Layout merged = mergeIPadLayout(s_.deck(), m.pages.value_or(std::vector<PageFace>{}), m.favorites, offers);
-    s_.deckStore().saveDeck(merged);
+    s_.loadedDeck().save(merged);
   } catch (const std::exception& e) {
     return reply(c, "rejected", e.what());
   }
-  s_.reload();
 }
 
 void LayoutHandler::applyTemplate(Connection& c, const Message& m) {
@@ -48,20 +48,19 @@ void LayoutHandler::applyTemplate(Connection& c, const Message& m) {
   }
   if (!chosen) return;
   if (locked()) return reply(c, "notice", "Unlock the Mac to change the deck.");
-  if (!s_.deckCurrent(m)) return reply(c, "notice", "The deck changed on the Mac. Try again.");
+  if (!s_.loadedDeck().current(m.rev)) return reply(c, "notice", "The deck changed on the Mac. Try again.");
   // Over a deck the user made, only a confirmed request replaces it.
-  if (!m.confirm.value_or(false) && !isStarterDeck(s_.loadedData())) return;
+  if (!m.confirm.value_or(false) && !s_.loadedDeck().isStarter()) return;
   try {
-    s_.deckStore().replaceDeck(*chosen, s_.loadedData());
+    s_.loadedDeck().replace(*chosen);
   } catch (const std::exception& e) {
     return reply(c, "notice", e.what());
   }
-  s_.reload();
 }
 
 void LayoutHandler::saveTemplate(Connection& c, const Message& m) {
   if (locked()) return reply(c, "notice", "Unlock the Mac to save a template.");
-  if (!s_.deckCurrent(m)) return reply(c, "notice", "The deck changed on the Mac. Try again.");
+  if (!s_.loadedDeck().current(m.rev)) return reply(c, "notice", "The deck changed on the Mac. Try again.");
   auto title = cleanLimited(m.name, templateNameLimit);
   if (!title)
     return reply(c, "notice", "A template name is 1 to " + std::to_string(templateNameLimit) + " characters.");

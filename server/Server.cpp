@@ -6,15 +6,14 @@
 
 namespace kestrune {
 
-Server::Server(Neighbours neighbours, std::filesystem::path appFolder, platform::SettingsStore& settings,
+Server::Server(Neighbours neighbours, LoadedDeck& deck, platform::SettingsStore& settings,
                platform::Workspace& workspace, platform::Clock& clock, QObject* parent)
     : QObject(parent),
       n_(std::move(neighbours)),
-      appFolder_(std::move(appFolder)),
+      loaded_(deck),
       settings_(settings),
       workspace_(workspace),
       clock_(clock),
-      store_(appFolder_),
       pool_(*this, clock),
       pairing_(*n_.secrets, settings, *n_.shell, clock),
       perms_(*n_.permissions, *n_.shell),
@@ -23,6 +22,7 @@ Server::Server(Neighbours neighbours, std::filesystem::path appFolder, platform:
       menus_(*this),
       shortcuts_(*this),
       consents_(*this) {
+  deckListener_ = loaded_.reloaded.subscribe([this](bool taken) { deckReloaded(taken); });
   pool_.received.subscribe([this](Connection& c, const Message& m) { handleMessage(c, m); });
   pool_.ended.subscribe([this](Connection& c) { connectionEnded(c); });
   // A hello whose answer waited for the secret store.
@@ -50,12 +50,14 @@ Server::Server(Neighbours neighbours, std::filesystem::path appFolder, platform:
       done();
   };
   replies.permissionsChanged = [self] {
-    if (self) self->perms_.send(self->deck_);
+    if (self) self->perms_.send(self->loaded_.deck());
   };
   n_.shell->setReplies(std::move(replies));
+  if (loaded_.bytes()) deckReloaded(true);
 }
 
 Server::~Server() {
+  loaded_.reloaded.unsubscribe(deckListener_);
   for (auto [event, id] : workspaceListeners_) event->unsubscribe(id);
 }
 
@@ -162,8 +164,8 @@ void Server::didWake() {
 }
 
 void Server::clipTick() {
-  bool recording =
-      hasClipboardWidget(deck_.pages) && n_.clipboard->consent().value_or(false) && !isLocked(n_.live->state());
+  bool recording = hasClipboardWidget(loaded_.deck().pages) && n_.clipboard->consent().value_or(false) &&
+                   !isLocked(n_.live->state());
   n_.clipboard->poll(recording);
 }
 

@@ -1,9 +1,9 @@
 #pragma once
-// The one network service and owner of the loaded deck: it accepts iPad connections,
-// pairs and authorizes them, keeps every authorized iPad in sync with the deck and the
-// live state, and reloads the deck when asked. It coordinates: the connection layer,
-// the pairing flow, the permission watch and the request handlers are types of their
-// own, and the shell decides about windows. Everything runs on the main thread.
+// The one network service: it accepts iPad connections, pairs and authorizes them, and
+// keeps every authorized iPad in sync with the loaded deck (whose owner it follows) and
+// the live state. It coordinates: the connection layer, the pairing flow, the permission
+// watch and the request handlers are types of their own, and the shell decides about
+// windows. Everything runs on the main thread.
 #include <QHostAddress>
 #include <QObject>
 #include <QTimer>
@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "deck/LoadedDeck.h"
 #include "platform/Clock.h"
 #include "platform/SettingsStore.h"
 #include "platform/Subscribers.h"
@@ -37,9 +38,11 @@ class Server : public QObject, private ServerContext {
  public:
   static constexpr const char* kForgetPendingKey = PairingFlow::kForgetPendingKey;
 
-  Server(Neighbours neighbours, std::filesystem::path appFolder, platform::SettingsStore& settings,
-         platform::Workspace& workspace, platform::Clock& clock = platform::SystemClock::shared(),
-         QObject* parent = nullptr);
+  // The deck's folder is the application folder (templates live there too); the deck
+  // must outlive the server. Every reload of the deck syncs the iPads; a deck loaded
+  // before the server was made is taken as its first.
+  Server(Neighbours neighbours, LoadedDeck& deck, platform::SettingsStore& settings, platform::Workspace& workspace,
+         platform::Clock& clock = platform::SystemClock::shared(), QObject* parent = nullptr);
   ~Server() override;
 
   // Brings up the listener (the system chooses the port when port is 0), the
@@ -48,12 +51,9 @@ class Server : public QObject, private ServerContext {
   std::optional<std::string> start(const QHostAddress& address = QHostAddress::Any, std::uint16_t port = 0);
   std::uint16_t port() const { return pool_.port(); }
 
-  // Makes the loaded deck match deck.json and syncs every client.
-  void reload() override;
-
   // Pairing and permissions.
   void startPairing();
-  int permsToAllow() const { return perms_.toAllow(deck_); }
+  int permsToAllow() const { return perms_.toAllow(loaded_.deck()); }
   // Forgets every paired iPad and cuts off the connected ones, whatever the store says.
   void forgetPairedIPads();
   // Opens the pairing window once the paired list is known, when no iPad is paired (or
@@ -80,12 +80,6 @@ class Server : public QObject, private ServerContext {
   }
 
   // Read access for the shell, the editor and the test host.
-  const Layout& deck() const override { return deck_; }
-  std::int64_t rev() const { return rev_; }
-  const std::optional<std::string>& deckError() const { return deckError_; }
-  const std::optional<std::string>& loadedData() const override { return loadedData_; }
-  // The deck's files: the editor saves its edits through the same store the server loads.
-  const DeckStore& deckFiles() const { return store_; }
   const std::optional<PairWindow>& pairWindow() const { return pairing_.window(); }
   std::size_t clientCount() const { return pool_.clients().size(); }
   std::size_t pendingCount() const { return pool_.pendingCount(); }
@@ -96,8 +90,6 @@ class Server : public QObject, private ServerContext {
   // Other applications' menus, for the editor's choosers.
   const std::shared_ptr<MenuService>& menuService() const { return n_.menus; }
 
-  // The deck was reloaded (or its reload failed: see deckError).
-  platform::Subscribers<> deckChanged;
   // Sees every request that reached the place where presses, sets, edits, templates,
   // menus and application lists are handled (the test host reports them).
   platform::Subscribers<const Message&> requested;
@@ -113,9 +105,9 @@ class Server : public QObject, private ServerContext {
   platform::Workspace& workspace() override { return workspace_; }
   MenuOffers& offers() override { return offers_; }
   double now() const override { return clock_.now(); }
-  DeckStore& deckStore() override { return store_; }
-  const std::filesystem::path& appFolder() const override { return appFolder_; }
-  bool deckCurrent(const Message& request) const override;
+  const Layout& deck() const override { return loaded_.deck(); }
+  LoadedDeck& loadedDeck() override { return loaded_; }
+  const std::filesystem::path& appFolder() const override { return loaded_.folder(); }
   bool hasClients() const override { return !pool_.clients().empty(); }
   void sendTemplatesToAll() override;
   void nameMacro(const std::string& keyId, const std::string& name) override { macroNames_[keyId] = name; }
@@ -135,22 +127,21 @@ class Server : public QObject, private ServerContext {
   void quoteChanged();
   void frontAppChanged();
   void didWake();
+  // The deck's owner took in deck.json (taken) or failed to.
+  void deckReloaded(bool taken);
   Message deckMessage() const;
   Message liveMessage(const LiveState& state) const;
 
   Neighbours n_;
-  std::filesystem::path appFolder_;
+  LoadedDeck& loaded_;
+  platform::Subscribers<bool>::Id deckListener_ = 0;
   platform::SettingsStore& settings_;
   platform::Workspace& workspace_;
   // The events this server listens to, left again when it goes.
   std::vector<std::pair<platform::Subscribers<>*, platform::Subscribers<>::Id>> workspaceListeners_;
   platform::Clock& clock_;
-  DeckStore store_;
 
-  Layout deck_;
-  std::optional<std::string> deckError_;
-  std::int64_t rev_ = 0;
-  std::optional<std::string> loadedData_;
+  // A deck was taken in since this server was made.
   bool loadedOnce_ = false;
   // The live state is read from the server's start on; before, nobody reads it.
   bool liveStarted_ = false;

@@ -5,9 +5,9 @@
 #include <QObject>
 
 #include <filesystem>
-#include <optional>
 #include <string>
 
+#include "deck/LoadedDeck.h"
 #include "platform/SettingsStore.h"
 #include "platform/Workspace.h"
 #include "server/Connection.h"
@@ -29,16 +29,11 @@ class ServerContext {
   virtual MenuOffers& offers() = 0;
   virtual double now() const = 0;
 
-  // The deck.
+  // The deck in force, and its owner: changes of the deck go through the owner, whose
+  // reload syncs every iPad.
   virtual const Layout& deck() const = 0;
-  virtual DeckStore& deckStore() = 0;
-  virtual const std::optional<std::string>& loadedData() const = 0;
+  virtual LoadedDeck& loadedDeck() = 0;
   virtual const std::filesystem::path& appFolder() const = 0;
-  // True when the revision the request was made from and the file's bytes are both
-  // still current.
-  virtual bool deckCurrent(const Message& request) const = 0;
-  // Makes the loaded deck match deck.json and syncs every iPad.
-  virtual void reload() = 0;
 
   // The authorized iPads.
   virtual bool hasClients() const = 0;

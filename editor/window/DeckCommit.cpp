@@ -1,24 +1,19 @@
 // The one path every edit of the window is saved through: the check against the file on
-// disk, validation, the save with deck.json.prev, the server's reload, and the undo step;
-// with the conflict alert and the error line when it fails.
+// disk, validation, the save with deck.json.prev and the reload, and the undo step; with
+// the conflict alert and the error line when it fails.
 #include <QLabel>
 
 #include "editor/window/DeckAlerts.h"
 #include "editor/window/DeckWindowController.h"
-#include "model/DeckStore.h"
-#include "server/Server.h"
 
 namespace kestrune::editor {
 
 void DeckWindowController::save(const Layout& deck, bool force) {
   const Layout old = layout_;
-  const DeckStore& files = server_.deckFiles();
   // Another program's change is never overwritten unasked: the file must still be the
-  // one the server loaded (both missing counts as the same).
-  if (!force && files.changedOnDisk(server_.loadedData())) throw DeckConflict();
-  deck.validate();
-  files.saveDeck(deck);
-  server_.reload();  // the revision goes up, every iPad gets the deck, this window follows
+  // one the deck in force came from (both missing counts as the same).
+  if (!force && deck_.changedOnDisk()) throw DeckConflict();
+  deck_.save(deck);  // the revision goes up, every iPad gets the deck, this window follows
   history_.record(old);
 }
 
@@ -40,7 +35,7 @@ DeckWindowController::Committed DeckWindowController::commitEdit(const DeckEdit&
 
 DeckWindowController::Committed DeckWindowController::resolveConflict(const DeckEdit& edit) {
   if (askLoadFile(this)) {
-    server_.reload();  // the edit is dropped; the window follows the file
+    deck_.reload();  // the edit is dropped; the window follows the file
     return Committed::no;
   }
   // Keep My Edit: the edit again on the working copy, written over the file, whose
@@ -66,7 +61,7 @@ DeckWindowController::Committed DeckWindowController::resolveConflict(const Deck
 
 void DeckWindowController::restoreStep(const Layout& deck) {
   // Undo and redo say nothing either way. A step that cannot be saved (the file changed
-  // outside, a rule, the disk) is used up and the window shows the server's deck, which
+  // outside, a rule, the disk) is used up and the window shows the loaded deck, which
   // that failure left as it was; the error line keeps what the last edit put there.
   try {
     save(deck, false);

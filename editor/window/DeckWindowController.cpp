@@ -20,7 +20,6 @@
 #include "editor/window/DarkLook.h"
 #include "editor/window/FittedText.h"
 #include "editor/window/MainMenu.h"
-#include "server/Server.h"
 
 namespace kestrune::editor {
 
@@ -73,19 +72,18 @@ QPalette darkPalette() {
 
 }  // namespace
 
-DeckWindowController::DeckWindowController(Server& server, Sources sources, QWidget* parent)
-    : QMainWindow(parent), server_(server), sources_(std::move(sources)), layout_(server.deck()) {
+DeckWindowController::DeckWindowController(LoadedDeck& deck, MacroProgress& progress, Sources sources, QWidget* parent)
+    : QMainWindow(parent), deck_(deck), macroProgress_(progress), sources_(std::move(sources)), layout_(deck.deck()) {
   setWindowTitle(QStringLiteral("Kestrune"));
   setObjectName(QStringLiteral("deck-editor"));
   setPalette(darkPalette());
   setMinimumSize(1060, 740);
   resize(1240, 880);
 
-  deckListener_ = server_.deckChanged.subscribe([this] { reload(); });
-  macroListener_ = server_.macroProgressed.subscribe(
-      [this](const std::string&, std::int64_t step, std::int64_t total, const std::optional<std::string>& error) {
-        macroProgress(step, total, error);
-      });
+  deckListener_ = deck_.reloaded.subscribe([this](bool) { reload(); });
+  macroListener_ =
+      macroProgress_.subscribe([this](const std::string&, std::int64_t step, std::int64_t total,
+                                      const std::optional<std::string>& error) { macroProgress(step, total, error); });
 
   buildContent();
   rebuildCatalogue();
@@ -93,8 +91,8 @@ DeckWindowController::DeckWindowController(Server& server, Sources sources, QWid
 }
 
 DeckWindowController::~DeckWindowController() {
-  server_.deckChanged.unsubscribe(deckListener_);
-  server_.macroProgressed.unsubscribe(macroListener_);
+  deck_.reloaded.unsubscribe(deckListener_);
+  macroProgress_.unsubscribe(macroListener_);
 }
 
 void DeckWindowController::buildContent() {

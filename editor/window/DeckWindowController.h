@@ -3,12 +3,12 @@
 // page settings button, the red error line and the Settings button; the canvas of the
 // current page; the row of page chips; the inspector's panel; and the library column.
 //
-// The window keeps a copy of the server's deck and never changes it itself: every edit
+// The window keeps a copy of the loaded deck and never changes it itself: every edit
 // runs on the copy, is saved through the commit (check against the file on disk, save
-// with deck.json.prev, the server's reload) and the window takes the reloaded deck back.
-// It follows every reload of the server, also while it is hidden. Undo and redo are
-// whole decks in the window's own history. Closing the window hides it; the program
-// keeps running. Main thread only.
+// with deck.json.prev and reload, which syncs the iPads) and the window takes the
+// reloaded deck back. It follows every reload of the deck, also while it is hidden.
+// Undo and redo are whole decks in the window's own history. Closing the window hides
+// it; the program keeps running. Main thread only.
 #include <QMainWindow>
 #include <QPointer>
 #include <cstddef>
@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "deck/LoadedDeck.h"
 #include "editor/core/LibraryCatalog.h"
 #include "editor/core/ModuleEdits.h"
 #include "editor/window/DeckHistory.h"
@@ -27,10 +28,6 @@ class QLabel;
 class QMenu;
 class QToolButton;
 class QHBoxLayout;
-
-namespace kestrune {
-class Server;
-}
 
 namespace kestrune::editor {
 
@@ -68,7 +65,13 @@ class DeckWindowController : public QMainWindow, public EditorContext {
   // The commit's outcome, for commands that decide what to show next.
   enum class Committed { no, yes };
 
-  DeckWindowController(Server& server, Sources sources, QWidget* parent = nullptr);
+  // A macro's progress as the iPads got it: its key id, the step, the steps in all and
+  // the error that stopped it.
+  using MacroProgress =
+      platform::Subscribers<const std::string&, std::int64_t, std::int64_t, const std::optional<std::string>&>;
+
+  // Both must outlive the window.
+  DeckWindowController(LoadedDeck& deck, MacroProgress& progress, Sources sources, QWidget* parent = nullptr);
   ~DeckWindowController() override;
   DeckWindowController(const DeckWindowController&) = delete;
   DeckWindowController& operator=(const DeckWindowController&) = delete;
@@ -86,7 +89,7 @@ class DeckWindowController : public QMainWindow, public EditorContext {
   // Installs the menus, refreshes the library's lists, centres the window and brings it
   // to the front.
   void showWindow();
-  // Takes the server's deck as the working copy, keeps the page index within the pages
+  // Takes the loaded deck as the working copy, keeps the page index within the pages
   // and the selection while its module still exists, and refreshes.
   void reload();
   // Redraws the canvas and rebuilds the pull-down, the chips and the inspector.
@@ -105,9 +108,9 @@ class DeckWindowController : public QMainWindow, public EditorContext {
   // The commit: runs the edit on the working copy and saves it; the conflict alert or
   // the error line on failure. Yes when the edit was saved (also by "Keep My Edit").
   Committed commitEdit(const DeckEdit& edit, const SelectionRule& rule = {});
-  // Saves a deck: unless forced, the file on disk must be the one the server loaded
-  // (else DeckConflict); then validation, the save with deck.json.prev, the server's
-  // reload and an undo step. Throws on failure.
+  // Saves a deck: unless forced, the file on disk must be the one the deck in force came
+  // from (else DeckConflict); then validation, the save with deck.json.prev, the reload
+  // and an undo step. Throws on failure.
   void save(const Layout& deck, bool force);
   void undo();
   void redo();
@@ -125,7 +128,7 @@ class DeckWindowController : public QMainWindow, public EditorContext {
   // The module whose recorder should start when the inspector next shows it.
   const std::optional<std::string>& recordId() const { return recordId_; }
 
-  // Macro progress from the server: the status text, shown by the label the inspector
+  // Macro progress as the iPads got it: the status text, shown by the label the inspector
   // or the steps sheet registered while that label exists.
   void macroProgress(std::int64_t step, std::int64_t total, const std::optional<std::string>& error);
   const std::string& macroStatusText() const { return macroStatusText_; }
@@ -158,11 +161,11 @@ class DeckWindowController : public QMainWindow, public EditorContext {
   void restoreStep(const Layout& deck);
   void movePage(int by);
 
-  Server& server_;
+  LoadedDeck& deck_;
+  MacroProgress& macroProgress_;
   Sources sources_;
-  platform::Subscribers<>::Id deckListener_ = 0;
-  platform::Subscribers<const std::string&, std::int64_t, std::int64_t, const std::optional<std::string>&>::Id
-      macroListener_ = 0;
+  platform::Subscribers<bool>::Id deckListener_ = 0;
+  MacroProgress::Id macroListener_ = 0;
 
   Layout layout_;
   std::size_t pageIndex_ = 0;

@@ -1,4 +1,4 @@
-// Following the server's deck: the working copy, the page shown, the selection, and the
+// Following the loaded deck: the working copy, the page shown, the selection, and the
 // pull-down, chips and inspector rebuilt from them.
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,7 +11,6 @@
 #include "editor/window/DeckWindowController.h"
 #include "editor/window/FittedText.h"
 #include "editor/window/FocusKeeper.h"
-#include "server/Server.h"
 
 namespace kestrune::editor {
 
@@ -38,7 +37,7 @@ const Page* DeckWindowController::currentPage() const {
 }
 
 void DeckWindowController::reload() {
-  layout_ = server_.deck();
+  layout_ = deck_.deck();
   // The page is followed by position: a page deleted elsewhere shows the one now there.
   pageIndex_ = std::min(pageIndex_, layout_.pages.empty() ? std::size_t{0} : layout_.pages.size() - 1);
   if (selectedId_ && !hasModule(layout_, *selectedId_)) selectedId_.reset();
@@ -91,7 +90,7 @@ void DeckWindowController::rebuildInspector() {
   }
   inspectorEmpty_->setVisible(!selectedId_);
   // The recorder of a key just added starts once, when its own inspector is built (the
-  // rebuild of the server's reload comes before the new key is selected).
+  // rebuild of the reload comes before the new key is selected).
   std::optional<std::string> record;
   if (recordId_ && recordId_ == selectedId_) record = std::exchange(recordId_, std::nullopt);
   if (hooks.rebuildInspector) hooks.rebuildInspector(inspectorHost_, record);

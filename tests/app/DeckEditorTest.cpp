@@ -17,7 +17,8 @@ TEST_F(DeckEditorTest, OpeningTwiceBuildsTheWindowOnce) {
   int built = 0;
   app::DeckEditor editor([&] {
     ++built;
-    return std::make_unique<editor::DeckWindowController>(*server, editor::DeckWindowController::Sources{});
+    return std::make_unique<editor::DeckWindowController>(loaded, server->macroProgressed,
+                                                          editor::DeckWindowController::Sources{});
   });
   EXPECT_EQ(editor.window(), nullptr);
   editor::DeckWindowController& first = editor.open();
@@ -25,10 +26,10 @@ TEST_F(DeckEditorTest, OpeningTwiceBuildsTheWindowOnce) {
   first.close();
   EXPECT_FALSE(first.isVisible());
 
-  Layout outside = server->deck();
+  Layout outside = loaded.deck();
   outside.pages[0].name = "Elsewhere";
   writeDeck(outside);
-  server->reload();
+  loaded.reload();
   editor::DeckWindowController& second = editor.open();
   EXPECT_EQ(&second, &first);
   EXPECT_EQ(built, 1);

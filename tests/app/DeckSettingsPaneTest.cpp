@@ -41,6 +41,7 @@ struct PaneTest : ::testing::Test {
   platform::MemorySettingsStore settings;
   platform::FakeDesktop desktop;
   standin::StandInHandles handles;
+  LoadedDeck loaded{folder.path()};
   std::unique_ptr<Server> server;
   std::vector<std::string> asked, alerts, revealed;
   bool answer = false;
@@ -49,14 +50,14 @@ struct PaneTest : ::testing::Test {
   void SetUp() override {
     auto neighbours = standin::makeStandIns(nullptr, settings, &handles);
     platform::addDesktopServices(neighbours, desktop, settings);
-    server = std::make_unique<Server>(std::move(neighbours), folder.path(), settings, desktop.workspace);
-    server->reload();
+    server = std::make_unique<Server>(std::move(neighbours), loaded, settings, desktop.workspace);
+    loaded.reload();
   }
   DeckSettingsActions actions() {
     return deckSettingsActions(DeckSettingsServices{
+        .deck = loaded,
         .server = *server,
         .settings = settings,
-        .appFolder = folder.path(),
         .dialogs = {.ask =
                         [this](const std::string& m, const std::string& i, const std::string& f, const std::string& s) {
                           asked.push_back(m + "|" + i + "|" + f + "|" + s);
@@ -130,17 +131,17 @@ TEST_F(PaneTest, UndoPutsThePreviousDeckBackAndResetKeepsABackup) {
   Layout edited = starterDeck();
   edited.pages[0].name = "Edited";
   store.saveDeck(edited);
-  server->reload();
+  loaded.reload();
   pane.refresh();
   EXPECT_TRUE(undo->isEnabled());
 
   answer = false;
   press(undo);
-  EXPECT_EQ(server->deck().pages[0].name, "Edited");
+  EXPECT_EQ(loaded.deck().pages[0].name, "Edited");
   answer = true;
   press(undo);
   EXPECT_EQ(fileText(deckFile), starter);
-  EXPECT_NE(server->deck().pages[0].name, "Edited");
+  EXPECT_NE(loaded.deck().pages[0].name, "Edited");
   EXPECT_FALSE(undo->isEnabled());
   ASSERT_EQ(asked.size(), 2u);
   EXPECT_EQ(asked[0],
@@ -149,12 +150,12 @@ TEST_F(PaneTest, UndoPutsThePreviousDeckBackAndResetKeepsABackup) {
 
   // A broken undo copy is refused with its error; the deck stays.
   store.saveDeck(edited);
-  server->reload();
+  loaded.reload();
   std::ofstream(store.previousFile(), std::ios::binary) << "{ not json";
   pane.refresh();
   press(undo);
   EXPECT_EQ(alerts.size(), 1u);
-  EXPECT_EQ(server->deck().pages[0].name, "Edited");
+  EXPECT_EQ(loaded.deck().pages[0].name, "Edited");
 
   press(button(&pane, "Reset to Starter Deck\u2026"));
   EXPECT_EQ(asked.back(),
@@ -162,7 +163,7 @@ TEST_F(PaneTest, UndoPutsThePreviousDeckBackAndResetKeepsABackup) {
   ASSERT_EQ(revealed.size(), 1u);
   EXPECT_TRUE(revealed[0].starts_with("deck-backup-"));
   EXPECT_NE(fileText(folder.path() / revealed[0]).find("Edited"), std::string::npos);
-  EXPECT_NE(server->deck().pages[0].name, "Edited");
+  EXPECT_NE(loaded.deck().pages[0].name, "Edited");
   EXPECT_EQ(fileText(deckFile), starter);
 }
 

@@ -59,7 +59,8 @@ TEST(ForgetAgainstKeyring, ForgetRemovesTokensAndCutsOffIPads) {
   platform::addDesktopServices(neighbours, desktop, settings);
   neighbours.secrets = std::make_unique<platform::LibsecretStore>();
   {
-    Server server(std::move(neighbours), folder, settings, desktop.workspace);
+    LoadedDeck deck(folder);
+    Server server(std::move(neighbours), deck, settings, desktop.workspace);
     ASSERT_FALSE(server.start(QHostAddress::LocalHost, 0));
     ASSERT_EQ(pairedItems(), 0u);
 

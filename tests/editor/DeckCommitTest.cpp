@@ -48,14 +48,14 @@ TEST_F(DeckCommitTest, DraggingMicOntoSpotlightSwapsThemOnDiskAndUndoAndRedoRewr
   window->showWindow();
   pairIPad();
   const std::string starter = read("deck.json");
-  const std::int64_t rev = server->rev();
+  const std::int64_t rev = loaded.rev();
 
   dragModule("Mic", "Spotlight");
   Layout saved = deckOnDisk();
   EXPECT_EQ(cellOf(saved, "mic"), kSpotlightHome);
   EXPECT_EQ(cellOf(saved, "spotlight"), kMicHome);
   EXPECT_EQ(read("deck.json.prev"), starter);
-  EXPECT_EQ(server->rev(), rev + 1);
+  EXPECT_EQ(loaded.rev(), rev + 1);
   EXPECT_EQ(ipadDeck("mic"), std::make_pair(rev + 1, kSpotlightHome));
   EXPECT_EQ(cellOf(window->layout(), "mic"), kSpotlightHome);
   const std::string swapped = read("deck.json");
@@ -63,12 +63,12 @@ TEST_F(DeckCommitTest, DraggingMicOntoSpotlightSwapsThemOnDiskAndUndoAndRedoRewr
   menuCommand("Undo");
   EXPECT_EQ(cellOf(deckOnDisk(), "mic"), kMicHome);
   EXPECT_EQ(read("deck.json.prev"), swapped);
-  EXPECT_EQ(server->rev(), rev + 2);
+  EXPECT_EQ(loaded.rev(), rev + 2);
   EXPECT_EQ(ipadDeck("mic"), std::make_pair(rev + 2, kMicHome));
 
   menuCommand("Redo");
   EXPECT_EQ(read("deck.json"), swapped);
-  EXPECT_EQ(server->rev(), rev + 3);
+  EXPECT_EQ(loaded.rev(), rev + 3);
   EXPECT_EQ(ipadDeck("mic"), std::make_pair(rev + 3, kSpotlightHome));
 
   // Ctrl+Z on the canvas undoes too; with nothing left, Undo changes nothing.
@@ -78,22 +78,22 @@ TEST_F(DeckCommitTest, DraggingMicOntoSpotlightSwapsThemOnDiskAndUndoAndRedoRewr
   const std::string before = read("deck.json");
   menuCommand("Undo");
   EXPECT_EQ(read("deck.json"), before);
-  EXPECT_EQ(server->rev(), rev + 4);
+  EXPECT_EQ(loaded.rev(), rev + 4);
 }
 
 TEST_F(DeckCommitTest, ARefusedDropShowsItsTextAndChangesNothingTheNextGoodEditHidesIt) {
   open();
   const std::string starter = read("deck.json");
-  const std::int64_t rev = server->rev();
+  const std::int64_t rev = loaded.rev();
   dragModule("Mic", "Clock");  // the clock cannot take the key's place
   EXPECT_EQ(errorLine(), "It doesn't fit there.");
   EXPECT_EQ(read("deck.json"), starter);
   EXPECT_FALSE(exists("deck.json.prev"));
-  EXPECT_EQ(server->rev(), rev);
+  EXPECT_EQ(loaded.rev(), rev);
   EXPECT_EQ(cellOf(window->layout(), "mic"), kMicHome);
   EXPECT_FALSE(window->history().canUndo());
   // Reloads and page changes leave the line alone; a saved edit hides it.
-  server->reload();
+  loaded.reload();
   findControl<QAbstractButton>(window.get(), "Page 2")->click();
   findControl<QAbstractButton>(window.get(), "Page 1")->click();
   EXPECT_EQ(errorLine(), "It doesn't fit there.");
@@ -115,7 +115,7 @@ TEST_P(ConflictTest, AFileChangedOutsideAsksAndEachAnswerDoesWhatItSays) {
   const Conflict c = GetParam();
   open();
   pairIPad();
-  const std::int64_t rev = server->rev();
+  const std::int64_t rev = loaded.rev();
 
   std::string outside;
   if (c.removeFile)
@@ -129,7 +129,7 @@ TEST_P(ConflictTest, AFileChangedOutsideAsksAndEachAnswerDoesWhatItSays) {
       "Load the file to see those changes (your last edit is dropped), or keep your edit (the file's version is "
       "kept as deck.json.prev)."));
   EXPECT_EQ(errorLine(), "");
-  EXPECT_EQ(server->rev(), rev + 1);
+  EXPECT_EQ(loaded.rev(), rev + 1);
   const Layout disk = deckOnDisk();
   if (std::string(c.answer) == "Load File") {
     // The file as the other program left it (a removed one is the starter deck again);
@@ -197,7 +197,7 @@ TEST_F(DeckCommitTest, KeepMyEditThatNoLongerAppliesIsShownInTheErrorLine) {
   Layout outside = deckOnDisk();
   outside.pages[0].modules.erase(outside.pages[0].modules.begin() + 3);  // "mic"
   folder.write("deck.json", *encodeDeck(outside));
-  QTimer::singleShot(0, [this] { server->reload(); });
+  QTimer::singleShot(0, [this] { loaded.reload(); });
   DialogAnswer answer("deck.json was changed outside Kestrune", "Keep My Edit");
   window->commit([](const Layout& deck) { return editor::moveModule(deck, "mic", 1, 2); });
   ASSERT_TRUE(answer.answered);

@@ -22,6 +22,7 @@
 #include <memory>
 #include <sstream>
 
+#include "deck/LoadedDeck.h"
 #include "editor/GridView.h"
 #include "editor/LibraryController.h"
 #include "editor/LibraryModel.h"
@@ -127,7 +128,7 @@ class DeckWindowFixture : public ::testing::Test {
     desktop.workspace.installed = {"Finder", "Safari", "Notes"};
     auto neighbours = standin::makeStandIns(nullptr, settings);
     platform::addDesktopServices(neighbours, desktop, settings);
-    server = std::make_unique<Server>(std::move(neighbours), folder.path(), settings, desktop.workspace);
+    server = std::make_unique<Server>(std::move(neighbours), loaded, settings, desktop.workspace);
   }
   ~DeckWindowFixture() override {
     window.reset();
@@ -140,7 +141,7 @@ class DeckWindowFixture : public ::testing::Test {
 
   // Loads the deck, starts the server on 127.0.0.1 and makes the window.
   void open() {
-    server->reload();
+    loaded.reload();
     ASSERT_FALSE(server->start(QHostAddress::LocalHost, 0));
     editor::DeckWindowController::Sources sources{
         .installedApps = [this] { return desktop.workspace.installed; },
@@ -149,7 +150,7 @@ class DeckWindowFixture : public ::testing::Test {
               return std::vector<editor::LibraryOutput>{{"speakers", "Speakers"}};
             },
     };
-    window = std::make_unique<editor::DeckWindowController>(*server, std::move(sources));
+    window = std::make_unique<editor::DeckWindowController>(loaded, server->macroProgressed, std::move(sources));
     window->hooks.rebuildInspector = [this](QWidget*, const std::optional<std::string>& record) {
       ++inspectorBuilds;
       if (record) recorded.push_back(*record);
@@ -268,6 +269,7 @@ class DeckWindowFixture : public ::testing::Test {
   testing::TempFolder folder;
   platform::MemorySettingsStore settings;
   platform::FakeDesktop desktop{nullptr};
+  LoadedDeck loaded{folder.path()};
   std::unique_ptr<Server> server;
   std::unique_ptr<editor::DeckWindowController> window;
   std::unique_ptr<Client> ipad;

@@ -43,10 +43,10 @@ TEST_F(DeckWindowTest, PullDownAndChipsFollowTheStarterDeckThePagesChosenAndOuts
 
   // Another program leaves one page whose name needs no markup, and keeps the key: the
   // window shows the last page, by position, and keeps the selection.
-  Layout outside = server->deck();
+  Layout outside = loaded.deck();
   outside.pages.erase(outside.pages.begin() + 1, outside.pages.end());
   outside.pages[0].name = "<b>R&D</b>";
-  Module mute = server->deck().pages[1].modules[5];
+  Module mute = loaded.deck().pages[1].modules[5];
   ASSERT_EQ(mute.id, "mute");
   mute.x = 7;
   mute.y = 4;
@@ -54,7 +54,7 @@ TEST_F(DeckWindowTest, PullDownAndChipsFollowTheStarterDeckThePagesChosenAndOuts
   outside.pages[0].modules.erase(outside.pages[0].modules.begin() + 13);  // its page goes
   outside.pages[0].modules.push_back(mute);
   writeDeck(outside);
-  server->reload();
+  loaded.reload();
   EXPECT_EQ(pagesButton()->text().replace("&&", "&"), "<b>R&D</b>");
   EXPECT_EQ(pageMenuTexts(), Texts({"* <b>R&D</b>"}) + kCommands);
   EXPECT_EQ(chipNames(), Texts({"Page 1", "Add page"}));
@@ -64,11 +64,11 @@ TEST_F(DeckWindowTest, PullDownAndChipsFollowTheStarterDeckThePagesChosenAndOuts
   // A deck without it clears the selection; a broken file changes nothing.
   outside.pages[0].modules.pop_back();
   writeDeck(outside);
-  server->reload();
+  loaded.reload();
   EXPECT_EQ(window->selectedId(), std::nullopt);
   EXPECT_TRUE(findControl<QLabel>(window.get(), "Select a key to configure its action."));
   folder.write("deck.json", "{ not json");
-  server->reload();
+  loaded.reload();
   EXPECT_EQ(pagesButton()->text().replace("&&", "&"), "<b>R&D</b>");
   EXPECT_EQ(window->layout().pages.size(), 1u);
 }
@@ -112,7 +112,7 @@ TEST_F(DeckWindowTest, AMacroPressedOnTheIPadReportsItsStepsInTheWindow) {
                         {}};
   deck.pages[1].modules.push_back(macro);
   writeDeck(deck);
-  server->reload();
+  loaded.reload();
   pairIPad();
   QLabel status;
   window->setMacroStatusLabel(&status);
@@ -143,10 +143,10 @@ TEST_F(DeckWindowTest, MenuBarIsInstalledOnceWithTheLinuxKeysAndClosingOnlyHides
   // Ctrl+W hides the window; the controller and its deck stay and follow reloads.
   QTest::keyClick(window.get(), Qt::Key_W, Qt::ControlModifier);
   EXPECT_FALSE(window->isVisible());
-  Layout outside = server->deck();
+  Layout outside = loaded.deck();
   outside.pages[0].name = "While closed";
   writeDeck(outside);
-  server->reload();
+  loaded.reload();
   EXPECT_EQ(pagesButton()->text(), "While closed");
   window->showWindow();
   EXPECT_TRUE(window->isVisible());

@@ -138,7 +138,7 @@ TEST_F(EditorPolishTest, StarterKeyLabelsOfOneWordFitTheirTilesInTheFontTheCanva
   const editor::GridGeometry grid = canvas()->gridGeometry();
   const QFont label = editor::canvasFont(12, QFont::DemiBold);
   int checked = 0;
-  for (const auto& page : server->deck().pages)
+  for (const auto& page : loaded.deck().pages)
     for (const auto& m : page.modules) {
       if (m.type != "key" || !m.title || m.title->find(' ') != std::string::npos) continue;
       const qreal room = editor::tileRect(m, grid).width() - 24;
@@ -256,7 +256,7 @@ TEST_F(EditorPolishTest, LongTextsEndInAnEllipsisWithinTheirControlsAndTheToolTi
         Action{"app", "Application number " + std::to_string(i), std::nullopt, std::nullopt, std::nullopt});
   macroDeck.pages[0].modules[0].action = macro;
   writeDeck(macroDeck);
-  server->reload();
+  loaded.reload();
   findControl<QAbstractButton>(window.get(), "Page 1")->click();
   window->selectModule(std::string("k1"));
   QLabel* summary = nullptr;

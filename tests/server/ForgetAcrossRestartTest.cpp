@@ -62,12 +62,15 @@ TEST(ForgetAcrossRestart, RefusedForgetKeepsOldTokensOut) {
   ASSERT_TRUE(PairedStore(secrets, settings).savePairedToken("ipad", "iPad", token));
 
   platform::FakeDesktop desktop(nullptr);
+  // Each start loads the deck anew, as the program does.
+  std::unique_ptr<LoadedDeck> deck;
   auto makeServer = [&] {
     auto n = standin::makeStandIns(nullptr, settings);
     platform::addDesktopServices(n, desktop, settings);
     n.secrets = std::make_unique<SharedSecrets>(secrets);
-    auto server = std::make_unique<Server>(std::move(n), folder, settings, desktop.workspace);
-    server->reload();
+    deck = std::make_unique<LoadedDeck>(folder);
+    auto server = std::make_unique<Server>(std::move(n), *deck, settings, desktop.workspace);
+    deck->reload();
     EXPECT_FALSE(server->start(QHostAddress::LocalHost, 0));
     return server;
   };

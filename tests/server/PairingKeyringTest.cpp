@@ -76,8 +76,8 @@ class PairingKeyringTest : public ::testing::Test {
     auto store = std::make_unique<PromptingSecrets>(memory);
     secrets = store.get();
     n.secrets = std::move(store);
-    server = std::make_unique<Server>(std::move(n), folder.path(), settings, desktop.workspace);
-    server->reload();
+    server = std::make_unique<Server>(std::move(n), deck, settings, desktop.workspace);
+    deck.reload();
     ASSERT_FALSE(server->start(QHostAddress::LocalHost, 0));
   }
 
@@ -115,6 +115,7 @@ class PairingKeyringTest : public ::testing::Test {
   platform::MemorySecretStore memory;
   platform::FakeDesktop desktop{nullptr};
   PromptingSecrets* secrets = nullptr;
+  LoadedDeck deck{folder.path()};
   std::unique_ptr<Server> server;
 };
 

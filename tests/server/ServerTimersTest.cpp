@@ -27,8 +27,9 @@ TEST(ServerTimers, ConnectionTimersArePrecise) {
   platform::FakeDesktop desktop(nullptr);
   auto neighbours = standin::makeStandIns(nullptr, settings);
   platform::addDesktopServices(neighbours, desktop, settings);
-  Server server(std::move(neighbours), folder.path(), settings, desktop.workspace);
-  server.reload();
+  LoadedDeck deck(folder.path());
+  Server server(std::move(neighbours), deck, settings, desktop.workspace);
+  deck.reload();
   ASSERT_FALSE(server.start(QHostAddress::LocalHost, 0));
 
   QTcpSocket client;
@@ -62,8 +63,9 @@ TEST(ServerTimers, AClipboardThatAnnouncesItsChangesIsNotPolled) {
   auto neighbours = standin::makeStandIns(nullptr, settings);
   platform::addDesktopServices(neighbours, desktop, settings);
   auto* history = neighbours.clipboard.get();
-  Server server(std::move(neighbours), folder.path(), settings, desktop.workspace);
-  server.reload();
+  LoadedDeck deck(folder.path());
+  Server server(std::move(neighbours), deck, settings, desktop.workspace);
+  deck.reload();
   ASSERT_FALSE(server.start(QHostAddress::LocalHost, 0));
 
   desktop.clipboard.copy("copied");

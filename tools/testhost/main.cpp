@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "deck/LoadedDeck.h"
 #include "live/Permissions.h"
 #include "live/QuoteRules.h"
 #include "model/DeckStore.h"
@@ -313,16 +314,17 @@ int main(int argc, char** argv) {
     say(std::string("agents ") + (changed ? "true " : "false ") +
         dumpCompact(encodeAs(agents.current())).value_or("[]"));
   });
-  Server server(std::move(neighbours), data, settings, selected.backends().workspace);
-  server.deckChanged.subscribe([&] {
-    if (server.deckError())
-      say("deck-error " + *server.deckError());
+  LoadedDeck deck(data);
+  Server server(std::move(neighbours), deck, settings, selected.backends().workspace);
+  deck.reloaded.subscribe([&deck](bool) {
+    if (deck.error())
+      say("deck-error " + *deck.error());
     else
-      say("rev " + std::to_string(server.rev()));
+      say("rev " + std::to_string(deck.rev()));
   });
   server.requested.subscribe([](const Message& m) { say("request " + dumpCompact(m.toJson()).value_or("{}")); });
 
-  server.reload();
+  deck.reload();
   if (auto error = server.start(QHostAddress::LocalHost, 0)) {
     say("error " + *error);
     return 1;
@@ -343,7 +345,7 @@ int main(int argc, char** argv) {
     } else if (line == "close-panel") {
       handles.shell->closePairingPanel();
     } else if (line == "reload") {
-      server.reload();
+      deck.reload();
     } else if (line == "lock on" || line == "lock off") {
       desktop.session.setLocked(line == "lock on");
     } else if (line == "forget") {
