@@ -3,7 +3,7 @@
 #include <QFileInfo>
 #include <map>
 
-#include "platform/linux/DesktopEntries.h"
+#include "platform/linux/DesktopEntryIndex.h"
 
 namespace kestrune::editor {
 
@@ -14,13 +14,13 @@ std::map<std::string, std::optional<QIcon>>& cache() {
   return icons;
 }
 
-std::vector<platform::DesktopEntry> currentEntries() {
-  return platform::scanDesktopEntries(platform::applicationFolders(),
-                                      platform::localeCandidates(platform::messageLocale()));
+// The entries as the desktop's index of them has them: no scan of the folders here.
+std::shared_ptr<const platform::DesktopEntryIndex::Snapshot> currentEntries() {
+  return platform::DesktopEntryIndex::shared()->snapshot();
 }
 
-std::optional<QIcon> iconOf(const std::vector<platform::DesktopEntry>& entries, const std::string& name) {
-  const platform::DesktopEntry* entry = platform::findDesktopEntry(entries, name);
+std::optional<QIcon> iconOf(const platform::DesktopEntryIndex::Snapshot& entries, const std::string& name) {
+  const platform::DesktopEntry* entry = entries.find(name);
   if (!entry || !entry->icon || entry->icon->empty()) return std::nullopt;
   const QString icon = QString::fromStdString(*entry->icon);
   if (QFileInfo(icon).isAbsolute()) {
@@ -42,7 +42,7 @@ std::optional<QIcon> iconOf(const std::vector<platform::DesktopEntry>& entries, 
 std::optional<QIcon> appIcon(const std::string& name) {
   auto& icons = cache();
   if (const auto found = icons.find(name); found != icons.end()) return found->second;
-  const auto icon = iconOf(currentEntries(), name);
+  const auto icon = iconOf(*currentEntries(), name);
   icons.emplace(name, icon);
   return icon;
 }
@@ -54,7 +54,7 @@ void preloadAppIcons(const std::vector<std::string>& names) {
     if (!icons.contains(name)) missing.push_back(name);
   if (missing.empty()) return;
   const auto entries = currentEntries();
-  for (const auto& name : missing) icons.emplace(name, iconOf(entries, name));
+  for (const auto& name : missing) icons.emplace(name, iconOf(*entries, name));
 }
 
 }  // namespace kestrune::editor

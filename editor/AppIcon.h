@@ -1,7 +1,8 @@
 #pragma once
 // The icon of an installed application, found through its desktop entry's Icon= key:
-// an absolute file, else a name in the desktop's icon theme. Every answer, found or not,
-// is remembered for the life of the process, so drawing touches the disk only on the
+// an absolute file, else a name in the desktop's icon theme. The entries come from the
+// desktop's shared index of them, never from a scan here. Every answer, found or not,
+// is remembered for the life of the process, so drawing loads an icon only on the
 // first look-up of a name; an application installed later keeps showing its glyph
 // until the program restarts.
 #include <QIcon>
@@ -15,8 +16,7 @@ namespace kestrune::editor {
 // desktop file id), or nothing. Main thread only.
 std::optional<QIcon> appIcon(const std::string& name);
 
-// Looks up every name not yet remembered with one scan of the desktop entries, so a list
-// of many applications costs one scan rather than one per name.
+// Looks up every name not yet remembered in one reading of the index.
 void preloadAppIcons(const std::vector<std::string>& names);
 
 }  // namespace kestrune::editor

@@ -3,14 +3,14 @@
 // ~/.local/share/Kestrune), with the legacy "Orbelin" folder beside it.
 #include <filesystem>
 
+#include "platform/XdgFolders.h"
+
 namespace kestrune::platform {
 
 inline constexpr const char* appFolderName = "Kestrune";
 // The folder of the program's former name, read for files not yet moved.
 inline constexpr const char* legacyFolderName = "Orbelin";
 
-// $XDG_DATA_HOME, or ~/.local/share when it is unset, empty or relative.
-std::filesystem::path dataHome();
 std::filesystem::path kestruneFolder();
 std::filesystem::path legacyFolder();
 // The folder in use: Kestrune, or Orbelin while only that one exists.

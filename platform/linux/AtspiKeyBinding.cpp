@@ -4,6 +4,8 @@
 #include <map>
 #include <vector>
 
+#include "model/Hotkey.h"
+
 namespace kestrune::platform {
 
 namespace {
@@ -42,71 +44,45 @@ Modifier modifierNamed(std::string_view name) {
   return it == names.end() ? Modifier::none : it->second;
 }
 
-// How a named key is shown; single characters stand for themselves.
-std::string keyLabel(std::string_view key) {
-  static const std::map<std::string, std::string, std::less<>> labels = {
-      // X keysym names (GTK)
-      {"plus", "+"},
-      {"minus", "-"},
-      {"equal", "="},
-      {"comma", ","},
-      {"period", "."},
-      {"slash", "/"},
-      {"backslash", "\\"},
-      {"semicolon", ";"},
-      {"colon", ":"},
-      {"apostrophe", "'"},
-      {"quotedbl", "\""},
-      {"grave", "`"},
-      {"asciitilde", "~"},
-      {"bracketleft", "["},
-      {"bracketright", "]"},
-      {"braceleft", "{"},
-      {"braceright", "}"},
-      {"parenleft", "("},
-      {"parenright", ")"},
-      {"question", "?"},
-      {"exclam", "!"},
-      {"at", "@"},
-      {"numbersign", "#"},
-      {"dollar", "$"},
-      {"percent", "%"},
-      {"asciicircum", "^"},
-      {"ampersand", "&"},
-      {"asterisk", "*"},
-      {"underscore", "_"},
-      {"less", "<"},
-      {"greater", ">"},
-      {"bar", "|"},
-      {"kp_add", "+"},
-      {"kp_subtract", "-"},
-      {"kp_multiply", "*"},
-      {"kp_divide", "/"},
-      {"kp_0", "0"},
-      {"page_up", "⇞"},
-      {"page_down", "⇟"},
-      {"backspace", "⌫"},
-      {"kp_enter", "⌤"},
-      // names both use, and Qt's own
-      {"space", "Space"},
-      {"return", "↩"},
-      {"enter", "↩"},
-      {"tab", "⇥"},
-      {"delete", "⌦"},
-      {"del", "⌦"},
-      {"escape", "⎋"},
-      {"esc", "⎋"},
-      {"left", "←"},
-      {"right", "→"},
-      {"up", "↑"},
-      {"down", "↓"},
-      {"home", "↖"},
-      {"end", "↘"},
-      {"pgup", "⇞"},
-      {"pgdown", "⇟"},
+// The character a key name stands for (X keysym names as GTK writes them).
+std::optional<std::string> keyCharacter(std::string_view key) {
+  static const std::map<std::string, std::string, std::less<>> characters = {
+      {"plus", "+"},        {"minus", "-"},      {"equal", "="},      {"comma", ","},       {"period", "."},
+      {"slash", "/"},       {"backslash", "\\"}, {"semicolon", ";"},  {"colon", ":"},       {"apostrophe", "'"},
+      {"quotedbl", "\""},   {"grave", "`"},      {"asciitilde", "~"}, {"bracketleft", "["}, {"bracketright", "]"},
+      {"braceleft", "{"},   {"braceright", "}"}, {"parenleft", "("},  {"parenright", ")"},  {"question", "?"},
+      {"exclam", "!"},      {"at", "@"},         {"numbersign", "#"}, {"dollar", "$"},      {"percent", "%"},
+      {"asciicircum", "^"}, {"ampersand", "&"},  {"asterisk", "*"},   {"underscore", "_"},  {"less", "<"},
+      {"greater", ">"},     {"bar", "|"},        {"kp_add", "+"},     {"kp_subtract", "-"}, {"kp_multiply", "*"},
+      {"kp_divide", "/"},   {"kp_0", "0"},
   };
-  auto it = labels.find(lower(key));
-  if (it != labels.end()) return it->second;
+  auto it = characters.find(lower(key));
+  if (it == characters.end()) return std::nullopt;
+  return it->second;
+}
+
+// The deck's name of a key that is shown by a glyph, from either toolkit's spelling:
+// the glyphs themselves are the deck's (X's Delete is the key the deck calls
+// "forwarddelete"; its "delete" is Backspace).
+std::optional<std::string_view> deckKeyName(std::string_view key) {
+  static const std::map<std::string, std::string_view, std::less<>> names = {
+      {"space", "space"},       {"return", "return"},     {"enter", "return"},
+      {"tab", "tab"},           {"backspace", "delete"},  {"delete", "forwarddelete"},
+      {"del", "forwarddelete"}, {"escape", "escape"},     {"esc", "escape"},
+      {"left", "left"},         {"right", "right"},       {"up", "up"},
+      {"down", "down"},         {"home", "home"},         {"end", "end"},
+      {"page_up", "pageup"},    {"pgup", "pageup"},       {"page_down", "pagedown"},
+      {"pgdown", "pagedown"},   {"kp_enter", "numenter"},
+  };
+  auto it = names.find(lower(key));
+  if (it == names.end()) return std::nullopt;
+  return it->second;
+}
+
+// How a named key is shown; single characters and other names stand for themselves.
+std::string keyShown(std::string_view key) {
+  if (auto character = keyCharacter(key)) return *character;
+  if (auto name = deckKeyName(key)) return keyLabel(*name);
   return std::string(key);
 }
 
@@ -166,7 +142,7 @@ std::optional<MenuShortcut> menuShortcutFromKeyBinding(std::string_view binding)
   // A Qt sequence of several chords ("Ctrl+K, Ctrl+C") has no one-key form.
   if (key.size() > 1 && key.find(", ") != std::string_view::npos) return std::nullopt;
   MenuShortcut shortcut;
-  shortcut.character = keyLabel(key);
+  shortcut.character = keyShown(key);
   shortcut.modifiers =
       (control ? bitControl : 0) | (alt ? bitOption : 0) | (shift ? bitShift : 0) | (super ? 0 : bitNoCommand);
   return shortcut;

@@ -8,6 +8,7 @@
 #include "model/DesktopText.h"
 #include "model/FileUtil.h"
 #include "platform/AppNameOrder.h"
+#include "platform/XdgFolders.h"
 
 namespace kestrune::platform {
 namespace fs = std::filesystem;
@@ -16,8 +17,6 @@ namespace {
 
 // An entry file larger than this is not a desktop entry.
 constexpr std::uintmax_t maxEntryBytes = 1 << 20;
-// How deep below an applications folder entries are looked for.
-constexpr int maxScanDepth = 4;
 
 bool validUtf8(std::string_view s) {
   std::size_t i = 0;
@@ -169,26 +168,8 @@ std::optional<DesktopEntry> parseDesktopEntry(std::string_view text, const std::
 }
 
 std::vector<fs::path> applicationFolders() {
-  std::vector<fs::path> out;
-  const char* home = std::getenv("XDG_DATA_HOME");
-  if (home && *home && fs::path(home).is_absolute()) {
-    out.push_back(fs::path(home) / "applications");
-  } else if (const char* h = std::getenv("HOME"); h && *h) {
-    out.push_back(fs::path(h) / ".local" / "share" / "applications");
-  }
-  std::string dirs;
-  if (const char* d = std::getenv("XDG_DATA_DIRS"); d && *d)
-    dirs = d;
-  else
-    dirs = "/usr/local/share:/usr/share";
-  std::size_t pos = 0;
-  while (pos <= dirs.size()) {
-    auto end = dirs.find(':', pos);
-    if (end == std::string::npos) end = dirs.size();
-    fs::path p = dirs.substr(pos, end - pos);
-    pos = end + 1;
-    if (p.is_absolute()) out.push_back(p / "applications");
-  }
+  std::vector<fs::path> out{dataHome() / "applications"};
+  for (const auto& dir : dataDirs()) out.push_back(dir / "applications");
   return out;
 }
 
@@ -200,7 +181,7 @@ std::vector<DesktopEntry> scanDesktopEntries(const std::vector<fs::path>& folder
     std::vector<fs::path> files;
     fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
     for (; !ec && it != end; it.increment(ec)) {
-      if (it.depth() >= maxScanDepth) it.disable_recursion_pending();
+      if (it.depth() >= desktopEntryScanDepth) it.disable_recursion_pending();
       std::error_code fe;
       if (it->path().extension() == ".desktop" && it->is_regular_file(fe)) files.push_back(it->path());
     }

@@ -26,7 +26,12 @@ struct DesktopEntry {
 
   // Listed as an installed application.
   bool visible() const { return !noDisplay && !hidden; }
+  bool operator==(const DesktopEntry&) const = default;
 };
+
+// How deep below an applications folder entries are looked for: the subfolders whose
+// depth (0 for the folder's own entries) is below this have their contents read.
+inline constexpr int desktopEntryScanDepth = 4;
 
 // The locale names to try for "Name[...]", best first, from a POSIX locale name such as
 // "sr_RS.UTF-8@latin": sr_RS@latin, sr_RS, sr@latin, sr. Empty for "C", "POSIX" or "".

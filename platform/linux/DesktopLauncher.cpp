@@ -35,22 +35,20 @@ bool isOpenableWebAddress(const std::string& address) {
 
 DesktopLauncher::DesktopLauncher(std::optional<std::vector<std::filesystem::path>> folders, std::string opener,
                                  std::optional<std::vector<std::filesystem::path>> configFolders)
-    : folders_(std::move(folders)), configFolders_(std::move(configFolders)), opener_(std::move(opener)) {}
-
-std::vector<std::filesystem::path> DesktopLauncher::entryFolders() const {
-  return folders_ ? *folders_ : applicationFolders();
-}
+    : entries_(folders ? std::make_shared<DesktopEntryIndex>(std::move(*folders)) : DesktopEntryIndex::shared()),
+      configFolders_(std::move(configFolders)),
+      opener_(std::move(opener)) {}
 
 std::optional<std::string> DesktopLauncher::launchApp(const std::string& name) {
-  auto all = scanDesktopEntries(entryFolders(), localeCandidates(messageLocale()));
-  const auto* entry = findDesktopEntry(all, name);
+  const auto known = entries_->snapshot();
+  const auto* entry = known->find(name);
   if (!entry) return "no installed application is called \"" + name + "\"";
   return launchDesktopEntry(*entry);
 }
 
 std::optional<std::string> DesktopLauncher::defaultApplication(const std::string& type) const {
   auto folders = configFolders_ ? *configFolders_ : configFolders();
-  const auto entryFolders = this->entryFolders();
+  const auto& entryFolders = entries_->folders();
   folders.insert(folders.end(), entryFolders.begin(), entryFolders.end());
   std::vector<std::string> texts;
   for (const auto& file : mimeAppsFiles(folders, currentDesktops())) {
@@ -62,7 +60,7 @@ std::optional<std::string> DesktopLauncher::defaultApplication(const std::string
   }
   if (texts.empty()) return std::nullopt;
   std::vector<std::string> installed;
-  for (const auto& entry : scanDesktopEntries(entryFolders, {}))
+  for (const auto& entry : entries_->snapshot()->entries)
     if (entry.visible()) installed.push_back(entry.id);
   return platform::defaultApplication(texts, type, installed);
 }

@@ -9,15 +9,15 @@
 #include <vector>
 
 #include "platform/Launcher.h"
+#include "platform/linux/DesktopEntryIndex.h"
 
 namespace kestrune::platform {
 
 class DesktopLauncher : public Launcher {
  public:
-  // folders: where the desktop entries are read; by default the XDG application
-  // folders. opener: the program that opens addresses and folders. configFolders:
-  // where the user's default applications are read first; by default the XDG
-  // configuration folders.
+  // folders: where the desktop entries are read, through an index of its own; by
+  // default the shared index of the XDG application folders. opener: the program that opens addresses and folders.
+  // configFolders: where the user's default applications are read first; by default the XDG configuration folders.
   explicit DesktopLauncher(std::optional<std::vector<std::filesystem::path>> folders = std::nullopt,
                            std::string opener = "xdg-open",
                            std::optional<std::vector<std::filesystem::path>> configFolders = std::nullopt);
@@ -35,9 +35,7 @@ class DesktopLauncher : public Launcher {
   std::optional<std::string> openFolder(const std::string& location) override;
 
  private:
-  std::vector<std::filesystem::path> entryFolders() const;
-
-  std::optional<std::vector<std::filesystem::path>> folders_;
+  std::shared_ptr<DesktopEntryIndex> entries_;
   std::optional<std::vector<std::filesystem::path>> configFolders_;
   std::string opener_;
 };

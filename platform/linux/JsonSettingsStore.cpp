@@ -147,16 +147,6 @@ void JsonSettingsStore::save(const std::string& bytes) {
   }
 }
 
-fs::path JsonSettingsStore::defaultFile() {
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  fs::path base;
-  if (xdg && *xdg && fs::path(xdg).is_absolute()) {
-    base = xdg;
-  } else {
-    const char* home = std::getenv("HOME");
-    base = fs::path(home ? home : ".") / ".config";
-  }
-  return base / appFolderName / "settings.json";
-}
+fs::path JsonSettingsStore::defaultFile() { return configHome() / appFolderName / "settings.json"; }
 
 }  // namespace kestrune::platform

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <set>
 
+#include "platform/XdgFolders.h"
+
 namespace kestrune::platform {
 
 namespace fs = std::filesystem;
@@ -29,22 +31,12 @@ std::vector<std::string> split(std::string_view text, char by) {
   return out;
 }
 
-void addAbsolute(std::vector<fs::path>& out, const std::string& path) {
-  fs::path p(path);
-  if (p.is_absolute()) out.push_back(p);
-}
-
 }  // namespace
 
 std::vector<fs::path> configFolders() {
-  std::vector<fs::path> out;
-  const char* home = std::getenv("XDG_CONFIG_HOME");
-  if (home && *home && fs::path(home).is_absolute())
-    out.push_back(home);
-  else if (const char* h = std::getenv("HOME"); h && *h)
-    out.push_back(fs::path(h) / ".config");
-  const char* dirs = std::getenv("XDG_CONFIG_DIRS");
-  for (const auto& dir : split(dirs && *dirs ? dirs : "/etc/xdg", ':')) addAbsolute(out, dir);
+  std::vector<fs::path> out{configHome()};
+  const auto dirs = configDirs();
+  out.insert(out.end(), dirs.begin(), dirs.end());
   return out;
 }
 

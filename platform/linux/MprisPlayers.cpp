@@ -18,7 +18,7 @@
 #include <QDBusVariant>
 
 #include "live/NowPlayingRules.h"
-#include "platform/linux/DesktopEntries.h"
+#include "platform/linux/DesktopEntryIndex.h"
 
 namespace kestrune::platform {
 
@@ -152,23 +152,6 @@ QDBusMessage propertyCall(const QString& busName, const QString& method) {
   msg.setAutoStartService(false);
   msg << playerInterface;
   return msg;
-}
-
-// True when a ".desktop" file of that id is installed and visible; the first data folder
-// that holds the id decides, as for every other entry.
-bool desktopEntryInstalled(const std::string& id) {
-  namespace fs = std::filesystem;
-  for (const auto& folder : applicationFolders()) {
-    const fs::path file = folder / (id + ".desktop");
-    std::error_code ec;
-    if (!fs::is_regular_file(file, ec)) continue;
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (!in) continue;
-    if (auto entry = parseDesktopEntry(bytes.str(), id, {})) return entry->visible();
-  }
-  return false;
 }
 
 }  // namespace
@@ -378,8 +361,14 @@ bool MprisPlayers::isInstalled(const std::string& player) const {
     std::lock_guard lock(m_);
     if (std::any_of(players_.begin(), players_.end(), [&](const Player& p) { return p.name == player; })) return true;
   }
+  // Installed when an entry of one of the ids is, and visible: the first data folder
+  // that holds the id decides, as for every other entry.
+  const auto known = DesktopEntryIndex::shared()->snapshot();
   const auto& ids = desktopIds(player);
-  return std::any_of(ids.begin(), ids.end(), desktopEntryInstalled);
+  return std::any_of(ids.begin(), ids.end(), [&](const std::string& id) {
+    const DesktopEntry* entry = known->withId(id);
+    return entry && entry->visible();
+  });
 }
 
 }  // namespace kestrune::platform

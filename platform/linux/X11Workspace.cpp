@@ -24,8 +24,6 @@ namespace kestrune::platform {
 
 namespace {
 
-// How long a scan of the desktop entries is trusted when matching windows to them.
-constexpr auto entriesMaxAge = std::chrono::seconds(10);
 // More windows than this in _NET_CLIENT_LIST are not looked at.
 constexpr long maxClientWindows = 4096;
 
@@ -58,9 +56,8 @@ struct X11Workspace::Impl {
   bool dead = false;
   Window root = 0;
   Atom activeAtom = 0, clientListAtom = 0, pidAtom = 0;
-  std::optional<std::vector<std::filesystem::path>> folders;
-  mutable std::vector<DesktopEntry> entries;
-  mutable std::optional<std::chrono::steady_clock::time_point> scannedAt;
+  std::shared_ptr<DesktopEntryIndex> entries;
+  std::optional<std::uint64_t> entriesWatch;
   std::unique_ptr<QSocketNotifier> notifier;
   std::unique_ptr<QObject> context;  // queued work dies with the workspace
   std::unique_ptr<LogindWakeWatch> wake;
@@ -73,17 +70,6 @@ struct X11Workspace::Impl {
   std::set<std::pair<std::string, std::int64_t>> lastWindows;
 
   bool usable() const { return dpy && !dead; }
-
-  std::vector<std::filesystem::path> entryFolders() const { return folders ? *folders : applicationFolders(); }
-
-  const std::vector<DesktopEntry>& currentEntries() const {
-    auto now = std::chrono::steady_clock::now();
-    if (!scannedAt || now - *scannedAt > entriesMaxAge) {
-      entries = scanDesktopEntries(entryFolders(), localeCandidates(messageLocale()));
-      scannedAt = now;
-    }
-    return entries;
-  }
 
   // Requests can pull events into Xlib's queue, where the socket notifier no longer sees
   // them; such events are handled on the next turn of the event loop.
@@ -123,7 +109,8 @@ struct X11Workspace::Impl {
     app.windowClass = resClass.empty() ? resName : resClass;
     auto pid = windowList(w, pidAtom, 1);
     if (!pid.empty() && pid.front() > 0) app.pid = static_cast<std::int64_t>(pid.front() & 0xFFFFFFFFul);
-    if (const auto* e = matchWindowClass(currentEntries(), resClass, resName)) {
+    const auto known = entries->snapshot();
+    if (const auto* e = matchWindowClass(known->entries, resClass, resName)) {
       app.localizedName = e->localizedName;
       app.name = e->name;
       app.bundleId = e->id;
@@ -155,10 +142,13 @@ struct X11Workspace::Impl {
   }
 };
 
-X11Workspace::X11Workspace(const std::string& displayName, std::optional<std::vector<std::filesystem::path>> folders)
+X11Workspace::X11Workspace(const std::string& displayName, std::vector<std::filesystem::path> folders)
+    : X11Workspace(displayName, std::make_shared<DesktopEntryIndex>(std::move(folders))) {}
+
+X11Workspace::X11Workspace(const std::string& displayName, std::shared_ptr<DesktopEntryIndex> entries)
     : d(std::make_unique<Impl>()) {
   d->owner = this;
-  d->folders = std::move(folders);
+  d->entries = entries ? std::move(entries) : DesktopEntryIndex::shared();
   d->wake = std::make_unique<LogindWakeWatch>();
   d->wake->woke.subscribe([this] { woke.notify(); });
   d->dpy = XOpenDisplay(displayName.empty() ? nullptr : displayName.c_str());
@@ -181,9 +171,15 @@ X11Workspace::X11Workspace(const std::string& displayName, std::optional<std::ve
   d->lastClients = d->readClients();
   d->lastWindows = Impl::windowKeys(d->lastClients);
   d->lastFront = d->readFront();
+  // Windows of an application installed meanwhile now belong to it.
+  d->entriesWatch = d->entries->subscribe([context = d->context.get(), this] {
+    QMetaObject::invokeMethod(
+        context, [this] { update(true, true); }, Qt::QueuedConnection);
+  });
 }
 
 X11Workspace::~X11Workspace() {
+  if (d->entriesWatch) d->entries->unsubscribe(*d->entriesWatch);
   d->wake.reset();
   d->notifier.reset();
   d->context.reset();
@@ -196,11 +192,7 @@ X11Workspace::~X11Workspace() {
 
 bool X11Workspace::connected() const { return d->usable(); }
 
-std::vector<std::string> X11Workspace::installedAppNames() const {
-  d->entries = scanDesktopEntries(d->entryFolders(), localeCandidates(messageLocale()));
-  d->scannedAt = std::chrono::steady_clock::now();
-  return installedNames(d->entries);
-}
+std::vector<std::string> X11Workspace::installedAppNames() const { return d->entries->snapshot()->names; }
 
 std::optional<RunningApp> X11Workspace::frontApp() const {
   if (!d->usable()) return std::nullopt;
@@ -264,6 +256,11 @@ void X11Workspace::processEvents() {
     if (d->notifier) d->notifier->setEnabled(false);
     return;
   }
+  update(activeChanged, listChanged);
+}
+
+void X11Workspace::update(bool activeChanged, bool listChanged) {
+  if (!d->usable()) return;
   // Callbacks run after the state is recorded, so a callback that asks again sees it.
   QPointer<QObject> alive(d->context.get());
   bool launched = false, terminated = false, activated = false;

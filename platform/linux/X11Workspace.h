@@ -6,7 +6,8 @@
 // event loop, and what they show is kept: asking for the front or running applications
 // does not ask the X server. Waking from sleep is logind's signal on the system bus. Without an X
 // display, without a window manager that keeps those properties or without an active
-// window there is no front application.
+// window there is no front application. The desktop entries come from an index that
+// follows the application folders; a change there describes the windows again.
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -15,6 +16,7 @@
 
 #include "platform/Workspace.h"
 #include "platform/linux/DesktopEntries.h"
+#include "platform/linux/DesktopEntryIndex.h"
 
 namespace kestrune::platform {
 
@@ -26,11 +28,12 @@ const DesktopEntry* matchWindowClass(const std::vector<DesktopEntry>& entries, c
 
 class X11Workspace : public Workspace {
  public:
-  // displayName: an X display such as ":1"; empty means $DISPLAY. folders: where the
-  // desktop entries are read; by default the XDG application folders. The watch on the
-  // root window needs a running Qt event loop on this thread.
-  explicit X11Workspace(const std::string& displayName = {},
-                        std::optional<std::vector<std::filesystem::path>> folders = std::nullopt);
+  // displayName: an X display such as ":1"; empty means $DISPLAY. entries: the index
+  // of the desktop entries; by default the shared one of the XDG application folders.
+  // The watch on the root window needs a running Qt event loop on this thread.
+  explicit X11Workspace(const std::string& displayName = {}, std::shared_ptr<DesktopEntryIndex> entries = nullptr);
+  // With an index of its own over those folders.
+  X11Workspace(const std::string& displayName, std::vector<std::filesystem::path> folders);
   ~X11Workspace() override;
   X11Workspace(const X11Workspace&) = delete;
   X11Workspace& operator=(const X11Workspace&) = delete;
@@ -48,6 +51,9 @@ class X11Workspace : public Workspace {
   void processEvents();
 
  private:
+  // Reads what changed and notifies the subscribers it calls for.
+  void update(bool activeChanged, bool listChanged);
+
   struct Impl;
   std::unique_ptr<Impl> d;
 };

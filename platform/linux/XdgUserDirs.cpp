@@ -1,11 +1,7 @@
 #include "platform/linux/XdgUserDirs.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
-
-#include <pwd.h>
-#include <unistd.h>
 
 namespace kestrune::platform {
 
@@ -46,20 +42,9 @@ std::optional<std::string> userDirFromText(std::string_view text, std::string_vi
   return found;
 }
 
-std::string homeFolder() {
-  if (const char* home = std::getenv("HOME"); home && *home == '/') return home;
-  if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) return pw->pw_dir;
-  return "/";
-}
-
 std::string userDir(std::string_view name) {
   const std::string home = homeFolder();
-  std::filesystem::path config;
-  if (const char* c = std::getenv("XDG_CONFIG_HOME"); c && *c == '/')
-    config = c;
-  else
-    config = std::filesystem::path(home) / ".config";
-  std::ifstream in(config / "user-dirs.dirs");
+  std::ifstream in(configHome() / "user-dirs.dirs");
   if (in) {
     std::stringstream text;
     text << in.rdbuf();

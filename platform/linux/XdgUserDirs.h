@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/XdgFolders.h"
+
 namespace kestrune::platform {
 
 // The value of XDG_<name>_DIR in the text of a user-dirs.dirs file, with a leading
@@ -17,8 +19,5 @@ std::optional<std::string> userDirFromText(std::string_view text, std::string_vi
 // The folder as xdg-user-dir gives it: the configured one, else ~/Desktop for
 // "DESKTOP" and the home folder for any other name.
 std::string userDir(std::string_view name);
-
-// $HOME, else the password database's home folder.
-std::string homeFolder();
 
 }  // namespace kestrune::platform

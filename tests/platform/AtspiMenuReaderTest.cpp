@@ -94,6 +94,11 @@ TEST(AtspiKeyBinding, ReadsBothToolkitsSpellings) {
       {"p;<Alt>e:p;<Primary>plus", MenuShortcut{"+", ctrl | noCmd}},
       {"n;<Alt>e:n;F5", MenuShortcut{"F5", noCmd}},
       {"n;<Alt>e:n;<Primary>Page_Up", MenuShortcut{"⇞", ctrl | noCmd}},
+      {"r;<Alt>e:r;<Primary>Return", MenuShortcut{"↩", ctrl | noCmd}},
+      {"b;<Alt>e:b;<Primary>BackSpace", MenuShortcut{"⌫", ctrl | noCmd}},
+      {"k;<Alt>e:k;KP_Enter", MenuShortcut{"⌤", noCmd}},
+      {"s;<Alt>e:s;<Primary>space", MenuShortcut{"Space", ctrl | noCmd}},
+      {"l;<Alt>e:l;<Alt>Left", MenuShortcut{"←", alt | noCmd}},
       // Qt: the key sequence's text
       {"Ctrl+Shift+T", MenuShortcut{"T", ctrl | shift | noCmd}},
       {"Ctrl+Alt+Meta+R", MenuShortcut{"R", ctrl | alt}},
@@ -101,6 +106,9 @@ TEST(AtspiKeyBinding, ReadsBothToolkitsSpellings) {
       {"Ctrl+,", MenuShortcut{",", ctrl | noCmd}},
       {"Shift+Del", MenuShortcut{"⌦", shift | noCmd}},
       {"Backspace", MenuShortcut{"⌫", noCmd}},
+      {"Esc", MenuShortcut{"⎋", noCmd}},
+      {"Ctrl+Tab", MenuShortcut{"⇥", ctrl | noCmd}},
+      {"Ctrl+End", MenuShortcut{"↘", ctrl | noCmd}},
       {"Ctrl+K, Ctrl+C", std::nullopt},  // two chords have no one-key form
       {"", std::nullopt},
       {";;", std::nullopt},

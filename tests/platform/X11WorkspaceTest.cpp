@@ -256,3 +256,34 @@ TEST(X11Workspace, AnswersFromTheWatchedPropertiesWithoutAskingTheServer) {
   }
   fs::remove_all(dir);
 }
+
+// An application installed while its window is open: once the index of the desktop
+// entries has it, the window belongs to it, and that counts as a launch.
+TEST(X11Workspace, AWindowBelongsToAnApplicationInstalledLater) {
+  app();
+  kestrune::test::XvfbServer xvfb;
+  if (xvfb.display.empty()) GTEST_SKIP() << "Xvfb is not available";
+  FakeWindowManager wm(xvfb.display);
+  ASSERT_TRUE(wm.dpy);
+  kestrune::testing::TempFolder dir;
+  dir.mkdir("applications");
+  X11Workspace ws(xvfb.display, std::vector<fs::path>{dir.path() / "applications"});
+  ASSERT_TRUE(ws.connected());
+  int launched = 0;
+  ws.launched.subscribe([&] { ++launched; });
+  Window late = wm.window("late-bin", "LateTool", 4545);
+  wm.clients({late});
+  wm.active(late);
+  ASSERT_TRUE(waitFor([&] { return ws.frontApp().has_value(); }));
+  EXPECT_EQ(ws.frontApp()->bundleId, std::nullopt);
+  EXPECT_TRUE(ws.runningApps().empty());
+  const int launchesBefore = launched;
+
+  dir.write("applications/org.example.LateTool.desktop",
+            "[Desktop Entry]\nType=Application\nName=Late Tool\nStartupWMClass=LateTool\nExec=late\n");
+  ASSERT_TRUE(waitFor([&] { return !ws.runningApps().empty(); }));
+  EXPECT_EQ(ws.runningApps()[0].bundleId, "org.example.LateTool");
+  ASSERT_TRUE(ws.frontApp());
+  EXPECT_EQ(ws.frontApp()->name, "Late Tool");
+  EXPECT_EQ(launched, launchesBefore + 1);
+}

@@ -1,0 +1,60 @@
+#pragma once
+// The installed applications' desktop entries, read once and kept current. A thread of
+// the index scans the application folders, then waits for inotify to report that an
+// entry or a folder in them came, went or was rewritten, and scans again; readers get
+// the last complete scan from any thread without touching the disk. The folders and
+// the locale of the names are those of the environment when the index is made.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/linux/DesktopEntries.h"
+
+namespace kestrune::platform {
+
+class DesktopEntryIndex {
+ public:
+  // One complete scan; never changed once published.
+  struct Snapshot {
+    std::vector<DesktopEntry> entries;  // as scanDesktopEntries gives them, by id
+    std::vector<std::string> names;     // installedNames of the entries
+
+    // The entry an application name refers to, as findDesktopEntry finds it.
+    const DesktopEntry* find(std::string_view name) const;
+    // The entry of that desktop file id, visible or not.
+    const DesktopEntry* withId(std::string_view id) const;
+  };
+
+  // Starts watching and scanning the folders in the background.
+  explicit DesktopEntryIndex(std::vector<std::filesystem::path> folders = applicationFolders());
+  ~DesktopEntryIndex();
+  DesktopEntryIndex(const DesktopEntryIndex&) = delete;
+  DesktopEntryIndex& operator=(const DesktopEntryIndex&) = delete;
+
+  // The index of the XDG application folders that the desktop's services share: the
+  // one in use while anything holds it and the environment still names its folders,
+  // else a new one.
+  static std::shared_ptr<DesktopEntryIndex> shared();
+
+  const std::vector<std::filesystem::path>& folders() const;
+  // The last complete scan; the first call waits for the first scan.
+  std::shared_ptr<const Snapshot> snapshot() const;
+  // How many scans have completed.
+  std::uint64_t scans() const;
+
+  // Called on the index's thread after a scan that changed the entries, once the new
+  // snapshot is published. The id removes it again.
+  std::uint64_t subscribe(std::function<void()> listener);
+  // Once this returns the listener is not running and is not called again.
+  void unsubscribe(std::uint64_t id);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> d;
+};
+
+}  // namespace kestrune::platform
