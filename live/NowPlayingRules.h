@@ -1,8 +1,9 @@
 #pragma once
 // The rules of the now-playing widget that need no player: which player's track is
 // shown, whether a polled track merely continues the one already sent, the player
-// command words, and which artwork may be fetched and how it is sized. The players' own names, buses and
-// methods are the backend's (platform/MediaPlayers.h, platform/linux/MprisPlayers.h).
+// command words, and which artwork may be fetched and how it is sized. The players' own
+// names, buses and methods are the backend's (platform/MediaPlayers.h,
+// platform/linux/MprisPlayers.h); the artwork is decoded by services/NowPlayingReader.h.
 #include <optional>
 #include <string>
 #include <string_view>
