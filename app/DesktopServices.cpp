@@ -19,6 +19,7 @@
 #include "platform/linux/MprisPlayers.h"
 #include "platform/linux/PortalAppearance.h"
 #include "platform/linux/PosixProcessRunner.h"
+#include "platform/linux/ProcSystemMeters.h"
 #include "platform/linux/PulseAudioDevices.h"
 #include "platform/linux/QtClipboard.h"
 #include "platform/linux/QtHttpClient.h"
@@ -57,6 +58,7 @@ DesktopBackends::DesktopBackends() {
   calendar = std::make_unique<platform::EdsCalendarStore>();
   location = std::make_unique<platform::GeoClueLocation>();
   badges = std::make_unique<platform::LauncherEntryBadges>();
+  meters = std::make_unique<platform::ProcSystemMeters>();
 }
 
 DesktopBackends::~DesktopBackends() = default;
@@ -101,6 +103,7 @@ Neighbours makeDesktopServices(DesktopBackends& d, platform::SettingsStore& sett
       .audio = *d.audio,
       .players = *d.players,
       .badges = *d.badges,
+      .meters = *d.meters,
       .appearance = *d.appearance,
       .location = *d.location,
       .http = *d.http,

@@ -20,6 +20,7 @@
 #include "platform/ProcessRunner.h"
 #include "platform/Session.h"
 #include "platform/SettingsStore.h"
+#include "platform/SystemMeters.h"
 #include "platform/Workspace.h"
 #include "server/Neighbours.h"
 
@@ -47,6 +48,7 @@ struct DesktopBackends {
   std::unique_ptr<platform::CalendarStore> calendar;
   std::unique_ptr<platform::Location> location;
   std::unique_ptr<platform::BadgeWatcher> badges;
+  std::unique_ptr<platform::SystemMeters> meters;
 };
 
 // The server's neighbours over the backends: the real services, the user's keyring, the

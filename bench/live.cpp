@@ -7,7 +7,8 @@
 
 #include "live/AgentUsageRules.h"
 #include "live/ClipboardHistory.h"
-#include "live/SystemReaders.h"
+#include "platform/linux/ProcSystemMeters.h"
+#include "services/AgentUsageReaders.h"
 
 using namespace kestrune;
 
@@ -63,7 +64,7 @@ void readNewestCodexLog(benchmark::State& state) {
 BENCHMARK(readNewestCodexLog)->Unit(benchmark::kMicrosecond);
 
 void readProcessorTicks(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(cpuTicks("/"));
+  for (auto _ : state) benchmark::DoNotOptimize(platform::cpuTicks("/"));
 }
 BENCHMARK(readProcessorTicks)->Unit(benchmark::kMicrosecond);
 

@@ -44,6 +44,7 @@ void tickEvery(benchmark::State& state, double seconds) {
       .audio = desktop.audio,
       .players = desktop.players,
       .badges = desktop.badges,
+      .meters = desktop.meters,
       .appearance = desktop.appearance,
       .location = desktop.location,
       .http = desktop.http,

@@ -126,6 +126,7 @@ void BM_LiveRefreshWithPlayerAndSound(benchmark::State& state) {
       .audio = *r.devices,
       .players = *r.players,
       .badges = desktop.badges,
+      .meters = desktop.meters,
       .appearance = desktop.appearance,
       .location = desktop.location,
       .http = desktop.http,

@@ -28,9 +28,6 @@ target_link_libraries(kestrune_platform PRIVATE PkgConfig::XTST PkgConfig::XEXT 
 # Sound devices through the PulseAudio client library and its threaded main loop.
 pkg_check_modules(LIBPULSE REQUIRED IMPORTED_TARGET libpulse)
 target_link_libraries(kestrune_platform PRIVATE PkgConfig::LIBPULSE)
-# Music players over MPRIS: the player names and command words are the now-playing rules
-# of live/ (a static library cycle, which CMake links in repeated order).
-target_link_libraries(kestrune_platform PRIVATE kestrune_live)
 # The data sources: HTTPS over Qt Network (with the version in its User-Agent), the
 # clipboard through Qt Gui, the position through Qt Positioning (GeoClue2), calendars
 # and task lists through Evolution Data Server.

@@ -1,9 +1,9 @@
 #pragma once
-// How the usage of the AI coding agents is read: Codex from its session logs, Claude
-// from the usage connector's file or, with the user's consent, from the vendor's usage
-// endpoint. The collection runs on the agents' worker thread; the network and keychain
-// reads are handed in as a function so that these rules need no platform service.
-#include <filesystem>
+// The rules over the usage of the AI coding agents: Codex from the lines of its session
+// logs, Claude from the usage connector's file or, with the user's consent, from the
+// vendor's usage endpoint. The files are read by services/AgentUsageReaders.h; the
+// network and keychain reads are handed in as functions, so that these rules read
+// nothing themselves.
 #include <functional>
 #include <optional>
 #include <string>
@@ -16,14 +16,11 @@
 namespace kestrune {
 
 namespace platform {
-class Clock;
 class SettingsStore;
 }  // namespace platform
 
 inline constexpr const char* claudeUsageConsentKey = "claudeUsageConsent";
 inline constexpr const char* claudeUsageFileName = "claude-usage.json";
-// How much of the end of a Codex log is read.
-inline constexpr std::uintmax_t codexTailBytes = 65536;
 // How long a Claude result got through the endpoint is reused, also when it failed.
 inline constexpr double claudeCacheSeconds = 300;
 
@@ -47,12 +44,9 @@ std::optional<AgentUsage> parseCodexLine(std::string_view line);
 // record with status "ok" and the given plan, or nothing when it holds no window.
 std::optional<AgentUsage> parseClaudeUsage(std::string_view bytes, const std::optional<std::string>& plan);
 
-// The newest Codex log below <home>/.codex/sessions (year/month/day folders), read from
-// its last 64 KiB: the record of the last usage line, or nothing.
-std::optional<AgentUsage> readCodex(const std::filesystem::path& home);
-
-// Whether an agent ("claude", "codex") is present in the home folder.
-bool isAgentInstalled(std::string_view id, const std::filesystem::path& home);
+// The end of a Codex log → the record of its last usage line (invalid UTF-8 read as
+// U+FFFD), or nothing.
+std::optional<AgentUsage> lastCodexUsage(std::string_view tail);
 
 // A record that carries no figures.
 AgentUsage agentStatusRecord(std::string_view id, std::string_view status,
@@ -94,43 +88,6 @@ struct ClaudeEndpoint {
 // The Claude record from the login and the endpoint: "stale" for an expired login
 // (no request), the parsed reply, or nothing.
 std::optional<AgentUsage> fetchClaudeUsage(const ClaudeEndpoint& endpoint, double now);
-
-struct AgentUsagePaths {
-  std::filesystem::path home;
-  std::filesystem::path usageFile;        // claude-usage.json beside deck.json
-  std::filesystem::path legacyUsageFile;  // claude-usage.json in the old data folder
-};
-// The paths for a home folder, the application folder and the legacy application folder.
-AgentUsagePaths agentUsagePaths(const std::filesystem::path& home, const std::filesystem::path& appFolder,
-                                const std::filesystem::path& legacyFolder);
-
-// The Claude record of the connector's usage file; the legacy folder's file only when
-// the file cannot be read at all. Nothing when neither gives a usage record.
-std::optional<AgentUsage> readClaudeUsageFile(const AgentUsagePaths& paths);
-
-// One collection of both agents, with the endpoint's answer cached for 300 s. Used from
-// one thread at a time (the agents' worker).
-class AgentUsageCollector {
- public:
-  AgentUsageCollector(AgentUsagePaths paths, const platform::SettingsStore& settings, const platform::Clock& clock,
-                      std::function<std::optional<AgentUsage>()> fetchClaude);
-
-  // The records of the installed agents, Claude then Codex.
-  std::vector<AgentUsage> collect();
-  AgentUsage readClaude();
-  void clearClaudeCache() { cache_.reset(); }
-
- private:
-  struct Cached {
-    double at;
-    AgentUsage usage;
-  };
-  AgentUsagePaths paths_;
-  const platform::SettingsStore& settings_;
-  const platform::Clock& clock_;
-  std::function<std::optional<AgentUsage>()> fetchClaude_;
-  std::optional<Cached> cache_;
-};
 
 // The list the widget shows; `apply` reports whether it changed.
 class AgentUsageBoard {

@@ -3,24 +3,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include <QBuffer>
-#include <QByteArray>
-#include <QImage>
-#include <QImageReader>
-
 #include "model/WireEquality.h"
 
 namespace kestrune {
-
-std::string playerNameForBus(std::string_view busName) {
-  if (busName == spotifyBusName) return spotifyPlayerName;
-  // Players may add an instance part to their name.
-  std::string prefix = std::string(spotifyBusName) + ".";
-  if (busName.substr(0, prefix.size()) == prefix) return spotifyPlayerName;
-  return musicPlayerName;
-}
-
-bool isPlayerName(std::string_view name) { return name == musicPlayerName || name == spotifyPlayerName; }
 
 std::optional<Track> chooseNowPlaying(const std::vector<std::optional<Track>>& answers) {
   std::optional<Track> candidate;
@@ -63,13 +48,6 @@ std::optional<std::string> playerCommandVerb(std::string_view command) {
   return std::nullopt;
 }
 
-std::optional<std::string> mprisMethod(std::string_view command) {
-  if (command == "playpause") return "PlayPause";
-  if (command == "previous") return "Previous";
-  if (command == "next") return "Next";
-  return std::nullopt;
-}
-
 namespace {
 
 // Characters an address may hold as written (percent escapes included).
@@ -106,31 +84,8 @@ std::optional<std::string> allowedArtworkURL(std::string_view text, std::string_
   return std::string(text);
 }
 
-std::optional<std::string> artworkBase64(std::string_view imageBytes) {
-  QByteArray data(imageBytes.data(), static_cast<qsizetype>(imageBytes.size()));
-  QBuffer buffer(&data);
-  buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer);
-  reader.setAutoTransform(true);  // the picture as it is meant to be seen
-  QSize size = reader.size();
-  if (size.isValid() && (size.width() > artworkPixels || size.height() > artworkPixels))
-    reader.setScaledSize(size.scaled(artworkPixels, artworkPixels, Qt::KeepAspectRatio));
-  QImage image = reader.read();
-  if (image.isNull()) return std::nullopt;
-  if (image.width() > artworkPixels || image.height() > artworkPixels)
-    image = image.scaled(artworkPixels, artworkPixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-  QByteArray jpeg;
-  QBuffer out(&jpeg);
-  out.open(QIODevice::WriteOnly);
-  if (!image.convertToFormat(QImage::Format_RGB32).save(&out, "JPEG", 70)) return std::nullopt;
-  QByteArray text = jpeg.toBase64();
-  if (static_cast<std::size_t>(text.size()) > artworkTextLimit) return std::nullopt;
-  return text.toStdString();
-}
-
-std::optional<std::string> artworkFromDownload(int status, const std::optional<std::string>& body) {
-  if (status != 200 || !body || body->size() > artworkDownloadLimit) return std::nullopt;
-  return artworkBase64(*body);
+bool artworkDownloadAccepted(int status, const std::optional<std::string>& body) {
+  return status == 200 && body && body->size() <= artworkDownloadLimit;
 }
 
 }  // namespace kestrune

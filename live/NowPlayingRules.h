@@ -1,7 +1,9 @@
 #pragma once
 // The rules of the now-playing widget that need no player: which player's track is
 // shown, whether a polled track merely continues the one already sent, the player
-// command words, and which artwork may be fetched and how it is shrunk.
+// command words, and which artwork may be fetched and how it is sized. The players' own
+// names, buses and methods are the backend's (platform/MediaPlayers.h,
+// platform/linux/MprisPlayers.h); the artwork is decoded by services/NowPlayingReader.h.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,14 +12,6 @@
 #include "model/LiveState.h"
 
 namespace kestrune {
-
-// The two player names the iPad knows. The player on the MPRIS bus name
-// "org.mpris.MediaPlayer2.spotify" is "Spotify"; every other MPRIS player is "Music".
-inline constexpr const char* musicPlayerName = "Music";
-inline constexpr const char* spotifyPlayerName = "Spotify";
-inline constexpr const char* spotifyBusName = "org.mpris.MediaPlayer2.spotify";
-std::string playerNameForBus(std::string_view busName);
-bool isPlayerName(std::string_view name);
 
 // The track to show from the players' answers, in player order: the first playing one
 // wins; otherwise the first answer, not playing; nothing when no player answered.
@@ -34,8 +28,6 @@ double playerNumber(std::string_view text);
 // The command word for a press of the widget: "playpause", "previous track",
 // "next track"; nothing for any other command.
 std::optional<std::string> playerCommandVerb(std::string_view command);
-// The MPRIS method for the same commands: "PlayPause", "Previous", "Next".
-std::optional<std::string> mprisMethod(std::string_view command);
 
 // The host artwork is downloaded from: the music service's image server.
 inline constexpr std::string_view artworkHost = "i.scdn.co";
@@ -48,13 +40,8 @@ inline constexpr int artworkPixels = 300;
 // nothing otherwise. No other address is ever fetched.
 std::optional<std::string> allowedArtworkURL(std::string_view text, std::string_view host = artworkHost);
 
-// The artwork to send: the image scaled to at most 300 pixels on its longer side,
-// written as JPEG of quality 0.7, in base64 without line breaks; nothing when the bytes
-// are no image or the text would exceed 98,304 characters.
-std::optional<std::string> artworkBase64(std::string_view imageBytes);
-
-// The artwork from a finished download: only a 200 reply with a body of at most
-// 2,000,000 bytes counts.
-std::optional<std::string> artworkFromDownload(int status, const std::optional<std::string>& body);
+// A finished download counts as artwork only as a 200 reply with a body of at most
+// 2,000,000 bytes; its bytes are then decoded by services/NowPlayingReader.h.
+bool artworkDownloadAccepted(int status, const std::optional<std::string>& body);
 
 }  // namespace kestrune

@@ -1,15 +1,21 @@
 #pragma once
 // Music players: what they play and commands to them. On Linux the MPRIS 2 players on the
 // session bus; the one on "org.mpris.MediaPlayer2.spotify" is "Spotify", every other one
-// "Music" (live/NowPlayingRules.h).
+// "Music" (platform/linux/MprisPlayers.h).
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/LiveState.h"
 #include "platform/Subscribers.h"
 
 namespace kestrune::platform {
+
+// The two player names the iPad knows; every backend answers under one of them.
+inline constexpr const char* musicPlayerName = "Music";
+inline constexpr const char* spotifyPlayerName = "Spotify";
+inline bool isPlayerName(std::string_view name) { return name == musicPlayerName || name == spotifyPlayerName; }
 
 struct PlayerTrack {
   std::string player;  // "Music" or "Spotify"

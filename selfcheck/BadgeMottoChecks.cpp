@@ -7,7 +7,7 @@
 #include "editor/core/EditorTables.h"
 #include "editor/core/ModuleEdits.h"
 #include "live/LiveNeeds.h"
-#include "live/SystemReaders.h"
+#include "live/SystemStats.h"
 #include "model/DeckQueries.h"
 #include "model/LineCodec.h"
 #include "model/ValueBounds.h"

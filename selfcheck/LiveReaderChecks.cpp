@@ -2,7 +2,7 @@
 // events, all from fixed values.
 #include "live/CalendarRules.h"
 #include "live/QuoteRules.h"
-#include "live/SystemReaders.h"
+#include "live/SystemStats.h"
 #include "live/WeatherRules.h"
 #include "model/DisplayTexts.h"
 #include "model/TextRules.h"

@@ -14,6 +14,7 @@
 #include "model/LineCodec.h"
 #include "model/Vocabulary.h"
 #include "selfcheck/SelfCheck.h"
+#include "services/NowPlayingReader.h"
 
 namespace kestrune::selfcheck {
 namespace {
@@ -86,7 +87,7 @@ KESTRUNE_SELFCHECK_GROUP(106, nowPlayingChecks) {
   check(!allowedArtworkURL("https://evil.com/" + host));
 
   // 10–11. Artwork is shrunk to 300 pixels; data that is no image gives nothing.
-  auto art = artworkBase64(stripeArtwork());
+  auto art = services::artworkBase64(stripeArtwork());
   check(art.has_value());
   check(art->size() <= artworkTextLimit);
   QByteArray jpeg = QByteArray::fromBase64(QByteArray::fromStdString(*art), QByteArray::AbortOnBase64DecodingErrors);
@@ -94,7 +95,7 @@ KESTRUNE_SELFCHECK_GROUP(106, nowPlayingChecks) {
   QImage image = QImage::fromData(jpeg);
   check(!image.isNull());
   check(std::max(image.width(), image.height()) <= 300);
-  check(!artworkBase64("not an image"));
+  check(!services::artworkBase64("not an image"));
 
   // 12. The artwork message through the line framing.
   Message message("art");

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "live/ReminderRules.h"
-#include "live/SystemReaders.h"
+#include "live/SystemStats.h"
 #include "model/Log.h"
 #include "model/Vocabulary.h"
 #include "server/Background.h"

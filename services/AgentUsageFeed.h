@@ -5,11 +5,11 @@
 #include <memory>
 
 #include "actions/SerialQueue.h"
-#include "live/AgentUsageRules.h"
 #include "platform/Clock.h"
 #include "platform/HttpClient.h"
 #include "platform/SettingsStore.h"
 #include "server/Neighbours.h"
+#include "services/AgentUsageReaders.h"
 
 namespace kestrune::services {
 

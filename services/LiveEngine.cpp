@@ -1,31 +1,14 @@
 #include "services/LiveEngine.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "model/LiveState.h"
-#include "platform/MainThread.h"
-#include "services/LauncherBadges.h"
-#include "services/NowPlayingReader.h"
 
 namespace kestrune::services {
 
 namespace {
 
-constexpr double kStatsInterval = 2.9;
-constexpr double kPowerInterval = 59;
-constexpr double kTrackInterval = 1.9;
-constexpr qint64 kTrackIntervalMs = 1900;
-constexpr double kBadgeInterval = 2.9;
 constexpr int agentUsageRefreshMs = 60'000;
-// Readings that move less than this keep the value already shown.
-constexpr double kJitter = 0.02;
-
-std::optional<double> smoothed(std::optional<double> current, std::optional<double> reading) {
-  if (!reading) return std::nullopt;
-  if (current && std::fabs(*current - *reading) < kJitter) return current;
-  return reading;
-}
 
 template <class Event, class Listener>
 std::function<void()> follow(Event& event, Listener listener) {
@@ -46,11 +29,19 @@ LiveEngine::LiveEngine(Sources sources) : sources_(std::move(sources)) {
     calendar_->setPolling(false);
     todos_->setPolling(false);
   }
-  // The feeds are owned here: their listeners go with them. A completion from the iPad
-  // is followed by a read, as the store may report it late or not at all.
+  // The feeds are owned here: their listeners go with them. Volume, mute and device
+  // changes, announced badges and polled tracks reach the iPad at once, not at the next
+  // tick.
+  audio_.updated.subscribe([this] { refresh(false); });
+  badges_.updated.subscribe([this] { refresh(false); });
+  nowPlaying_.updated.subscribe([this] { refresh(false); });
+  nowPlaying_.artChanged.subscribe(
+      [this](const std::string& key, const std::string& b64) { artChanged.notify(key, b64); });
   weather_->updated.subscribe([this] { refresh(false); });
   if (calendar_) calendar_->updated.subscribe([this] { refresh(false); });
   if (todos_) todos_->updated.subscribe([this] { refresh(false); });
+  // A completion from the iPad is followed by a read, as the store may report it late or
+  // not at all.
   if (sources_.reminders && todos_)
     sources_.reminders->completed.subscribe([this, alive = std::weak_ptr<bool>(alive_)] {
       if (auto a = alive.lock(); a && *a) todos_->fetch();
@@ -60,12 +51,6 @@ LiveEngine::LiveEngine(Sources sources) : sources_(std::move(sources)) {
   timer_.setTimerType(Qt::CoarseTimer);
   timer_.setInterval(1000);
   QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
-  trackTimer_.setSingleShot(true);
-  QObject::connect(&trackTimer_, &QTimer::timeout, [this] {
-    // The interval since the last read is over: the refresh reads the players now.
-    if (trackWanted_ && !reading_) trackAt_ = distantPast;
-    refresh(false);
-  });
 }
 
 LiveEngine::~LiveEngine() {
@@ -78,19 +63,12 @@ void LiveEngine::start() {
   started_ = true;
   locked_ = sources_.session.isLocked();
   unsubscribe_.push_back(follow(sources_.session.lockChanged, [this](bool locked) { setLocked(locked); }));
-  // Volume, mute and device changes reach the iPad at once, not at the next tick.
-  unsubscribe_.push_back(follow(sources_.audio.changed, [this] { refresh(false); }));
+  audio_.start();
   unsubscribe_.push_back(follow(sources_.appearance.changed, [this] {
     if (needs_.states.count("darkmode")) refresh(false);
   }));
-  // A player came, went or changed its track: read it as soon as the interval allows
-  // rather than at the next poll.
-  unsubscribe_.push_back(follow(sources_.players.changed, [this] { playerSignalled(); }));
-  // Launcher badges are announced, not polled: the new count counts at once.
-  unsubscribe_.push_back(follow(sources_.badges.changed, [this] {
-    badgesAt_ = distantPast;
-    refresh(false);
-  }));
+  nowPlaying_.start();
+  badges_.start();
   // The agents' service may go before the engine: its listener checks that the engine
   // is still there instead of being taken back.
   if (sources_.agents)
@@ -116,11 +94,14 @@ void LiveEngine::setTimer(bool on) {
   if (todos_) todos_->setPolling(on);
 }
 
-void LiveEngine::setRoot(std::filesystem::path root) {
-  sources_.root = std::move(root);
-  // Counters of another machine make no load with these.
-  lastTicks_.reset();
-  statsAt_ = powerAt_ = distantPast;
+void LiveEngine::setNeeds(const Layout& deck) {
+  needs_ = LiveNeeds(deck.pages);
+  nowPlaying_.setNeeded(needs_.nowPlaying);
+}
+
+void LiveEngine::restartStats() {
+  stats_.restart();
+  power_.restart();
 }
 
 void LiveEngine::tick() {
@@ -137,34 +118,18 @@ void LiveEngine::refresh(bool tick) {
   const double now = sources_.clock.monotonic();
   LiveState next;
   next.on = std::map<std::string, bool>{};
-  readAudio(next, tick);
+  audio_.read(next, state_, tick, needs_.audio);
   readStates(next, tick);
-  readStats(next, now);
-  readPower(next, now);
+  stats_.read(next, state_, now, needs_.stats);
+  power_.read(next, state_, now, needs_.stats);
   readLockAndPage(next);
-  readTrack(next, now);
-  if (next.track) askArtwork(*next.track);
+  nowPlaying_.read(next, state_, now);
   readFeeds(next);
   if (sources_.agents && !sources_.agents->current().empty()) next.agents = sources_.agents->current();
-  readBadges(next, now);
+  badges_.read(next, state_, now, needs_.badges);
   if (next == state_) return;
   state_ = std::move(next);
   changed.notify(state_);
-}
-
-void LiveEngine::readAudio(LiveState& next, bool tick) const {
-  auto& on = *next.on;
-  if (tick && !needs_.audio) {
-    next.volume = state_.volume;
-    if (state_.on) {
-      for (const char* key : {"mic", "outputMute"})
-        if (auto it = state_.on->find(key); it != state_.on->end()) on[key] = it->second;
-    }
-    return;
-  }
-  next.volume = sources_.audio.volume(platform::AudioScope::output);
-  if (auto mic = sources_.audio.muted(platform::AudioScope::input)) on["mic"] = *mic;
-  if (auto out = sources_.audio.muted(platform::AudioScope::output)) on["outputMute"] = *out;
 }
 
 void LiveEngine::readStates(LiveState& next, bool tick) const {
@@ -176,65 +141,13 @@ void LiveEngine::readStates(LiveState& next, bool tick) const {
         if (auto it = state_.on->find(name); it != state_.on->end()) on[name] = it->second;
     return;
   }
-  bool anyOutput = false;
   for (const auto& name : needs_.states) {
     if (name == "keepawake")
       on[name] = sources_.keepAwakeOn && sources_.keepAwakeOn();
     else if (name == "darkmode")
       on[name] = sources_.appearance.isDark().value_or(false);
-    else if (name.rfind("output:", 0) == 0)
-      anyOutput = true;
   }
-  if (!anyOutput) return;
-  const auto outputs = sources_.audio.outputDevices();
-  const auto current = sources_.audio.defaultOutputUID();
-  for (const auto& name : needs_.states) {
-    if (name.rfind("output:", 0) != 0) continue;
-    const std::string uid = name.substr(7);
-    bool listed = std::any_of(outputs.begin(), outputs.end(), [&](const auto& o) { return o.uid == uid; });
-    if (listed) on[name] = current && *current == uid;
-  }
-}
-
-void LiveEngine::readStats(LiveState& next, double now) {
-  if (!needs_.stats) {
-    lastTicks_.reset();
-    statsAt_ = distantPast;
-    return;
-  }
-  if (now - statsAt_ < kStatsInterval) {
-    next.cpu = state_.cpu;
-    next.mem = state_.mem;
-    return;
-  }
-  auto ticks = cpuTicks(sources_.root);
-  if (!lastTicks_ || !ticks) {
-    next.cpu = state_.cpu;
-  } else if (auto load = cpuLoad(*lastTicks_, *ticks)) {
-    next.cpu = smoothed(state_.cpu, load);
-  }
-  lastTicks_ = ticks;
-  next.mem = smoothed(state_.mem, memoryUsed(sources_.root));
-  statsAt_ = now;
-}
-
-void LiveEngine::readPower(LiveState& next, double now) {
-  if (!needs_.stats) {
-    powerAt_ = distantPast;
-    return;
-  }
-  if (now - powerAt_ < kPowerInterval) {
-    next.battery = state_.battery;
-    next.charging = state_.charging;
-    next.disk = state_.disk;
-    return;
-  }
-  powerAt_ = now;
-  if (auto battery = batteryState(sources_.root)) {
-    next.battery = smoothed(state_.battery, battery->level);
-    next.charging = battery->charging;
-  }
-  next.disk = smoothed(state_.disk, diskUsed(sources_.diskPath));
+  audio_.readOutputs(on, needs_.states);
 }
 
 void LiveEngine::readLockAndPage(LiveState& next) const {
@@ -246,101 +159,6 @@ void LiveEngine::readLockAndPage(LiveState& next) const {
   auto front = sources_.workspace.frontApp();
   if (!front || !front->name) return;
   if (auto it = appPages_.find(*front->name); it != appPages_.end()) next.page = it->second;
-}
-
-void LiveEngine::readTrack(LiveState& next, double now) {
-  if (!needs_.nowPlaying) {
-    trackAt_ = distantPast;
-    polled_.reset();
-    return;
-  }
-  if (!polled_) {
-    next.track = state_.track;
-  } else {
-    Polled polled = std::move(*polled_);
-    polled_.reset();
-    if (trackInStep(state_.track, trackSentAt_, polled.track, polled.at)) {
-      next.track = state_.track;
-    } else {
-      next.track = polled.track;
-      trackSentAt_ = polled.at;
-    }
-    // The address that goes with the track shown (a continuing track keeps its own).
-    if (next.track && polled.track && trackKey(*next.track) == trackKey(*polled.track)) artUrl_ = polled.artUrl;
-  }
-  if (reading_ || now - trackAt_ < kTrackInterval) return;
-  reading_ = true;
-  trackAt_ = now;
-  trackWanted_ = false;
-  readStarted_.start();
-  std::weak_ptr<bool> alive = alive_;
-  auto& players = sources_.players;
-  queue_.async([this, alive, &players] {
-    auto polled = readNowPlaying(players);
-    platform::postToMain([this, alive, polled = std::move(polled)]() mutable {
-      if (auto a = alive.lock(); a && *a) takePolled(std::move(polled.track), std::move(polled.artUrl));
-    });
-  });
-}
-
-void LiveEngine::takePolled(std::optional<Track> track, std::optional<std::string> artUrl) {
-  reading_ = false;
-  polled_ = Polled{std::move(track), std::move(artUrl), sources_.clock.monotonic()};
-  refresh(false);
-  // A signal that came during the read may predate its answer: one more read follows.
-  scheduleTrackRead();
-}
-
-// Players may signal many times a second (every property change is one): a signal
-// brings the next read forward but never closer than the interval to the last one, and
-// the signals until then make that one read.
-void LiveEngine::playerSignalled() {
-  trackWanted_ = true;
-  scheduleTrackRead();
-}
-
-void LiveEngine::scheduleTrackRead() {
-  if (!needs_.nowPlaying) trackWanted_ = false;
-  if (!trackWanted_ || reading_ || trackTimer_.isActive()) return;
-  const qint64 wait = readStarted_.isValid() ? kTrackIntervalMs - readStarted_.elapsed() : 0;
-  trackTimer_.start(static_cast<int>(std::max<qint64>(wait, 0)));
-}
-
-void LiveEngine::askArtwork(const Track& track) {
-  const std::string key = trackKey(track);
-  if (artAsked_ == key) return;
-  artAsked_ = key;
-  if (!track.app || !artUrl_) return;
-  const std::string url = *artUrl_;
-  std::weak_ptr<bool> alive = alive_;
-  auto deliver = [this, alive, key](std::optional<std::string> b64) {
-    platform::postToMain([this, alive, key, b64 = std::move(b64)]() mutable {
-      if (auto a = alive.lock(); a && *a) artArrived(key, std::move(b64));
-    });
-  };
-  if (isFileUrl(url)) {
-    queue_.async([url, deliver] { deliver(artworkFromFile(url)); });
-    return;
-  }
-  auto allowed = allowedArtworkURL(url, sources_.artworkHost);
-  if (!allowed) return;
-  platform::HttpRequest request;
-  request.url = *allowed;
-  request.timeoutSeconds = artworkTimeout;
-  request.maxBodyBytes = artworkDownloadLimit;
-  request.followRedirects = false;
-  sources_.http.send(request, [this, alive, deliver](const platform::HttpReply& reply) {
-    if (auto a = alive.lock(); !a || !*a) return;
-    if (reply.error) return;
-    // Shrinking the image is work for the queue, not for the main thread.
-    queue_.async([status = reply.status, body = reply.body, deliver] { deliver(artworkFromDownload(status, body)); });
-  });
-}
-
-void LiveEngine::artArrived(const std::string& key, std::optional<std::string> b64) {
-  if (artAsked_ != key || !b64) return;
-  art_ = std::make_pair(key, *b64);
-  artChanged.notify(key, *b64);
 }
 
 void LiveEngine::applyNeeds() {
@@ -360,16 +178,6 @@ void LiveEngine::readFeeds(LiveState& next) const {
     next.todos = todos_->items();
     next.todoCount = todos_->total();
   }
-}
-
-void LiveEngine::readBadges(LiveState& next, double now) {
-  if (needs_.badges.empty()) return;
-  if (now - badgesAt_ < kBadgeInterval) {
-    next.badges = state_.badges;
-    return;
-  }
-  badgesAt_ = now;
-  next.badges = launcherBadges(sources_.badges.counts(), needs_.badges);
 }
 
 void LiveEngine::request(const std::string& raw, std::function<void()> done) {
@@ -414,7 +222,7 @@ void LiveEngine::request(const std::string& raw, std::function<void()> done) {
         sources_.permissionBook->recordStatus(*row, Permissions::automationAllowed);
         sources_.permissionBook->persistAutomation();
       }
-      trackAt_ = distantPast;
+      nowPlaying_.forgetTrackRead();
       return finish(false);
     }
   }

@@ -1,14 +1,13 @@
 #pragma once
-// The live snapshot every connected iPad sees, recomputed from the desktop: sound,
-// module states, processor, memory, battery, disk, lock, the page of the front
-// application, the track now playing with its artwork, the agents' usage and the
-// launcher badges. Costly readers are rate-limited and small jitter is smoothed away, so
-// that a refresh that finds nothing new changes nothing and sends nothing.
-#include <QElapsedTimer>
+// The live snapshot every connected iPad sees, put together from its feeds: sound
+// (AudioFeed), module states, processor and memory (SystemStatsFeed), battery and disk
+// (PowerFeed), lock, the page of the front application, the track now playing with its
+// artwork (NowPlayingFeed), the weather, calendar and to-dos, the agents' usage and the
+// launcher badges (BadgeFeed). Each feed keeps its own pace and smooths small jitter
+// away, so that a refresh that finds nothing new changes nothing and sends nothing.
 #include <QObject>
 #include <QTimer>
 
-#include <filesystem>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -17,12 +16,10 @@
 #include <utility>
 #include <vector>
 
-#include "actions/SerialQueue.h"
 #include "live/LiveNeeds.h"
 #include "live/NowPlayingRules.h"
 #include "live/OpenMeteo.h"
 #include "live/Permissions.h"
-#include "live/SystemReaders.h"
 #include "platform/Appearance.h"
 #include "platform/AudioDevices.h"
 #include "platform/BadgeWatcher.h"
@@ -33,10 +30,16 @@
 #include "platform/MediaPlayers.h"
 #include "platform/Session.h"
 #include "platform/SettingsStore.h"
+#include "platform/SystemMeters.h"
 #include "platform/Workspace.h"
 #include "server/Neighbours.h"
+#include "services/AudioFeed.h"
+#include "services/BadgeFeed.h"
 #include "services/CalendarFeed.h"
+#include "services/NowPlayingFeed.h"
+#include "services/PowerFeed.h"
 #include "services/RememberedLocation.h"
+#include "services/SystemStatsFeed.h"
 #include "services/TodoFeed.h"
 #include "services/WeatherFeed.h"
 
@@ -51,6 +54,8 @@ class LiveEngine : public LiveService {
     platform::AudioDevices& audio;
     platform::MediaPlayers& players;
     platform::BadgeWatcher& badges;
+    // The processor, memory, battery and disk.
+    const platform::SystemMeters& meters;
     platform::Appearance& appearance;
     platform::Location& location;
     platform::HttpClient& http;
@@ -63,10 +68,6 @@ class LiveEngine : public LiveService {
     Permissions::Book* permissionBook = nullptr;
     // Whether the keep-awake inhibitor is held.
     std::function<bool()> keepAwakeOn;
-    // The folder standing in for "/" for /proc and /sys, and the path whose file
-    // system the disk widget shows.
-    std::filesystem::path root = "/";
-    std::filesystem::path diskPath = "/";
     // The only host artwork is downloaded from.
     std::string artworkHost = std::string(kestrune::artworkHost);
     // The user's calendars and to-do lists; none leaves events and to-dos absent.
@@ -83,12 +84,12 @@ class LiveEngine : public LiveService {
   ~LiveEngine() override;
 
   const LiveState& state() const override { return state_; }
-  std::optional<std::pair<std::string, std::string>> art() const override { return art_; }
+  std::optional<std::pair<std::string, std::string>> art() const override { return nowPlaying_.art(); }
   void start() override;
   void refresh() override { refresh(false); }
   void setTimer(bool on) override;
   void setAppPages(const std::map<std::string, std::string>& pages) override { appPages_ = pages; }
-  void setNeeds(const Layout& deck) override { needs_ = LiveNeeds(deck.pages); }
+  void setNeeds(const Layout& deck) override;
   // Switches the weather, calendar and to-do feeds on or off after the needs changed.
   void applyNeeds() override;
   void request(const std::string& row, std::function<void()> done) override;
@@ -98,38 +99,25 @@ class LiveEngine : public LiveService {
   void refresh(bool tick);
   bool timerOn() const { return timer_.isActive(); }
   // A player was just told to do something: the next refresh reads the players again.
-  void forgetTrackRead() { trackAt_ = distantPast; }
+  void forgetTrackRead() { nowPlaying_.forgetTrackRead(); }
   // A player read is running (its result not taken yet).
-  bool pollInFlight() const { return reading_; }
+  bool pollInFlight() const { return nowPlaying_.pollInFlight(); }
   const LiveNeeds& needs() const { return needs_; }
   WeatherFeed& weather() { return *weather_; }
   // None without a calendar store.
   CalendarFeed* calendar() { return calendar_.get(); }
   TodoFeed* todos() { return todos_.get(); }
-  // Points the /proc and /sys readers at another root; the next refresh reads it afresh.
-  void setRoot(std::filesystem::path root);
-  void setDiskPath(std::filesystem::path path) { sources_.diskPath = std::move(path); }
+  // The meters read another machine now: the next refresh reads them afresh, without a
+  // load against the old counters.
+  void restartStats();
 
   // How long a location question may stay unanswered.
   static constexpr int locationAskTimeoutMs = 60'000;
 
  private:
-  static constexpr double distantPast = -std::numeric_limits<double>::infinity();
-
-  void readAudio(LiveState& next, bool tick) const;
   void readStates(LiveState& next, bool tick) const;
-  void readStats(LiveState& next, double now);
-  void readPower(LiveState& next, double now);
   void readLockAndPage(LiveState& next) const;
-  void readTrack(LiveState& next, double now);
-  void askArtwork(const Track& track);
-  void readBadges(LiveState& next, double now);
   void readFeeds(LiveState& next) const;
-  void takePolled(std::optional<Track> track, std::optional<std::string> artUrl);
-  // A player announced a change: the next read comes as soon as the interval allows.
-  void playerSignalled();
-  void scheduleTrackRead();
-  void artArrived(const std::string& key, std::optional<std::string> b64);
   void setLocked(bool locked);
   void locationAnswered(std::uint64_t seq);
 
@@ -142,25 +130,6 @@ class LiveEngine : public LiveService {
   QTimer timer_;
   // The agents' usage is collected at start and then once a minute.
   QTimer agentsTimer_;
-  double statsAt_ = distantPast, badgesAt_ = distantPast, powerAt_ = distantPast;
-  double trackAt_ = distantPast, trackSentAt_ = distantPast;
-  bool reading_ = false;
-  // A player signalled since the last read started; trackTimer_ brings that read on,
-  // paced by the time since the last read started (real time, whatever the clock).
-  bool trackWanted_ = false;
-  QTimer trackTimer_;
-  QElapsedTimer readStarted_;
-  struct Polled {
-    std::optional<Track> track;
-    std::optional<std::string> artUrl;
-    double at = 0;
-  };
-  std::optional<Polled> polled_;
-  // The artwork address of the track now in the snapshot.
-  std::optional<std::string> artUrl_;
-  std::optional<std::string> artAsked_;
-  std::optional<std::pair<std::string, std::string>> art_;
-  std::optional<CpuTicks> lastTicks_;
   bool locked_ = false;
   bool started_ = false;
   std::map<std::string, std::string> appPages_;
@@ -168,14 +137,19 @@ class LiveEngine : public LiveService {
   std::uint64_t askSeq_ = 0;
   std::function<void()> asking_;
   std::vector<std::function<void()>> unsubscribe_;
+  // The feeds read on each refresh, each at its own pace.
+  AudioFeed audio_{sources_.audio};
+  SystemStatsFeed stats_{sources_.meters};
+  PowerFeed power_{sources_.meters};
+  BadgeFeed badges_{sources_.badges};
+  // Owns the now-playing queue: its reads are waited for when the engine goes.
+  NowPlayingFeed nowPlaying_{sources_.players, sources_.http, sources_.clock, sources_.artworkHost};
   // The sources that keep their own time: weather, calendar events and to-dos.
   std::unique_ptr<WeatherFeed> weather_;
   std::unique_ptr<CalendarFeed> calendar_;
   std::unique_ptr<TodoFeed> todos_;
   // Results that come back after the engine is gone find this false.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-  // Every player read and artwork read runs here, one at a time.
-  actions::SerialQueue queue_{"kestrune.nowplaying"};
 };
 
 }  // namespace kestrune::services

@@ -1,5 +1,9 @@
 #include "services/NowPlayingReader.h"
 
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <QImageReader>
 #include <QUrl>
 
 #include <fstream>
@@ -15,7 +19,7 @@ PolledTrack readNowPlaying(platform::MediaPlayers& players) {
   std::vector<std::optional<Track>> tracks;
   tracks.reserve(answers.size());
   for (const auto& answer : answers) {
-    if (!answer || !isPlayerName(answer->player)) {
+    if (!answer || !platform::isPlayerName(answer->player)) {
       tracks.emplace_back();
       continue;
     }
@@ -35,6 +39,33 @@ PolledTrack readNowPlaying(platform::MediaPlayers& players) {
       break;
     }
   return out;
+}
+
+std::optional<std::string> artworkBase64(std::string_view imageBytes) {
+  QByteArray data(imageBytes.data(), static_cast<qsizetype>(imageBytes.size()));
+  QBuffer buffer(&data);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
+  reader.setAutoTransform(true);  // the picture as it is meant to be seen
+  QSize size = reader.size();
+  if (size.isValid() && (size.width() > artworkPixels || size.height() > artworkPixels))
+    reader.setScaledSize(size.scaled(artworkPixels, artworkPixels, Qt::KeepAspectRatio));
+  QImage image = reader.read();
+  if (image.isNull()) return std::nullopt;
+  if (image.width() > artworkPixels || image.height() > artworkPixels)
+    image = image.scaled(artworkPixels, artworkPixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  QByteArray jpeg;
+  QBuffer out(&jpeg);
+  out.open(QIODevice::WriteOnly);
+  if (!image.convertToFormat(QImage::Format_RGB32).save(&out, "JPEG", 70)) return std::nullopt;
+  QByteArray text = jpeg.toBase64();
+  if (static_cast<std::size_t>(text.size()) > artworkTextLimit) return std::nullopt;
+  return text.toStdString();
+}
+
+std::optional<std::string> artworkFromDownload(int status, const std::optional<std::string>& body) {
+  if (!artworkDownloadAccepted(status, body)) return std::nullopt;
+  return artworkBase64(*body);
 }
 
 bool isFileUrl(const std::string& url) { return url.rfind("file://", 0) == 0; }

@@ -93,6 +93,7 @@ void addDesktopServices(Neighbours& neighbours, FakeDesktop& desktop, const Desk
       .players =
           &backends.players == &desktop.players ? static_cast<MediaPlayers&>(desktop.quietPlayers) : backends.players,
       .badges = backends.badges,
+      .meters = desktop.meters,
       .appearance = &backends.appearance == &desktop.appearance ? static_cast<Appearance&>(desktop.quietAppearance)
                                                                 : backends.appearance,
       .location = backends.location,

@@ -4,13 +4,13 @@
 // rules they exercise are the program's own.
 #include <cstdint>
 
-#include "live/AgentUsageRules.h"
-#include "live/NowPlayingRules.h"
-
 #include "actions/ActionPlatform.h"
+#include "live/NowPlayingRules.h"
 #include "platform/SettingsStore.h"
+#include "platform/linux/ProcSystemMeters.h"
 #include "selfcheck/QuietDesktop.h"
 #include "server/Neighbours.h"
+#include "services/AgentUsageReaders.h"
 #include "testing/CallSink.h"
 #include "testing/DesktopBackends.h"
 #include "testing/FakeAccessibilityTrust.h"
@@ -61,6 +61,9 @@ struct FakeDesktop
   testing::QuietAudioDevices quietAudio{audio};
   testing::QuietMediaPlayers quietPlayers{players};
   testing::QuietAppearance quietAppearance{appearance};
+  // The machine's meters the live engine reads: this machine's unless the test points
+  // them at a fixture tree.
+  ProcSystemMeters meters;
   // Where the agents' usage is looked for: a home folder without any agent unless the
   // test says otherwise.
   AgentUsagePaths agentPaths{"/nonexistent", "/nonexistent/Kestrune", "/nonexistent/Orbelin"};

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <limits>
 #include <sstream>
+#include <string_view>
 
 #include <QDBusArgument>
 #include <QDBusMessage>
@@ -17,7 +18,6 @@
 #include <QDBusPendingReply>
 #include <QDBusVariant>
 
-#include "live/NowPlayingRules.h"
 #include "platform/linux/DesktopEntryIndex.h"
 
 namespace kestrune::platform {
@@ -25,6 +25,7 @@ namespace kestrune::platform {
 namespace {
 
 const QString playerPrefix = QStringLiteral("org.mpris.MediaPlayer2.");
+constexpr std::string_view spotifyBusName = "org.mpris.MediaPlayer2.spotify";
 // playerctld re-publishes whichever player was active last: not a player of its own.
 const QString proxyName = QStringLiteral("org.mpris.MediaPlayer2.playerctld");
 
@@ -219,6 +220,21 @@ void MprisPlayers::propertiesChanged(const QString& interface, const QVariantMap
 
 void MprisPlayers::seeked(qlonglong) { announceIfFromPlayer(); }
 
+std::string MprisPlayers::playerNameForBus(const std::string& busName) {
+  if (busName == spotifyBusName) return spotifyPlayerName;
+  // Players may add an instance part to their name.
+  const std::string prefix = std::string(spotifyBusName) + ".";
+  if (busName.rfind(prefix, 0) == 0) return spotifyPlayerName;
+  return musicPlayerName;
+}
+
+std::optional<QString> MprisPlayers::methodFor(const std::string& command) {
+  if (command == "playpause") return QStringLiteral("PlayPause");
+  if (command == "previous") return QStringLiteral("Previous");
+  if (command == "next") return QStringLiteral("Next");
+  return std::nullopt;
+}
+
 std::vector<std::string> MprisPlayers::runningPlayers() const {
   std::lock_guard lock(m_);
   std::vector<std::string> names;
@@ -295,11 +311,11 @@ QString MprisPlayers::target(const std::string& player) const {
 }
 
 void MprisPlayers::sendCommand(const std::string& player, const std::string& command) {
-  const auto method = mprisMethod(command);
+  const auto method = methodFor(command);
   if (!method || !isPlayerName(player)) return;
   const QString busName = target(player);
   if (busName.isEmpty()) return;
-  bus_.send(playerCall(busName, QString::fromStdString(*method)));
+  bus_.send(playerCall(busName, *method));
 }
 
 void MprisPlayers::seek(const std::string& player, double seconds) {

@@ -34,6 +34,11 @@ class MprisPlayers : public QObject, public MediaPlayers, protected QDBusContext
   // One player's answer from its Player properties (as GetAll gives them): nothing
   // when it is stopped or has no track.
   static std::optional<PlayerTrack> trackFromProperties(const std::string& player, const QVariantMap& properties);
+  // The player name for a bus name: "Spotify" for "org.mpris.MediaPlayer2.spotify" (and
+  // its instances, "….spotify.instance42"), "Music" for every other player.
+  static std::string playerNameForBus(const std::string& busName);
+  // The MPRIS method for a command: "PlayPause", "Previous", "Next"; nothing for another.
+  static std::optional<QString> methodFor(const std::string& command);
 
  private slots:
   void nameOwnerChanged(const QString& name, const QString& oldOwner, const QString& newOwner);

@@ -1,10 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QBuffer>
-#include <QByteArray>
-#include <QImage>
-#include <QPainter>
-
 #include "live/NowPlayingRules.h"
 
 using namespace kestrune;
@@ -19,22 +14,6 @@ Track track(double position, bool playing, std::string title = "A") {
   t.duration = 200;
   t.playing = playing;
   return t;
-}
-
-std::string png(int w, int h) {
-  QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
-  QPainter painter(&image);
-  for (int n = 0; n < 50; ++n) painter.fillRect(n * w / 50, 0, w / 50 + 1, h, QColor::fromRgbF(n / 50.0f, 0.3f, 0.6f));
-  painter.end();
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return bytes.toStdString();
-}
-
-QImage decoded(const std::string& base64) {
-  return QImage::fromData(QByteArray::fromBase64(QByteArray::fromStdString(base64)));
 }
 
 }  // namespace
@@ -74,20 +53,12 @@ TEST(NowPlayingRules, PlayersAndCommands) {
   EXPECT_EQ(chooseNowPlaying({std::nullopt, spotify}), spotify);
   EXPECT_EQ(chooseNowPlaying({std::nullopt, std::nullopt}), std::nullopt);
 
-  EXPECT_EQ(playerNameForBus("org.mpris.MediaPlayer2.spotify"), "Spotify");
-  EXPECT_EQ(playerNameForBus("org.mpris.MediaPlayer2.vlc"), "Music");
-  EXPECT_EQ(playerNameForBus("org.mpris.MediaPlayer2.spotifyd"), "Music");
-  EXPECT_TRUE(isPlayerName("Spotify"));
-  EXPECT_FALSE(isPlayerName("music"));
-
   const std::pair<const char*, std::optional<std::string>> verbs[] = {{"playpause", "playpause"},
                                                                       {"previous", "previous track"},
                                                                       {"next", "next track"},
                                                                       {"quit", std::nullopt},
                                                                       {"", std::nullopt}};
   for (const auto& [command, verb] : verbs) EXPECT_EQ(playerCommandVerb(command), verb) << command;
-  EXPECT_EQ(mprisMethod("next"), "Next");
-  EXPECT_EQ(mprisMethod("seek"), std::nullopt);
 
   const std::pair<const char*, double> numbers[] = {
       {"12,5", 12.5}, {"12.5", 12.5}, {"215000", 215000}, {"abc", 0},  {" 3", 0},        {"3 ", 0},
@@ -109,29 +80,20 @@ TEST(NowPlayingRules, ArtworkAddresses) {
   for (const auto& [url, allowed] : cases) EXPECT_EQ(allowedArtworkURL(url).has_value(), allowed) << url;
 }
 
-TEST(NowPlayingRules, ArtworkEncoding) {
-  auto large = artworkBase64(png(1000, 1000));
-  ASSERT_TRUE(large);
-  EXPECT_LE(large->size(), artworkTextLimit);
-  QImage image = decoded(*large);
-  ASSERT_FALSE(image.isNull());
-  EXPECT_EQ(image.width(), 300);
-  EXPECT_EQ(image.height(), 300);
-
-  QImage wide = decoded(artworkBase64(png(900, 300)).value());
-  EXPECT_EQ(wide.size(), QSize(300, 100));
-  QImage small = decoded(artworkBase64(png(50, 40)).value());  // never enlarged
-  EXPECT_EQ(small.size(), QSize(50, 40));
-
-  EXPECT_EQ(artworkBase64("not an image"), std::nullopt);
-  EXPECT_EQ(artworkBase64(""), std::nullopt);
-
-  std::string body = png(100, 100);
-  EXPECT_TRUE(artworkFromDownload(200, body));
-  EXPECT_EQ(artworkFromDownload(304, body), std::nullopt);
-  EXPECT_EQ(artworkFromDownload(200, std::nullopt), std::nullopt);
-  std::string oversized = body + std::string(artworkDownloadLimit + 1 - body.size(), '\0');
-  EXPECT_EQ(artworkFromDownload(200, oversized), std::nullopt);
-  std::string atLimit = body + std::string(artworkDownloadLimit - body.size(), '\0');
-  EXPECT_TRUE(artworkFromDownload(200, atLimit));  // trailing bytes after the image are ignored
+TEST(NowPlayingRules, ArtworkDownloadsThatCount) {
+  const std::string body(1000, 'x');
+  struct Case {
+    const char* name;
+    int status;
+    std::optional<std::string> body;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"a 200 reply", 200, body, true},
+      {"not modified", 304, body, false},
+      {"no body", 200, std::nullopt, false},
+      {"at the limit", 200, std::string(artworkDownloadLimit, 'x'), true},
+      {"over the limit", 200, std::string(artworkDownloadLimit + 1, 'x'), false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(artworkDownloadAccepted(c.status, c.body), c.accepted) << c.name;
 }

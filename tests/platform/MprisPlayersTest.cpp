@@ -67,6 +67,23 @@ class MprisPlayersTest : public ::testing::Test {
   QString connectionName;
 };
 
+// The names and methods need no bus: the mapping itself.
+TEST(MprisPlayerNames, BusNamesAndCommands) {
+  EXPECT_EQ(MprisPlayers::playerNameForBus("org.mpris.MediaPlayer2.spotify"), "Spotify");
+  EXPECT_EQ(MprisPlayers::playerNameForBus("org.mpris.MediaPlayer2.spotify.instance42"), "Spotify");
+  EXPECT_EQ(MprisPlayers::playerNameForBus("org.mpris.MediaPlayer2.vlc"), "Music");
+  EXPECT_EQ(MprisPlayers::playerNameForBus("org.mpris.MediaPlayer2.spotifyd"), "Music");
+  EXPECT_TRUE(isPlayerName("Spotify"));
+  EXPECT_FALSE(isPlayerName("music"));
+
+  const std::pair<const char*, std::optional<QString>> methods[] = {{"playpause", "PlayPause"},
+                                                                    {"previous", "Previous"},
+                                                                    {"next", "Next"},
+                                                                    {"seek", std::nullopt},
+                                                                    {"", std::nullopt}};
+  for (const auto& [command, method] : methods) EXPECT_EQ(MprisPlayers::methodFor(command), method) << command;
+}
+
 TEST_F(MprisPlayersTest, ReadsEachPlayerUnderItsName) {
   start({.suffix = "spotify",
          .status = "Paused",

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/MainThread.h"
+#include "platform/linux/ProcSystemMeters.h"
 #include "services/LiveEngine.h"
 #include "testing/FakeDesktop.h"
 #include "testing/MemorySettingsStore.h"
@@ -60,6 +61,7 @@ class LiveEngineTest : public ::testing::Test {
         .audio = desktop.audio,
         .players = desktop.players,
         .badges = desktop.badges,
+        .meters = meters,
         .appearance = desktop.appearance,
         .location = desktop.location,
         .http = desktop.http,
@@ -68,8 +70,6 @@ class LiveEngineTest : public ::testing::Test {
         .agents = nullptr,
         .permissionBook = &book,
         .keepAwakeOn = [this] { return keepAwake; },
-        .root = root.path(),
-        .diskPath = root.path(),
         .artworkHost = "art.example",
     });
     engine->changed.subscribe([this](const LiveState&) { ++changes; });
@@ -89,6 +89,8 @@ class LiveEngineTest : public ::testing::Test {
   int argc = 0;
   QCoreApplication app{argc, nullptr};
   kestrune::testing::TempFolder root;
+  // The machine's meters on the fixture's /proc and /sys.
+  platform::ProcSystemMeters meters{root.path(), root.path()};
   platform::FakeDesktop desktop;
   platform::MemorySettingsStore settings;
   Permissions::Book book{settings};
@@ -403,6 +405,7 @@ TEST_F(LiveEngineTest, WeatherWaitsForTheLocationPermission) {
       .audio = next.audio,
       .players = next.players,
       .badges = next.badges,
+      .meters = meters,
       .appearance = next.appearance,
       .location = next.location,
       .http = next.http,
@@ -411,8 +414,6 @@ TEST_F(LiveEngineTest, WeatherWaitsForTheLocationPermission) {
       .agents = nullptr,
       .permissionBook = nullptr,
       .keepAwakeOn = nullptr,
-      .root = root.path(),
-      .diskPath = root.path(),
   });
   engine->setNeeds(deckOf({mod("weather")}));
   engine->applyNeeds();

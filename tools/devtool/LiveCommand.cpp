@@ -1,9 +1,9 @@
 // kestrune-devtool live-stats and agent-usage: the live readers on a given file tree.
 #include <iostream>
 
-#include "live/AgentUsageRules.h"
-#include "live/SystemReaders.h"
 #include "platform/Clock.h"
+#include "platform/linux/ProcSystemMeters.h"
+#include "services/AgentUsageReaders.h"
 #include "testing/MemorySettingsStore.h"
 #include "tools/devtool/DevTool.h"
 
@@ -19,14 +19,15 @@ int liveStatsCommand(const Args& given) {
     std::cerr << "usage: kestrune-devtool live-stats [--root DIR] [--disk PATH]\n";
     return 2;
   }
+  const platform::ProcSystemMeters meters(root, disk);
   Json out = Json::object();
-  if (auto ticks = cpuTicks(root)) out["ticks"] = *ticks;
-  if (auto mem = memoryUsed(root)) out["mem"] = *mem;
-  if (auto battery = batteryState(root)) {
+  if (auto ticks = meters.cpuTicks()) out["ticks"] = *ticks;
+  if (auto mem = meters.memoryUsed()) out["mem"] = *mem;
+  if (auto battery = meters.battery()) {
     out["battery"] = battery->level;
     out["charging"] = battery->charging;
   }
-  if (auto used = diskUsed(disk)) out["disk"] = *used;
+  if (auto used = meters.diskUsed()) out["disk"] = *used;
   std::cout << out.dump() << "\n";
   return 0;
 }

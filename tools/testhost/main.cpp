@@ -426,9 +426,10 @@ int main(int argc, char** argv) {
     } else if (line.rfind("advance ", 0) == 0) {
       desktop.liveClock.advance(std::atof(line.substr(8).c_str()));
     } else if (line.rfind("root ", 0) == 0) {
-      desktop.live->engine().setRoot(line.substr(5));
+      desktop.meters.setRoot(line.substr(5));
+      desktop.live->engine().restartStats();
     } else if (line.rfind("disk ", 0) == 0) {
-      desktop.live->engine().setDiskPath(line.substr(5));
+      desktop.meters.setDiskPath(line.substr(5));
     } else if (line.rfind("badge ", 0) == 0) {
       auto w = words(line.substr(6));
       if (w.size() != 2) return say("error badge needs ID and COUNT");

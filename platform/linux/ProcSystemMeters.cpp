@@ -1,4 +1,4 @@
-#include "live/SystemReaders.h"
+#include "platform/linux/ProcSystemMeters.h"
 
 #include <sys/statvfs.h>
 
@@ -7,10 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include <unicode/uchar.h>
-#include <unicode/unistr.h>
-
-namespace kestrune {
+namespace kestrune::platform {
 
 namespace fs = std::filesystem;
 
@@ -66,23 +63,6 @@ std::optional<double> readNumber(const fs::path& path) {
 }
 
 }  // namespace
-
-std::vector<double> cpuTickDeltas(const CpuTicks& newer, const CpuTicks& older) {
-  std::vector<double> out;
-  size_t n = std::min(newer.size(), older.size());
-  out.reserve(n);
-  for (size_t i = 0; i < n; ++i) out.push_back(static_cast<double>(static_cast<std::uint32_t>(newer[i] - older[i])));
-  return out;
-}
-
-std::optional<double> cpuLoad(const CpuTicks& older, const CpuTicks& newer) {
-  auto deltas = cpuTickDeltas(newer, older);
-  double sum = 0;
-  for (double d : deltas) sum += d;
-  if (deltas.empty() || !(sum > 0)) return std::nullopt;
-  double idle = deltas.size() > 2 ? deltas[2] : 0;
-  return (sum - idle) / sum;
-}
 
 std::optional<CpuTicks> cpuTicks(const fs::path& root) {
   auto text = readSmall(root / "proc/stat");
@@ -178,35 +158,37 @@ std::optional<double> diskUsed(const fs::path& path) {
   return diskUsedFraction(static_cast<double>(st.f_blocks) * unit, static_cast<double>(st.f_bavail) * unit);
 }
 
-std::int64_t badgeCount(const std::optional<std::string>& label) {
-  if (!label) return 0;
-  icu::UnicodeString text = icu::UnicodeString::fromUTF8(*label);
-  std::string digits;
-  bool any = false, allAscii = true;
-  int32_t start = 0, end = text.length();
-  while (start < end && u_isUWhiteSpace(text.char32At(start))) start = text.moveIndex32(start, 1);
-  while (end > start) {
-    int32_t prev = text.moveIndex32(end, -1);
-    if (!u_isUWhiteSpace(text.char32At(prev))) break;
-    end = prev;
-  }
-  if (start >= end) return 0;
-  for (int32_t i = start; i < end; i = text.moveIndex32(i, 1)) {
-    UChar32 c = text.char32At(i);
-    int8_t type = u_charType(c);
-    if (type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER) {
-      any = true;
-      if (c >= '0' && c <= '9')
-        digits.push_back(static_cast<char>(c));
-      else
-        allAscii = false;
-    }
-  }
-  if (!any || !allAscii) return 1;
-  auto value = parseUnsigned(digits);
-  // A count beyond what a signed 64-bit number holds is no readable count.
-  if (!value || *value > static_cast<std::uint64_t>(INT64_MAX)) return 1;
-  return static_cast<std::int64_t>(std::min<std::uint64_t>(*value, 1'000'000));
+ProcSystemMeters::ProcSystemMeters(fs::path root, fs::path diskPath)
+    : root_(std::move(root)), diskPath_(std::move(diskPath)) {}
+
+fs::path ProcSystemMeters::root() const {
+  std::lock_guard lock(m_);
+  return root_;
 }
 
-}  // namespace kestrune
+std::optional<CpuTicks> ProcSystemMeters::cpuTicks() const { return platform::cpuTicks(root()); }
+
+std::optional<double> ProcSystemMeters::memoryUsed() const { return platform::memoryUsed(root()); }
+
+std::optional<BatteryState> ProcSystemMeters::battery() const { return batteryState(root()); }
+
+std::optional<double> ProcSystemMeters::diskUsed() const {
+  fs::path path;
+  {
+    std::lock_guard lock(m_);
+    path = diskPath_;
+  }
+  return platform::diskUsed(path);
+}
+
+void ProcSystemMeters::setRoot(fs::path root) {
+  std::lock_guard lock(m_);
+  root_ = std::move(root);
+}
+
+void ProcSystemMeters::setDiskPath(fs::path path) {
+  std::lock_guard lock(m_);
+  diskPath_ = std::move(path);
+}
+
+}  // namespace kestrune::platform

@@ -1,48 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "live/SystemReaders.h"
+#include "platform/linux/ProcSystemMeters.h"
 #include "tests/TestSupport.h"
 
-using namespace kestrune;
+using namespace kestrune::platform;
 using kestrune::testing::TempFolder;
 
-TEST(SystemReaders, CpuLoadFromWrappingCounters) {
-  struct Case {
-    CpuTicks older, newer;
-    std::optional<double> load;
-  };
-  const Case cases[] = {
-      {{0, 0, 0, 0}, {30, 10, 60, 0}, 0.4},
-      {{4294967295u, 0, 0, 0}, {9, 0, 10, 0}, 0.5},  // user wrapped: 10 ticks
-      {{1, 1, 1, 1}, {1, 1, 1, 1}, std::nullopt},    // nothing moved
-      {{}, {1, 2, 3, 4}, std::nullopt},              // no deltas
-      {{0, 0, 0, 0}, {0, 0, 7, 0}, 0.0},
-  };
-  for (const auto& c : cases) EXPECT_EQ(cpuLoad(c.older, c.newer), c.load);
-  EXPECT_EQ(cpuTickDeltas({5, 1}, {4294967290u, 1, 9}), (std::vector<double>{11, 0}));
-}
-
-TEST(SystemReaders, BadgeCount) {
-  const std::pair<std::optional<std::string>, std::int64_t> cases[] = {
-      {std::nullopt, 0},
-      {"", 0},
-      {"   ", 0},
-      {"3", 3},
-      {" 184 ", 184},
-      {"1,200", 1200},
-      {"99999999", 1000000},
-      {"•", 1},
-      {"!", 1},
-      {"٣", 1},  // a digit that is not ASCII
-      {"½", 1},
-      {"99999999999999999999999", 1},
-      {"9999999999999999999", 1},
-      {"\u00a05\u2003", 5},
-  };
-  for (const auto& [label, count] : cases) EXPECT_EQ(badgeCount(label), count) << label.value_or("<none>");
-}
-
-TEST(SystemReaders, ProcStat) {
+TEST(ProcSystemMeters, ProcStat) {
   TempFolder root;
   EXPECT_EQ(cpuTicks(root.path()), std::nullopt);  // no /proc
   root.write("proc/stat", "cpu  100 5 50 1000 20 3 2 1 0 0\ncpu0 1 2 3 4 5 6 7 8 0 0\nintr 1 2\n");
@@ -55,7 +19,7 @@ TEST(SystemReaders, ProcStat) {
   EXPECT_EQ(cpuTicks(root.path()), std::nullopt);
 }
 
-TEST(SystemReaders, ProcMeminfo) {
+TEST(ProcSystemMeters, ProcMeminfo) {
   struct Case {
     const char* text;
     std::optional<double> used;
@@ -76,7 +40,7 @@ TEST(SystemReaders, ProcMeminfo) {
   EXPECT_EQ(memoryUsed(empty.path()), std::nullopt);
 }
 
-TEST(SystemReaders, PowerSupplyBatteries) {
+TEST(ProcSystemMeters, PowerSupplyBatteries) {
   using Files = std::vector<std::pair<std::string, std::string>>;
   struct Case {
     const char* name;
@@ -118,7 +82,7 @@ TEST(SystemReaders, PowerSupplyBatteries) {
   }
 }
 
-TEST(SystemReaders, Disk) {
+TEST(ProcSystemMeters, Disk) {
   EXPECT_EQ(diskUsedFraction(0.0, 0.0), std::nullopt);  // a volume of no capacity
   EXPECT_EQ(diskUsedFraction(std::nullopt, 1.0), std::nullopt);
   EXPECT_EQ(diskUsedFraction(100.0, std::nullopt), std::nullopt);
@@ -130,4 +94,25 @@ TEST(SystemReaders, Disk) {
   EXPECT_GE(*used, 0.0);
   EXPECT_LE(*used, 1.0);
   EXPECT_EQ(diskUsed(folder.path() / "missing"), std::nullopt);
+}
+
+TEST(ProcSystemMeters, TheMetersReadTheirRootAndFollowItWhenMoved) {
+  TempFolder first, second;
+  first.write("proc/stat", "cpu  1 2 3 4\n");
+  first.write("proc/meminfo", "MemTotal: 1000 kB\nMemAvailable: 250 kB\n");
+  first.write("sys/class/power_supply/BAT0/type", "Battery");
+  first.write("sys/class/power_supply/BAT0/capacity", "42");
+  second.write("proc/stat", "cpu  5 6 7 8\n");
+  ProcSystemMeters meters(first.path(), first.path());
+  EXPECT_EQ(meters.cpuTicks(), (CpuTicks{1, 3, 4, 2}));
+  EXPECT_EQ(meters.memoryUsed(), 0.75);
+  EXPECT_EQ(meters.battery(), (BatteryState{0.42, false}));
+  EXPECT_TRUE(meters.diskUsed().has_value());
+
+  meters.setRoot(second.path());
+  meters.setDiskPath(second.path() / "missing");
+  EXPECT_EQ(meters.cpuTicks(), (CpuTicks{5, 7, 8, 6}));
+  EXPECT_EQ(meters.memoryUsed(), std::nullopt);
+  EXPECT_EQ(meters.battery(), std::nullopt);
+  EXPECT_EQ(meters.diskUsed(), std::nullopt);
 }
