@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "live/DisplayHelpers.h"
-#include "model/Log.h"
+#include "platform/Logging.h"
 #include "server/PairedStore.h"
 
 namespace fs = std::filesystem;
@@ -20,7 +20,7 @@ bool moveLegacyFolder(const fs::path& oldFolder, const fs::path& newFolder) {
   ec.clear();
   fs::rename(oldFolder, newFolder, ec);
   if (ec) {
-    logLine("could not move " + oldFolder.string() + ": " + ec.message());
+    logWarning(lcApp(), "could not move " + oldFolder.string() + ": " + ec.message());
     return false;
   }
   return true;

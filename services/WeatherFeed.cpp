@@ -4,7 +4,7 @@
 
 #include <ctime>
 
-#include "model/Log.h"
+#include "platform/Logging.h"
 
 namespace kestrune::services {
 
@@ -119,7 +119,7 @@ void WeatherFeed::forecastArrived(const platform::HttpReply& reply, const std::o
 }
 
 void WeatherFeed::fail(const std::string& line) {
-  logLine(line);
+  logWarning(lcLive(), line);
   auto failure = book_.fail();
   if (failure.notify) updated.notify();
   retry_.start(static_cast<int>(failure.retryAfter * 1000));
