@@ -143,7 +143,7 @@ class Server : public QObject, private ServerContext {
   platform::SettingsStore& settings_;
   platform::Workspace& workspace_;
   // The events this server listens to, left again when it goes.
-  std::vector<std::pair<platform::Subscribers<>*, platform::Subscribers<>::Id>> workspaceListeners_;
+  std::vector<platform::Subscription> listening_;
   platform::Clock& clock_;
   DeckStore store_;
 

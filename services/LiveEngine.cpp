@@ -27,12 +27,6 @@ std::optional<double> smoothed(std::optional<double> current, std::optional<doub
   return reading;
 }
 
-template <class Event, class Listener>
-std::function<void()> follow(Event& event, Listener listener) {
-  auto id = event.subscribe(std::move(listener));
-  return [&event, id] { event.unsubscribe(id); };
-}
-
 }  // namespace
 
 LiveEngine::LiveEngine(Sources sources) : sources_(std::move(sources)) {
@@ -48,13 +42,11 @@ LiveEngine::LiveEngine(Sources sources) : sources_(std::move(sources)) {
   }
   // The feeds are owned here: their listeners go with them. A completion from the iPad
   // is followed by a read, as the store may report it late or not at all.
-  weather_->updated.subscribe([this] { refresh(false); });
-  if (calendar_) calendar_->updated.subscribe([this] { refresh(false); });
-  if (todos_) todos_->updated.subscribe([this] { refresh(false); });
+  following_.push_back(weather_->updated.subscribe([this] { refresh(false); }));
+  if (calendar_) following_.push_back(calendar_->updated.subscribe([this] { refresh(false); }));
+  if (todos_) following_.push_back(todos_->updated.subscribe([this] { refresh(false); }));
   if (sources_.reminders && todos_)
-    sources_.reminders->completed.subscribe([this, alive = std::weak_ptr<bool>(alive_)] {
-      if (auto a = alive.lock(); a && *a) todos_->fetch();
-    });
+    following_.push_back(sources_.reminders->completed.subscribe([this] { todos_->fetch(); }));
   // A coarse timer: the tick may drift by a few percent, which lets the system batch
   // wake-ups.
   timer_.setTimerType(Qt::CoarseTimer);
@@ -70,33 +62,28 @@ LiveEngine::LiveEngine(Sources sources) : sources_(std::move(sources)) {
 
 LiveEngine::~LiveEngine() {
   *alive_ = false;
-  for (auto& stop : unsubscribe_) stop();
+  following_.clear();
 }
 
 void LiveEngine::start() {
   if (started_) return refresh(false);
   started_ = true;
   locked_ = sources_.session.isLocked();
-  unsubscribe_.push_back(follow(sources_.session.lockChanged, [this](bool locked) { setLocked(locked); }));
+  following_.push_back(sources_.session.lockChanged.subscribe([this](bool locked) { setLocked(locked); }));
   // Volume, mute and device changes reach the iPad at once, not at the next tick.
-  unsubscribe_.push_back(follow(sources_.audio.changed, [this] { refresh(false); }));
-  unsubscribe_.push_back(follow(sources_.appearance.changed, [this] {
+  following_.push_back(sources_.audio.changed.subscribe([this] { refresh(false); }));
+  following_.push_back(sources_.appearance.changed.subscribe([this] {
     if (needs_.states.count("darkmode")) refresh(false);
   }));
   // A player came, went or changed its track: read it as soon as the interval allows
   // rather than at the next poll.
-  unsubscribe_.push_back(follow(sources_.players.changed, [this] { playerSignalled(); }));
+  following_.push_back(sources_.players.changed.subscribe([this] { playerSignalled(); }));
   // Launcher badges are announced, not polled: the new count counts at once.
-  unsubscribe_.push_back(follow(sources_.badges.changed, [this] {
+  following_.push_back(sources_.badges.changed.subscribe([this] {
     badgesAt_ = distantPast;
     refresh(false);
   }));
-  // The agents' service may go before the engine: its listener checks that the engine
-  // is still there instead of being taken back.
-  if (sources_.agents)
-    sources_.agents->collected.subscribe([this, alive = std::weak_ptr<bool>(alive_)](bool) {
-      if (auto a = alive.lock(); a && *a) refresh(false);
-    });
+  if (sources_.agents) following_.push_back(sources_.agents->collected.subscribe([this](bool) { refresh(false); }));
   if (sources_.agents) {
     agentsTimer_.setTimerType(Qt::CoarseTimer);
     agentsTimer_.setInterval(agentUsageRefreshMs);

@@ -167,7 +167,8 @@ class LiveEngine : public LiveService {
   // A pending location question: its number and its completion.
   std::uint64_t askSeq_ = 0;
   std::function<void()> asking_;
-  std::vector<std::function<void()>> unsubscribe_;
+  // The events the engine follows, left again when it goes; either side may go first.
+  std::vector<platform::Subscription> following_;
   // The sources that keep their own time: weather, calendar events and to-dos.
   std::unique_ptr<WeatherFeed> weather_;
   std::unique_ptr<CalendarFeed> calendar_;

@@ -93,8 +93,8 @@ DeckWindowController::DeckWindowController(Server& server, Sources sources, QWid
 }
 
 DeckWindowController::~DeckWindowController() {
-  server_.deckChanged.unsubscribe(deckListener_);
-  server_.macroProgressed.unsubscribe(macroListener_);
+  deckListener_.reset();
+  macroListener_.reset();
 }
 
 void DeckWindowController::buildContent() {

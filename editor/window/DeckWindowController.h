@@ -160,9 +160,9 @@ class DeckWindowController : public QMainWindow, public EditorContext {
 
   Server& server_;
   Sources sources_;
-  platform::Subscribers<>::Id deckListener_ = 0;
-  platform::Subscribers<const std::string&, std::int64_t, std::int64_t, const std::optional<std::string>&>::Id
-      macroListener_ = 0;
+  // The server's events this window follows, left again when it goes.
+  platform::Subscription deckListener_;
+  platform::Subscription macroListener_;
 
   Layout layout_;
   std::size_t pageIndex_ = 0;

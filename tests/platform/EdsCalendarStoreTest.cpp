@@ -140,7 +140,7 @@ TEST(EdsCalendarStore, ReadsEventsAndToDosAndCompletesOne) {
   {
     EdsCalendarStore store;
     int changes = 0;
-    store.changed.subscribe([&] { ++changes; });
+    const auto changedFollowed = store.changed.subscribe([&] { ++changes; });
     EXPECT_EQ(store.access(), CalendarAccess::granted);
 
     Eds eds;

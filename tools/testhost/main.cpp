@@ -309,18 +309,19 @@ int main(int argc, char** argv) {
   }
   platform::addDesktopServices(neighbours, desktop, selected.backends(), settings);
   AgentUsageService& agents = *neighbours.agents;
-  agents.collected.subscribe([&agents](bool changed) {
+  const auto agentsFollowed = agents.collected.subscribe([&agents](bool changed) {
     say(std::string("agents ") + (changed ? "true " : "false ") +
         dumpCompact(encodeAs(agents.current())).value_or("[]"));
   });
   Server server(std::move(neighbours), data, settings, selected.backends().workspace);
-  server.deckChanged.subscribe([&] {
+  const auto deckFollowed = server.deckChanged.subscribe([&] {
     if (server.deckError())
       say("deck-error " + *server.deckError());
     else
       say("rev " + std::to_string(server.rev()));
   });
-  server.requested.subscribe([](const Message& m) { say("request " + dumpCompact(m.toJson()).value_or("{}")); });
+  const auto requestsFollowed =
+      server.requested.subscribe([](const Message& m) { say("request " + dumpCompact(m.toJson()).value_or("{}")); });
 
   server.reload();
   if (auto error = server.start(QHostAddress::LocalHost, 0)) {
