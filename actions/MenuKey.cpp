@@ -1,8 +1,8 @@
 #include "actions/MenuKey.h"
 
 #include "actions/MenuWalk.h"
-#include "model/Log.h"
 #include "platform/AppNameOrder.h"
+#include "platform/Logging.h"
 
 namespace kestrune::actions {
 
@@ -32,7 +32,7 @@ void openAppAndPressMenuItem(const std::string& name, const std::vector<std::str
   }
   auto app = running();
   if (!app) {
-    logLine("menu key: " + name + " is not running");
+    logWarning(lcActions(), "menu key: " + name + " is not running");
     return;
   }
   platform.onMain([&] { platform.workspace.bringToFront(*app); });
@@ -40,7 +40,7 @@ void openAppAndPressMenuItem(const std::string& name, const std::vector<std::str
   if (!pressMenuItem(bar(app), path)) {
     std::string line = "menu key: " + name;
     for (const auto& title : path) line += " › " + title;
-    logLine(line + " not found");
+    logWarning(lcActions(), line + " not found");
   }
 }
 

@@ -7,7 +7,7 @@
 #include "actions/MenuKey.h"
 #include "model/ActionCheck.h"
 #include "model/Hotkey.h"
-#include "model/Log.h"
+#include "platform/Logging.h"
 
 namespace kestrune::actions {
 
@@ -15,7 +15,8 @@ void runAction(const Action& action, const ActionPlatform& platform, MicrophoneS
   const std::string& type = action.type;
   const std::string& value = action.value;
   if (type == "app") {
-    if (auto error = platform.launcher.launchApp(value)) logLine("couldn't open " + value + ": " + *error);
+    if (auto error = platform.launcher.launchApp(value))
+      logWarning(lcActions(), "couldn't open " + value + ": " + *error);
   } else if (type == "url") {
     // Only web addresses are opened: the opener would hand any other scheme to whatever
     // program claims it.
@@ -24,7 +25,7 @@ void runAction(const Action& action, const ActionPlatform& platform, MicrophoneS
     if (auto hotkey = parseHotkey(value)) {
       platform.keys.postHotkey(hotkey->keyCode, hotkey->flags);
     } else {
-      logLine("bad hotkey " + value);
+      logWarning(lcActions(), "bad hotkey " + value);
     }
   } else if (type == "media") {
     const auto& codes = mediaKeyCodes();
@@ -32,13 +33,14 @@ void runAction(const Action& action, const ActionPlatform& platform, MicrophoneS
     if (it != codes.end()) {
       platform.keys.postMediaKey(it->second);
     } else {
-      logLine("bad media key " + value);
+      logWarning(lcActions(), "bad media key " + value);
     }
   } else if (type == "shortcut") {
     platform::ProcessSpec spec;
     spec.program = shortcutsTool;
     spec.arguments = {"run", value};
-    if (auto error = platform.processes.launchDetached(spec)) logLine(spec.program + " failed: " + *error);
+    if (auto error = platform.processes.launchDetached(spec))
+      logWarning(lcActions(), spec.program + " failed: " + *error);
   } else if (type == "system" && value == "micmute") {
     microphone.toggle(platform.audio);
   } else if (type == "menu") {
@@ -49,7 +51,7 @@ void runAction(const Action& action, const ActionPlatform& platform, MicrophoneS
       });
     }
   } else {
-    logLine("unknown action type " + type);
+    logWarning(lcActions(), "unknown action type " + type);
   }
 }
 

@@ -2,7 +2,7 @@
 
 #include <QProcess>
 
-#include "model/Log.h"
+#include "platform/Logging.h"
 
 namespace kestrune::app {
 
@@ -22,7 +22,8 @@ void runDesktopHelper(const QString& program, const QStringList& args, const QSt
   });
   QObject::connect(process, &QProcess::errorOccurred, process, [process, what, onFinished](QProcess::ProcessError e) {
     if (e != QProcess::FailedToStart) return;
-    logLine("could not open " + what.toStdString() + ": " + process->program().toStdString() + " did not start");
+    logWarning(lcApp(),
+               "could not open " + what.toStdString() + ": " + process->program().toStdString() + " did not start");
     if (onFinished) onFinished(false);
     process->deleteLater();
   });
@@ -30,9 +31,10 @@ void runDesktopHelper(const QString& program, const QStringList& args, const QSt
       process, &QProcess::finished, process, [process, what, first, onFinished](int code, QProcess::ExitStatus status) {
         const bool ok = status == QProcess::NormalExit && code == 0;
         if (!ok)
-          logLine("could not open " + what.toStdString() + ": " +
-                  (first->isEmpty() ? process->program().toStdString() + " ended with status " + std::to_string(code)
-                                    : first->toStdString()));
+          logWarning(lcApp(), "could not open " + what.toStdString() + ": " +
+                                  (first->isEmpty()
+                                       ? process->program().toStdString() + " ended with status " + std::to_string(code)
+                                       : first->toStdString()));
         if (onFinished) onFinished(ok);
         process->deleteLater();
       });

@@ -118,11 +118,11 @@ std::unique_ptr<editor::DeckWindowController> makeDeckWindow(const EditorWiring&
   };
 
   // Macro progress reaches the inspector's status line after the window took it.
-  auto id = w.server.macroProgressed.subscribe(
+  auto following = std::make_shared<platform::Subscription>(w.server.macroProgressed.subscribe(
       [win, inspectorRef](const std::string&, std::int64_t, std::int64_t, const std::optional<std::string>&) {
         if (inspectorRef) inspectorRef->setMacroStatusText(win->macroStatusText());
-      });
-  QObject::connect(win, &QObject::destroyed, [&server = w.server, id] { server.macroProgressed.unsubscribe(id); });
+      }));
+  QObject::connect(win, &QObject::destroyed, [following] { following->reset(); });
 
   // The first build: the window refreshed before its inspector existed.
   win->rebuildInspector();

@@ -10,6 +10,7 @@
 
 #include "live/DisplayHelpers.h"
 #include "model/Log.h"
+#include "platform/Logging.h"
 #include "platform/MainThread.h"
 #include "server/PairedStore.h"
 
@@ -26,7 +27,7 @@ bool moveLegacyFolder(const fs::path& oldFolder, const fs::path& newFolder) {
   ec.clear();
   fs::rename(oldFolder, newFolder, ec);
   if (ec) {
-    logLine("could not move " + oldFolder.string() + ": " + ec.message());
+    logWarning(lcApp(), "could not move " + oldFolder.string() + ": " + ec.message());
     return false;
   }
   return true;

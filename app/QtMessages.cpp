@@ -3,12 +3,13 @@
 #include <cstring>
 
 #include "model/Log.h"
+#include "platform/Logging.h"
 
 namespace kestrune::app {
 
 std::string qtMessageLine(const char* category, const QString& message) {
   std::string line;
-  if (category && *category && std::strcmp(category, "default") != 0) {
+  if (category && *category && std::strcmp(category, "default") != 0 && !isProgramCategory(category)) {
     line = category;
     line += ": ";
   }

@@ -8,7 +8,7 @@
 
 #include <cerrno>
 
-#include "model/Log.h"
+#include "platform/Logging.h"
 
 namespace kestrune::app {
 
@@ -30,7 +30,7 @@ QuitSignals::QuitSignals() {
   connect(notifier_.get(), &QSocketNotifier::activated, this, [] {
     char byte = 0;
     if (::read(wakeFds[1], &byte, 1) == 1)
-      logLine(std::string(byte == SIGINT ? "SIGINT" : "SIGTERM") + " received: closing down");
+      logInfo(lcApp(), std::string(byte == SIGINT ? "SIGINT" : "SIGTERM") + " received: closing down");
     QCoreApplication::quit();
   });
   struct sigaction action {};

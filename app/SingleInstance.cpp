@@ -13,7 +13,7 @@
 #include <cstring>
 #include <string>
 
-#include "model/Log.h"
+#include "platform/Logging.h"
 
 namespace kestrune::app {
 
@@ -21,7 +21,7 @@ std::optional<QString> privateFolder(const QString& path) {
   const QByteArray name = QFile::encodeName(path);
   const bool made = ::mkdir(name.constData(), 0700) == 0;
   if (!made && errno != EEXIST) {
-    logLine("can't make the folder for the local socket: " + std::string(std::strerror(errno)));
+    logWarning(lcApp(), "can't make the folder for the local socket: " + std::string(std::strerror(errno)));
     return std::nullopt;
   }
   // Looked at through a descriptor that never followed a link, so what is checked is what
@@ -34,9 +34,9 @@ std::optional<QString> privateFolder(const QString& path) {
   ok = ok && (st.st_mode & 07777) == 0700;
   if (fd >= 0) ::close(fd);
   if (!ok) {
-    logLine(
-        "the folder for the local socket is not a folder of this user that only this user can use; "
-        "not using it");
+    logWarning(lcApp(),
+               "the folder for the local socket is not a folder of this user that only this user can use; "
+               "not using it");
     return std::nullopt;
   }
   return path;
@@ -71,14 +71,14 @@ bool SingleInstance::claim() {
   bus.unregisterObject(kBusPath);
   auto call = QDBusMessage::createMethodCall(kBusName, kBusPath, kBusInterface, "OpenSettings");
   bus.call(call, QDBus::Block, 5000);
-  logLine("Kestrune is running already; it was asked to open its Settings window");
+  logInfo(lcApp(), "Kestrune is running already; it was asked to open its Settings window");
   return false;
 }
 
 bool SingleInstance::claimSocket() {
   const std::optional<QString> found = socketPath();
   if (!found) {
-    logLine("no bus and no local socket: a second start will not find this one");
+    logWarning(lcApp(), "no bus and no local socket: a second start will not find this one");
     return true;
   }
   const QString path = *found;
@@ -89,7 +89,7 @@ bool SingleInstance::claimSocket() {
       other.write("settings\n");
       other.waitForBytesWritten(1000);
       other.disconnectFromServer();
-      logLine("Kestrune is running already; it was asked to open its Settings window");
+      logInfo(lcApp(), "Kestrune is running already; it was asked to open its Settings window");
       return false;
     }
   }
@@ -98,7 +98,7 @@ bool SingleInstance::claimSocket() {
   socket_ = std::make_unique<QLocalServer>();
   socket_->setSocketOptions(QLocalServer::UserAccessOption);
   if (!socket_->listen(path)) {
-    logLine("no bus and no local socket: a second start will not find this one");
+    logWarning(lcApp(), "no bus and no local socket: a second start will not find this one");
     return true;
   }
   connect(socket_.get(), &QLocalServer::newConnection, this, [this] {

@@ -23,8 +23,8 @@
 #include "app/Tray.h"
 #include "deck/LoadedDeck.h"
 #include "model/DeckStore.h"
-#include "model/Log.h"
 #include "platform/AppFolder.h"
+#include "platform/Logging.h"
 #include "platform/MainThread.h"
 #include "platform/linux/JsonSettingsStore.h"
 #include "platform/linux/LibsecretStore.h"
@@ -42,7 +42,7 @@ void raiseDescriptorLimit() {
   rlimit limit{};
   if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
   limit.rlim_cur = limit.rlim_max;
-  if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) logLine("could not raise the limit of open files");
+  if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) logWarning(lcApp(), "could not raise the limit of open files");
 }
 
 }  // namespace
@@ -117,7 +117,7 @@ int runApplication(int argc, char** argv) {
     if (headless) {
       // The terminal has no Settings window; what a user starting the program again
       // there wants is a code to pair with, also after the last one expired.
-      logLine("asked to open the Settings window, but there is no display: showing a new pairing code");
+      logWarning(lcApp(), "asked to open the Settings window, but there is no display: showing a new pairing code");
       server.startPairing();
       return;
     }
@@ -170,13 +170,15 @@ int runApplication(int argc, char** argv) {
   }
 
   // Without a menu to show it in, a deck that does not load is said on the terminal.
-  if (terminal) deck.reloaded.subscribe([terminal, &deck](bool) { terminal->deckErrorChanged(deck.error()); });
+  platform::Subscription deckErrorsShown;
+  if (terminal)
+    deckErrorsShown = deck.reloaded.subscribe([terminal, &deck](bool) { terminal->deckErrorChanged(deck.error()); });
   deck.reload();
   if (auto error = server.start(QHostAddress::Any, 0)) {
-    logLine("could not listen for iPads: " + *error);
+    logWarning(lcApp(), "could not listen for iPads: " + *error);
     if (!headless) shellRef.showMessage("Kestrune cannot accept iPads.", *error, true);
   } else {
-    logLine("listening for iPads on port " + std::to_string(server.port()));
+    logInfo(lcApp(), "listening for iPads on port " + std::to_string(server.port()));
   }
   server.startPairingUnlessPaired();
 
@@ -188,7 +190,7 @@ int runApplication(int argc, char** argv) {
   // worker threads as it goes), then the desktop backends and the settings, and the
   // application object last.
   platform::finishPoolJobs();
-  logLine("closed down");
+  logInfo(lcApp(), "closed down");
   return status;
 }
 

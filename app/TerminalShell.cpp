@@ -5,8 +5,8 @@
 
 #include "app/PairingTexts.h"
 #include "app/QrCode.h"
-#include "model/Log.h"
 #include "platform/Clock.h"
+#include "platform/Logging.h"
 #include "server/PairingCodes.h"
 
 namespace kestrune::app {
@@ -106,7 +106,7 @@ std::unique_ptr<PermsPanelView> TerminalShell::makePermsPanel(
 }
 
 void TerminalShell::pairingNotStored() {
-  logLine("a right pairing code was refused: the secret store did not keep the pairing");
+  logWarning(lcPairing(), "a right pairing code was refused: the secret store did not keep the pairing");
   print(out_, std::string(kPairNoKeyring) + "\n");
 }
 
@@ -121,20 +121,21 @@ void TerminalShell::deckErrorChanged(const std::optional<std::string>& error) {
     text = "deck.json loads again: the deck error is gone.";
   else
     return;
-  logLine(text);
+  logWarning(lcApp(), text);
   print(out_, text + "\n");
 }
 
-void TerminalShell::showAlert(const std::string& text) { logLine(withoutControls(text)); }
+void TerminalShell::showAlert(const std::string& text) { logWarning(lcApp(), withoutControls(text)); }
 
 bool TerminalShell::ask(const std::string& message, const std::string&, const std::string&,
                         const std::string& secondButton) {
-  logLine("no display to ask \u201C" + withoutControls(message) + "\u201D: answered \u201C" + secondButton + "\u201D");
+  logWarning(lcApp(), "no display to ask \u201C" + withoutControls(message) + "\u201D: answered \u201C" + secondButton +
+                          "\u201D");
   return false;
 }
 
 void TerminalShell::showMessage(const std::string& message, const std::string& info, bool) {
-  logLine(withoutControls(message) + " " + withoutControls(info));
+  logWarning(lcApp(), withoutControls(message) + " " + withoutControls(info));
 }
 
 }  // namespace kestrune::app

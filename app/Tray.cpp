@@ -13,7 +13,7 @@
 
 #include "app/StatusIcon.h"
 #include "app/XEmbedTray.h"
-#include "model/Log.h"
+#include "platform/Logging.h"
 
 namespace kestrune::app {
 
@@ -113,7 +113,7 @@ void Tray::showIcon() {
   }
   if (!icon_->isVisible()) {
     icon_->show();
-    logLine("tray found: the commands are in the tray menu");
+    logInfo(lcApp(), "tray found: the commands are in the tray menu");
   }
   if (fallback_) fallback_->hide();
   fallbackRefresh_.stop();
@@ -123,7 +123,7 @@ void Tray::showIcon() {
 void Tray::showFallback() {
   if (icon_ && icon_->isVisible()) icon_->hide();
   if (!loggedNoHost_) {
-    logLine("no tray on this desktop: the commands are in the Kestrune window");
+    logInfo(lcApp(), "no tray on this desktop: the commands are in the Kestrune window");
     loggedNoHost_ = true;
   }
   if (!fallback_) {

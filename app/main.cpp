@@ -6,12 +6,14 @@
 #include "app/QtMessages.h"
 #include "app/ScreenshotMode.h"
 #include "app/Startup.h"
-#include "model/Log.h"
+#include "platform/Logging.h"
+#include "platform/linux/GLibMessages.h"
 #include "selfcheck/SelfCheck.h"
 
 int main(int argc, char** argv) {
-  // Whatever Qt says from here on is a log line of this program.
+  // Whatever Qt or GLib says from here on is a log line of this program.
   kestrune::app::routeQtMessagesToLog();
+  kestrune::platform::routeGLibMessagesToLog();
   const auto line = kestrune::app::parseCommandLine(std::vector<std::string>(argv, argv + argc));
   using Mode = kestrune::app::CommandLine::Mode;
   switch (line.mode) {
@@ -28,8 +30,8 @@ int main(int argc, char** argv) {
       std::fputs((kestrune::app::versionText() + "\n").c_str(), stdout);
       return 0;
     case Mode::usageError:
-      kestrune::logLine(line.error);
-      kestrune::logLine(kestrune::app::usageLine());
+      kestrune::logWarning(kestrune::lcApp(), line.error);
+      kestrune::logWarning(kestrune::lcApp(), kestrune::app::usageLine());
       return 2;
     case Mode::screenshot:
       return kestrune::app::runScreenshotMode(argc, argv, line.renderIndex);

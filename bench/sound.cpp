@@ -95,7 +95,7 @@ void BM_VolumeChangeToNotification(benchmark::State& state) {
   if (!r.problem.empty()) return state.SkipWithError(r.problem.c_str());
   PulseAudioDevices other;
   bool seen = false;
-  const auto id = r.devices->changed.subscribe([&] { seen = true; });
+  auto id = r.devices->changed.subscribe([&] { seen = true; });
   int step = 0;
   for (auto _ : state) {
     seen = false;
@@ -108,7 +108,7 @@ void BM_VolumeChangeToNotification(benchmark::State& state) {
       break;
     }
   }
-  r.devices->changed.unsubscribe(id);
+  id.reset();
 }
 BENCHMARK(BM_VolumeChangeToNotification)->Unit(benchmark::kMicrosecond);
 

@@ -5,7 +5,7 @@
 #include <QMimeData>
 
 #include "editor/core/Theme.h"
-#include "model/Log.h"
+#include "platform/Logging.h"
 #include "platform/SecureRandom.h"
 
 namespace kestrune::editor {
@@ -18,7 +18,7 @@ const QByteArray& processToken() {
   static const QByteArray token = [] {
     const auto bytes = platform::randomBytes(16);
     if (!bytes) {
-      logLine("no random bytes for the library drag token; library drops are refused");
+      logWarning(lcEditor(), "no random bytes for the library drag token; library drops are refused");
       return QByteArray();
     }
     return QByteArray(reinterpret_cast<const char*>(bytes->data()), static_cast<qsizetype>(bytes->size())).toHex();

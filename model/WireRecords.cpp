@@ -117,12 +117,6 @@ Json Quote::toJson() const {
 
 bool operator==(const Quote& a, const Quote& b) { return same(a.text, b.text) && same(a.author, b.author); }
 
-std::optional<Quote> validQuote(const std::optional<std::string>& text, const std::optional<std::string>& author) {
-  auto texts = validQuoteTexts(text, author);
-  if (!texts) return std::nullopt;
-  return Quote{std::move(texts->first), std::move(texts->second)};
-}
-
 TemplateFace TemplateFace::fromJson(const Json& j) {
   requireObject(j);
   TemplateFace t;

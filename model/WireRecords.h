@@ -70,10 +70,6 @@ struct Quote {
   friend bool operator==(const Quote& a, const Quote& b);
 };
 
-// The quote of the day with both texts cleaned, or nothing when it is refused (empty or
-// too long, markup, the service's own rate-limit text or its host as the author).
-std::optional<Quote> validQuote(const std::optional<std::string>& text, const std::optional<std::string>& author);
-
 // One user template offered to the iPad.
 struct TemplateFace {
   std::string id;

@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "model/Log.h"
+#include "platform/Logging.h"
 
 namespace kestrune {
 
@@ -33,7 +33,7 @@ AcceptGuard::~AcceptGuard() {
 
 void AcceptGuard::refuseNewcomers() {
   if (!loggedAt_.isValid() || loggedAt_.elapsed() > 60'000) {
-    logLine("out of open files: new connections are refused until some close");
+    logWarning(lcServer(), "out of open files: new connections are refused until some close");
     loggedAt_.start();
   }
   if (spare_ >= 0) {

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "model/Log.h"
+#include "platform/Logging.h"
 #include "server/SentLine.h"
 
 namespace kestrune {
@@ -139,7 +139,7 @@ void Connection::queue(std::string line, Kind kind) {
   outboxBytes_ += line.size();
   outbox_.push_back({kind, std::move(line)});
   if (unsentBytes() > outputCap()) {
-    logLine("an iPad was disconnected because it did not read what was sent to it");
+    logWarning(lcServer(), "an iPad was disconnected because it did not read what was sent to it");
     cancel();
     return;
   }

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "model/Log.h"
+#include "platform/Logging.h"
 
 namespace kestrune {
 
@@ -28,7 +28,8 @@ std::optional<std::string> ConnectionPool::listen(const QHostAddress& address, s
   QObject::connect(&listener_, &QTcpServer::newConnection, &owner_, [this] { accept(); });
   QObject::connect(&listener_, &QTcpServer::acceptError, &owner_, [this](QAbstractSocket::SocketError) {
     // Some Qt versions stop listening after a failed accept: listen on a moment later.
-    if (!acceptFailing_) logLine("a connection could not be accepted: " + listener_.errorString().toStdString());
+    if (!acceptFailing_)
+      logWarning(lcServer(), "a connection could not be accepted: " + listener_.errorString().toStdString());
     acceptFailing_ = true;
     QTimer::singleShot(kAcceptRetryMs, &owner_, [this] { listener_.resumeAccepting(); });
   });

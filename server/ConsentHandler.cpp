@@ -5,7 +5,7 @@
 #include "live/AgentUsageRules.h"
 #include "live/ClipboardSource.h"
 #include "live/QuoteRules.h"
-#include "model/Log.h"
+#include "platform/Logging.h"
 #include "server/Background.h"
 #include "server/ConnectorInstall.h"
 
@@ -95,7 +95,7 @@ void ConsentHandler::connectorInstalled(bool done, const std::string& commands, 
   if (done) {
     shell.showMessage(std::string(connectorDoneTitle), std::string(connectorDoneInfo), false);
   } else {
-    logLine("the Claude Code connector could not be installed");
+    logWarning(lcServer(), "the Claude Code connector could not be installed");
     shell.showMessage(std::string(connectorFailedTitle), connectorFailureInfo(commands, errorOutput), true);
   }
   if (alive) s_.services().agents->refresh(false);

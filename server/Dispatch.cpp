@@ -2,7 +2,7 @@
 // authorized iPad, and the requests to their handlers after the lock rules.
 #include "server/Server.h"
 
-#include "model/Log.h"
+#include "platform/Logging.h"
 
 namespace kestrune {
 
@@ -12,7 +12,7 @@ void Server::handleMessage(Connection& c, const Message& m) {
     if (!c.authorized && m.deviceId && !pool_.admits(*m.deviceId)) {
       // As many iPads as the server serves are connected: this one is turned away
       // without an answer (it is not unpaired) and may try again later.
-      logLine("an iPad was turned away: too many iPads are connected");
+      logWarning(lcServer(), "an iPad was turned away: too many iPads are connected");
       c.cancel();
       return;
     }

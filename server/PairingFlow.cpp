@@ -3,7 +3,7 @@
 #include <QString>
 #include <QTextBoundaryFinder>
 
-#include "model/Log.h"
+#include "platform/Logging.h"
 
 namespace kestrune {
 
@@ -73,7 +73,7 @@ bool PairingFlow::open() {
   window_.reset();
   auto code = makePairCode();
   if (!code) {
-    logLine("the secure random source failed; no pairing code was made");
+    logWarning(lcPairing(), "the secure random source failed; no pairing code was made");
     return false;
   }
   window_.emplace(*code, clock_.monotonic());
@@ -101,7 +101,7 @@ bool PairingFlow::hello(Connection& c, const Message& m) {
     // The token is made before the code is looked at, so a wrong code costs the same.
     auto token = makePairToken();
     if (!token) {
-      logLine("the secure random source failed; pairing refused");
+      logWarning(lcPairing(), "the secure random source failed; pairing refused");
       refuse(c);
       return false;
     }
@@ -215,7 +215,7 @@ void PairingFlow::forgetAll() {
       return;
     }
     // None of the iPads may come back with its old token while the store still holds it.
-    logLine("the paired iPads could not be removed from the secret store");
+    logWarning(lcPairing(), "the paired iPads could not be removed from the secret store");
     shell_.showAlert(
         "Kestrune could not remove the paired iPads from the secret store. They are disconnected and cannot reconnect "
         "until they pair again.");

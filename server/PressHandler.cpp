@@ -9,6 +9,7 @@
 #include "live/SystemStats.h"
 #include "model/Log.h"
 #include "model/Vocabulary.h"
+#include "platform/Logging.h"
 #include "server/Background.h"
 
 namespace kestrune {
@@ -196,7 +197,7 @@ void Press::shortcuts(const Message& m) {
 void PressHandler::handle(Connection& c, const Message& m, const Module& module) {
   auto& n = s_.services();
   if (!n.presses || !n.reminders) {
-    logLine("presses are not served: no desktop services");
+    logWarning(lcServer(), "presses are not served: no desktop services");
     return;
   }
   Press p{s_,           *n.live,      *n.presses,

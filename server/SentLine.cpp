@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "model/Log.h"
+#include "platform/Logging.h"
 
 namespace kestrune {
 
@@ -83,8 +83,9 @@ std::string sendableLine(const Message& message, std::size_t limit) {
     std::vector<std::string> path = fieldToLeaveOut(j, line.size() - limit);
     if (!leaveOut(j, path)) return "\n";  // nothing left to leave out: an empty line, which readers drop
     if (logged.emplace(message.type, pathText(path)).second)
-      logLine("left out " + pathText(path) + " of a \"" + message.type + "\" message: its line would be " +
-              std::to_string(line.size()) + " bytes, more than an iPad keeps");
+      logWarning(lcServer(), "left out " + pathText(path) + " of a \"" + message.type +
+                                 "\" message: its line would be " + std::to_string(line.size()) +
+                                 " bytes, more than an iPad keeps");
     line = encodeLine(Message::fromJson(j));
   }
   return line;

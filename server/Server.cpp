@@ -22,9 +22,9 @@ Server::Server(Neighbours neighbours, LoadedDeck& deck, platform::SettingsStore&
       menus_(*this),
       shortcuts_(*this),
       consents_(*this) {
-  deckListener_ = loaded_.reloaded.subscribe([this](bool taken) { deckReloaded(taken); });
-  pool_.received.subscribe([this](Connection& c, const Message& m) { handleMessage(c, m); });
-  pool_.ended.subscribe([this](Connection& c) { connectionEnded(c); });
+  listening_.push_back(loaded_.reloaded.subscribe([this](bool taken) { deckReloaded(taken); }));
+  listening_.push_back(pool_.received.subscribe([this](Connection& c, const Message& m) { handleMessage(c, m); }));
+  listening_.push_back(pool_.ended.subscribe([this](Connection& c) { connectionEnded(c); }));
   // A hello whose answer waited for the secret store.
   pairing_.authorized = [this](Connection& c, const std::string& deviceId) { authorize(c, deviceId); };
 
@@ -56,35 +56,32 @@ Server::Server(Neighbours neighbours, LoadedDeck& deck, platform::SettingsStore&
   if (loaded_.bytes()) deckReloaded(true);
 }
 
-Server::~Server() {
-  loaded_.reloaded.unsubscribe(deckListener_);
-  for (auto [event, id] : workspaceListeners_) event->unsubscribe(id);
-}
+Server::~Server() { listening_.clear(); }
 
 std::optional<std::string> Server::start(const QHostAddress& address, std::uint16_t port) {
   if (auto error = pool_.listen(address, port)) return error;
   if (n_.advertiser) n_.advertiser->start(platform::advertisedHostName(), pool_.port());
 
   QPointer<Server> self(this);
-  n_.live->changed.subscribe([self](const LiveState& s) {
+  listening_.push_back(n_.live->changed.subscribe([self](const LiveState& s) {
     if (self) self->broadcast(self->liveMessage(s));
-  });
+  }));
   n_.macros->isLocked = [self] { return self && isLocked(self->n_.live->state()); };
-  n_.macros->progressed.subscribe(
+  listening_.push_back(n_.macros->progressed.subscribe(
       [self](const std::string& id, std::int64_t step, std::int64_t total, const std::optional<std::string>& error) {
         if (self) self->macroProgress(id, step, total, error);
-      });
-  n_.live->artChanged.subscribe([self](const std::string& key, const std::string& image) {
+      }));
+  listening_.push_back(n_.live->artChanged.subscribe([self](const std::string& key, const std::string& image) {
     if (self) self->artChanged(key, image);
-  });
-  n_.live->ticked.subscribe([self] {
+  }));
+  listening_.push_back(n_.live->ticked.subscribe([self] {
     if (self && self->hasClients()) self->shortcuts_.checkFileManagerDesktop();
-  });
+  }));
   auto frontChanged = [self] {
     if (self) self->frontAppChanged();
   };
   auto listen = [this](platform::Subscribers<>& event, platform::Subscribers<>::Listener listener) {
-    workspaceListeners_.emplace_back(&event, event.subscribe(std::move(listener)));
+    listening_.push_back(event.subscribe(std::move(listener)));
   };
   listen(workspace_.activated, frontChanged);
   listen(workspace_.launched, frontChanged);
@@ -95,15 +92,15 @@ std::optional<std::string> Server::start(const QHostAddress& address, std::uint1
   liveStarted_ = true;
   n_.live->applyNeeds();
   n_.live->start();
-  n_.clipboard->updated.subscribe([self] {
+  listening_.push_back(n_.clipboard->updated.subscribe([self] {
     if (self) self->consents_.sendClipboard();
-  });
-  n_.clipboard->changed.subscribe([self] {
+  }));
+  listening_.push_back(n_.clipboard->changed.subscribe([self] {
     if (self) self->clipTick();
-  });
-  n_.quotes->updated.subscribe([self] {
+  }));
+  listening_.push_back(n_.quotes->updated.subscribe([self] {
     if (self) self->quoteChanged();
-  });
+  }));
   n_.quotes->refresh(now());
 
   quoteTimer_.setInterval(3600 * 1000);

@@ -134,11 +134,10 @@ class Server : public QObject, private ServerContext {
 
   Neighbours n_;
   LoadedDeck& loaded_;
-  platform::Subscribers<bool>::Id deckListener_ = 0;
   platform::SettingsStore& settings_;
   platform::Workspace& workspace_;
   // The events this server listens to, left again when it goes.
-  std::vector<std::pair<platform::Subscribers<>*, platform::Subscribers<>::Id>> workspaceListeners_;
+  std::vector<platform::Subscription> listening_;
   platform::Clock& clock_;
 
   // A deck was taken in since this server was made.

@@ -4,9 +4,7 @@
 
 namespace kestrune::services {
 
-AudioFeed::~AudioFeed() {
-  if (following_) audio_.changed.unsubscribe(*following_);
-}
+AudioFeed::~AudioFeed() {}
 
 void AudioFeed::start() {
   if (following_) return;

@@ -35,7 +35,7 @@ class AudioFeed {
 
  private:
   platform::AudioDevices& audio_;
-  std::optional<platform::Subscribers<>::Id> following_;
+  platform::Subscription following_;
 };
 
 }  // namespace kestrune::services

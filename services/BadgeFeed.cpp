@@ -4,9 +4,7 @@
 
 namespace kestrune::services {
 
-BadgeFeed::~BadgeFeed() {
-  if (following_) badges_.changed.unsubscribe(*following_);
-}
+BadgeFeed::~BadgeFeed() {}
 
 void BadgeFeed::start() {
   if (following_) return;

@@ -38,7 +38,7 @@ class BadgeFeed {
 
   platform::BadgeWatcher& badges_;
   double readAt_ = distantPast;
-  std::optional<platform::Subscribers<>::Id> following_;
+  platform::Subscription following_;
 };
 
 }  // namespace kestrune::services

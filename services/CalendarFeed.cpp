@@ -14,7 +14,7 @@ CalendarFeed::CalendarFeed(platform::CalendarStore& store, const platform::Clock
 
 CalendarFeed::~CalendarFeed() {
   *alive_ = false;
-  if (following_) store_.changed.unsubscribe(*following_);
+  following_.reset();
 }
 
 void CalendarFeed::setActive(bool active) {
@@ -27,7 +27,6 @@ void CalendarFeed::setActive(bool active) {
     return;
   }
   timer_.stop();
-  if (following_) store_.changed.unsubscribe(*following_);
   following_.reset();
   ++seq_;  // a read in flight is dropped when it answers
   upcoming_.reset();

@@ -52,7 +52,7 @@ class CalendarFeed {
   bool dirty_ = false;
   std::int64_t seq_ = 0;
   std::optional<std::vector<EventInfo>> upcoming_;
-  std::optional<platform::Subscribers<>::Id> following_;
+  platform::Subscription following_;
   QTimer timer_;
   bool polling_ = true;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -13,7 +13,7 @@ ClipboardFeed::ClipboardFeed(platform::Clipboard& clipboard, const platform::Clo
   changeListener_ = clipboard_.changed.subscribe([this] { changed.notify(); });
 }
 
-ClipboardFeed::~ClipboardFeed() { clipboard_.changed.unsubscribe(changeListener_); }
+ClipboardFeed::~ClipboardFeed() = default;
 
 std::optional<bool> ClipboardFeed::consent() const { return clipboardHistoryConsent(settings_); }
 

@@ -33,7 +33,7 @@ class ClipboardFeed : public ClipboardService {
   platform::SettingsStore& settings_;
   ShellService& shell_;
   ClipboardSource source_;
-  platform::Subscribers<>::Id changeListener_;
+  platform::Subscription changeListener_;
 };
 
 }  // namespace kestrune::services

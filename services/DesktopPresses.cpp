@@ -3,7 +3,7 @@
 #include "actions/MenuKey.h"
 #include "actions/MenuWalk.h"
 #include "actions/ShortcutUsage.h"
-#include "model/Log.h"
+#include "platform/Logging.h"
 #include "platform/MainThread.h"
 #include "services/LauncherBadges.h"
 
@@ -55,7 +55,7 @@ void DesktopPresses::openBadgeApp(const std::string& kind) {
     if (!error) return;
     if (!firstError) firstError = "couldn't open " + id + ": " + *error;
   }
-  if (firstError) logLine(*firstError);
+  if (firstError) logWarning(lcActions(), *firstError);
 }
 
 }  // namespace kestrune::services

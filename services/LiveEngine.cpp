@@ -10,12 +10,6 @@ namespace {
 
 constexpr int agentUsageRefreshMs = 60'000;
 
-template <class Event, class Listener>
-std::function<void()> follow(Event& event, Listener listener) {
-  auto id = event.subscribe(std::move(listener));
-  return [&event, id] { event.unsubscribe(id); };
-}
-
 }  // namespace
 
 LiveEngine::LiveEngine(Sources sources) : sources_(std::move(sources)) {
@@ -32,20 +26,18 @@ LiveEngine::LiveEngine(Sources sources) : sources_(std::move(sources)) {
   // The feeds are owned here: their listeners go with them. Volume, mute and device
   // changes, announced badges and polled tracks reach the iPad at once, not at the next
   // tick.
-  audio_.updated.subscribe([this] { refresh(false); });
-  badges_.updated.subscribe([this] { refresh(false); });
-  nowPlaying_.updated.subscribe([this] { refresh(false); });
-  nowPlaying_.artChanged.subscribe(
-      [this](const std::string& key, const std::string& b64) { artChanged.notify(key, b64); });
-  weather_->updated.subscribe([this] { refresh(false); });
-  if (calendar_) calendar_->updated.subscribe([this] { refresh(false); });
-  if (todos_) todos_->updated.subscribe([this] { refresh(false); });
+  following_.push_back(audio_.updated.subscribe([this] { refresh(false); }));
+  following_.push_back(badges_.updated.subscribe([this] { refresh(false); }));
+  following_.push_back(nowPlaying_.updated.subscribe([this] { refresh(false); }));
+  following_.push_back(nowPlaying_.artChanged.subscribe(
+      [this](const std::string& key, const std::string& b64) { artChanged.notify(key, b64); }));
+  following_.push_back(weather_->updated.subscribe([this] { refresh(false); }));
+  if (calendar_) following_.push_back(calendar_->updated.subscribe([this] { refresh(false); }));
+  if (todos_) following_.push_back(todos_->updated.subscribe([this] { refresh(false); }));
   // A completion from the iPad is followed by a read, as the store may report it late or
   // not at all.
   if (sources_.reminders && todos_)
-    sources_.reminders->completed.subscribe([this, alive = std::weak_ptr<bool>(alive_)] {
-      if (auto a = alive.lock(); a && *a) todos_->fetch();
-    });
+    following_.push_back(sources_.reminders->completed.subscribe([this] { todos_->fetch(); }));
   // A coarse timer: the tick may drift by a few percent, which lets the system batch
   // wake-ups.
   timer_.setTimerType(Qt::CoarseTimer);
@@ -55,26 +47,21 @@ LiveEngine::LiveEngine(Sources sources) : sources_(std::move(sources)) {
 
 LiveEngine::~LiveEngine() {
   *alive_ = false;
-  for (auto& stop : unsubscribe_) stop();
+  following_.clear();
 }
 
 void LiveEngine::start() {
   if (started_) return refresh(false);
   started_ = true;
   locked_ = sources_.session.isLocked();
-  unsubscribe_.push_back(follow(sources_.session.lockChanged, [this](bool locked) { setLocked(locked); }));
+  following_.push_back(sources_.session.lockChanged.subscribe([this](bool locked) { setLocked(locked); }));
   audio_.start();
-  unsubscribe_.push_back(follow(sources_.appearance.changed, [this] {
+  following_.push_back(sources_.appearance.changed.subscribe([this] {
     if (needs_.states.count("darkmode")) refresh(false);
   }));
   nowPlaying_.start();
   badges_.start();
-  // The agents' service may go before the engine: its listener checks that the engine
-  // is still there instead of being taken back.
-  if (sources_.agents)
-    sources_.agents->collected.subscribe([this, alive = std::weak_ptr<bool>(alive_)](bool) {
-      if (auto a = alive.lock(); a && *a) refresh(false);
-    });
+  if (sources_.agents) following_.push_back(sources_.agents->collected.subscribe([this](bool) { refresh(false); }));
   if (sources_.agents) {
     agentsTimer_.setTimerType(Qt::CoarseTimer);
     agentsTimer_.setInterval(agentUsageRefreshMs);

@@ -136,7 +136,8 @@ class LiveEngine : public LiveService {
   // A pending location question: its number and its completion.
   std::uint64_t askSeq_ = 0;
   std::function<void()> asking_;
-  std::vector<std::function<void()>> unsubscribe_;
+  // The events the engine follows, left again when it goes; either side may go first.
+  std::vector<platform::Subscription> following_;
   // The feeds read on each refresh, each at its own pace.
   AudioFeed audio_{sources_.audio};
   SystemStatsFeed stats_{sources_.meters};

@@ -25,10 +25,7 @@ NowPlayingFeed::NowPlayingFeed(platform::MediaPlayers& players, platform::HttpCl
   });
 }
 
-NowPlayingFeed::~NowPlayingFeed() {
-  *alive_ = false;
-  if (following_) players_.changed.unsubscribe(*following_);
-}
+NowPlayingFeed::~NowPlayingFeed() { *alive_ = false; }
 
 void NowPlayingFeed::start() {
   if (following_) return;

@@ -73,7 +73,7 @@ class NowPlayingFeed {
   const platform::Clock& clock_;
   std::string artworkHost_;
   bool needed_ = true;
-  std::optional<platform::Subscribers<>::Id> following_;
+  platform::Subscription following_;
   double readAt_ = distantPast, sentAt_ = distantPast;
   bool reading_ = false;
   // A player signalled since the last read started; timer_ brings that read on, paced

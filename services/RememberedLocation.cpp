@@ -23,10 +23,7 @@ RememberedLocation::RememberedLocation(platform::Location& location, platform::S
   });
 }
 
-RememberedLocation::~RememberedLocation() {
-  *alive_ = false;
-  location_.accessChanged.unsubscribe(changes_);
-}
+RememberedLocation::~RememberedLocation() { *alive_ = false; }
 
 void RememberedLocation::requestPosition(std::function<void(std::optional<platform::Position>)> done) {
   std::weak_ptr<bool> alive = alive_;

@@ -33,7 +33,7 @@ class RememberedLocation : public platform::Location {
  private:
   platform::Location& location_;
   platform::SettingsStore& settings_;
-  platform::Subscribers<>::Id changes_ = 0;
+  platform::Subscription changes_;
   // An answer that comes after this is gone finds this false.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

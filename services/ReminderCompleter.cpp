@@ -1,7 +1,7 @@
 #include "services/ReminderCompleter.h"
 
-#include "model/Log.h"
 #include "platform/CalendarStore.h"
+#include "platform/Logging.h"
 #include "platform/MainThread.h"
 
 namespace kestrune::services {
@@ -14,7 +14,7 @@ void ReminderCompleter::completeReminder(const std::string& id) {
       auto live = alive.lock();
       if (!live || !*live) return;
       // The store's text may quote the reminder: not logged.
-      if (failed) logLine("a reminder could not be completed");
+      if (failed) logWarning(lcLive(), "a reminder could not be completed");
       completed.notify();
     });
   });

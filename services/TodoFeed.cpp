@@ -16,7 +16,7 @@ TodoFeed::TodoFeed(platform::CalendarStore& store) : store_(store) {
 
 TodoFeed::~TodoFeed() {
   *alive_ = false;
-  if (following_) store_.changed.unsubscribe(*following_);
+  following_.reset();
 }
 
 void TodoFeed::setActive(bool active) {
@@ -29,7 +29,6 @@ void TodoFeed::setActive(bool active) {
     return;
   }
   timer_.stop();
-  if (following_) store_.changed.unsubscribe(*following_);
   following_.reset();
   book_.stop();
 }

@@ -45,7 +45,7 @@ class TodoFeed {
 
   platform::CalendarStore& store_;
   ReminderBook book_;
-  std::optional<platform::Subscribers<>::Id> following_;
+  platform::Subscription following_;
   QTimer timer_;
   bool polling_ = true;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

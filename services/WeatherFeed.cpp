@@ -4,7 +4,7 @@
 
 #include <ctime>
 
-#include "model/Log.h"
+#include "platform/Logging.h"
 
 namespace kestrune::services {
 
@@ -33,10 +33,7 @@ WeatherFeed::WeatherFeed(platform::Location& location, platform::HttpClient& htt
   accessWatch_ = location_.accessChanged.subscribe([this] { locationAccessChanged(); });
 }
 
-WeatherFeed::~WeatherFeed() {
-  *alive_ = false;
-  location_.accessChanged.unsubscribe(accessWatch_);
-}
+WeatherFeed::~WeatherFeed() { *alive_ = false; }
 
 void WeatherFeed::setActive(bool active) {
   if (active == active_) return;
@@ -123,7 +120,7 @@ void WeatherFeed::forecastArrived(const platform::HttpReply& reply, const std::o
 }
 
 void WeatherFeed::fail(const std::string& line) {
-  logLine(line);
+  logWarning(lcLive(), line);
   auto failure = book_.fail();
   if (failure.notify) updated.notify();
   retry_.start(static_cast<int>(failure.retryAfter * 1000));

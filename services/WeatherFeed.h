@@ -65,7 +65,7 @@ class WeatherFeed {
   void fail(const std::string& line);
 
   platform::Location& location_;
-  platform::Subscribers<>::Id accessWatch_ = 0;
+  platform::Subscription accessWatch_;
   platform::HttpClient& http_;
   WeatherHosts hosts_;
   bool active_ = false;

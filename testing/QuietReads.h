@@ -12,9 +12,8 @@ namespace kestrune::testing {
 class QuietAudioDevices : public platform::AudioDevices {
  public:
   explicit QuietAudioDevices(platform::AudioDevices& inner) : inner_(inner) {
-    id_ = inner_.changed.subscribe([this] { changed.notify(); });
+    following_ = inner_.changed.subscribe([this] { changed.notify(); });
   }
-  ~QuietAudioDevices() override { inner_.changed.unsubscribe(id_); }
   std::vector<platform::AudioOutput> outputDevices() const override {
     QuietCalls quiet;
     return inner_.outputDevices();
@@ -41,15 +40,14 @@ class QuietAudioDevices : public platform::AudioDevices {
 
  private:
   platform::AudioDevices& inner_;
-  platform::Subscribers<>::Id id_ = 0;
+  platform::Subscription following_;
 };
 
 class QuietMediaPlayers : public platform::MediaPlayers {
  public:
   explicit QuietMediaPlayers(platform::MediaPlayers& inner) : inner_(inner) {
-    id_ = inner_.changed.subscribe([this] { changed.notify(); });
+    following_ = inner_.changed.subscribe([this] { changed.notify(); });
   }
-  ~QuietMediaPlayers() override { inner_.changed.unsubscribe(id_); }
   std::vector<std::string> runningPlayers() const override {
     QuietCalls quiet;
     return inner_.runningPlayers();
@@ -70,15 +68,14 @@ class QuietMediaPlayers : public platform::MediaPlayers {
 
  private:
   platform::MediaPlayers& inner_;
-  platform::Subscribers<>::Id id_ = 0;
+  platform::Subscription following_;
 };
 
 class QuietAppearance : public platform::Appearance {
  public:
   explicit QuietAppearance(platform::Appearance& inner) : inner_(inner) {
-    id_ = inner_.changed.subscribe([this] { changed.notify(); });
+    following_ = inner_.changed.subscribe([this] { changed.notify(); });
   }
-  ~QuietAppearance() override { inner_.changed.unsubscribe(id_); }
   std::optional<bool> isDark() const override {
     QuietCalls quiet;
     return inner_.isDark();
@@ -91,7 +88,7 @@ class QuietAppearance : public platform::Appearance {
 
  private:
   platform::Appearance& inner_;
-  platform::Subscribers<>::Id id_ = 0;
+  platform::Subscription following_;
 };
 
 }  // namespace kestrune::testing

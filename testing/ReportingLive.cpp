@@ -6,10 +6,10 @@ ReportingLive::ReportingLive(std::unique_ptr<services::LiveEngine> engine, CallS
     : engine_(std::move(engine)), sink_(std::move(sink)) {
   shown_ = engine_->state();
   // The server refreshes before it starts the engine: follow it from the beginning.
-  engine_->changed.subscribe([this](const LiveState& s) { show(s); });
-  engine_->artChanged.subscribe(
-      [this](const std::string& key, const std::string& b64) { artChanged.notify(key, b64); });
-  engine_->ticked.subscribe([this] { ticked.notify(); });
+  following_.push_back(engine_->changed.subscribe([this](const LiveState& s) { show(s); }));
+  following_.push_back(engine_->artChanged.subscribe(
+      [this](const std::string& key, const std::string& b64) { artChanged.notify(key, b64); }));
+  following_.push_back(engine_->ticked.subscribe([this] { ticked.notify(); }));
 }
 
 void ReportingLive::start() {

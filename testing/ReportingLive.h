@@ -34,6 +34,7 @@ class ReportingLive : public LiveService {
   CallSink sink_;
   Json overlay_ = Json::object();
   LiveState shown_;
+  std::vector<platform::Subscription> following_;
 };
 
 }  // namespace kestrune::testing

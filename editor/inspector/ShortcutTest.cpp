@@ -9,9 +9,9 @@
 
 #include "editor/inspector/InspectorControls.h"
 #include "model/Hotkey.h"
-#include "model/Log.h"
 #include "platform/AccessibilityTrust.h"
 #include "platform/KeyPoster.h"
+#include "platform/Logging.h"
 
 namespace kestrune::editor {
 
@@ -32,12 +32,12 @@ bool thisAppInFront(const InspectorServices& services) {
 void post(const std::string& keys, platform::KeyPoster* poster) {
   auto parsed = parseHotkey(keys);
   if (!parsed) {
-    logLine("shortcut test: bad hotkey " + keys);
+    logWarning(lcEditor(), "shortcut test: bad hotkey " + keys);
     return;
   }
   const EventFlags modifiers = flagShift | flagControl | flagOption | flagCommand;
   if (!poster || !poster->postHotkey(parsed->keyCode, parsed->flags & modifiers))
-    logLine("shortcut test: could not post " + keys);
+    logWarning(lcEditor(), "shortcut test: could not post " + keys);
 }
 
 }  // namespace

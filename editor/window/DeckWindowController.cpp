@@ -91,8 +91,8 @@ DeckWindowController::DeckWindowController(LoadedDeck& deck, MacroProgress& prog
 }
 
 DeckWindowController::~DeckWindowController() {
-  deck_.reloaded.unsubscribe(deckListener_);
-  macroProgress_.unsubscribe(macroListener_);
+  deckListener_.reset();
+  macroListener_.reset();
 }
 
 void DeckWindowController::buildContent() {

@@ -164,8 +164,9 @@ class DeckWindowController : public QMainWindow, public EditorContext {
   LoadedDeck& deck_;
   MacroProgress& macroProgress_;
   Sources sources_;
-  platform::Subscribers<bool>::Id deckListener_ = 0;
-  MacroProgress::Id macroListener_ = 0;
+  // The deck's and the macro runner's events this window follows, left again when it goes.
+  platform::Subscription deckListener_;
+  platform::Subscription macroListener_;
 
   Layout layout_;
   std::size_t pageIndex_ = 0;

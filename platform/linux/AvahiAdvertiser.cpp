@@ -9,15 +9,17 @@
 
 #include <mutex>
 
-#include "model/Log.h"
+#include "platform/Logging.h"
+#include "platform/linux/GHandles.h"
 
 namespace kestrune::platform {
 
 // Everything but `registered` is touched only on Avahi's thread, or on the caller's
 // thread while that thread is not running.
 struct AvahiAdvertiser::State {
-  AvahiThreadedPoll* poll = nullptr;
-  AvahiClient* client = nullptr;
+  // The poll outlives the client made on it; freeing the client frees its entry group.
+  std::unique_ptr<AvahiThreadedPoll, Releaser<avahi_threaded_poll_free>> poll;
+  std::unique_ptr<AvahiClient, Releaser<avahi_client_free>> client;
   AvahiEntryGroup* group = nullptr;
   std::string name;
   std::uint16_t port = 0;
@@ -35,6 +37,8 @@ struct AvahiAdvertiser::State {
 namespace {
 
 using State = AvahiAdvertiser::State;
+// A text Avahi allocated.
+using AvahiText = std::unique_ptr<char, Releaser<avahi_free>>;
 
 void clientChanged(AvahiClient* client, AvahiClientState clientState, void* data);
 
@@ -42,12 +46,13 @@ bool connect(State& s) {
   int error = 0;
   // NO_FAIL: a missing daemon is waited for instead of failing.
   AvahiClient* client =
-      avahi_client_new(avahi_threaded_poll_get(s.poll), AVAHI_CLIENT_NO_FAIL, clientChanged, &s, &error);
+      avahi_client_new(avahi_threaded_poll_get(s.poll.get()), AVAHI_CLIENT_NO_FAIL, clientChanged, &s, &error);
   if (client == nullptr) {
-    logLine(std::string("the service is not advertised: Avahi is not available (") + avahi_strerror(error) + ")");
+    logWarning(lcAdvertiser(),
+               std::string("the service is not advertised: Avahi is not available (") + avahi_strerror(error) + ")");
     return false;
   }
-  s.client = client;
+  s.client.reset(client);
   return true;
 }
 
@@ -58,19 +63,18 @@ void groupChanged(AvahiEntryGroup* group, AvahiEntryGroupState groupState, void*
   switch (groupState) {
     case AVAHI_ENTRY_GROUP_ESTABLISHED:
       s.setRegistered(s.name);
-      logLine("advertised as \"" + s.name + "\"");
+      logInfo(lcAdvertiser(), "advertised as \"" + s.name + "\"");
       break;
     case AVAHI_ENTRY_GROUP_COLLISION: {
-      char* other = avahi_alternative_service_name(s.name.c_str());
-      logLine("the name \"" + s.name + "\" is taken; advertising as \"" + other + "\"");
-      s.name = other;
-      avahi_free(other);
+      const AvahiText other(avahi_alternative_service_name(s.name.c_str()));
+      logInfo(lcAdvertiser(), "the name \"" + s.name + "\" is taken; advertising as \"" + other.get() + "\"");
+      s.name = other.get();
       addService(s, avahi_entry_group_get_client(group));
       break;
     }
     case AVAHI_ENTRY_GROUP_FAILURE:
-      logLine(std::string("advertising failed: ") +
-              avahi_strerror(avahi_client_errno(avahi_entry_group_get_client(group))));
+      logWarning(lcAdvertiser(), std::string("advertising failed: ") +
+                                     avahi_strerror(avahi_client_errno(avahi_entry_group_get_client(group))));
       break;
     default:
       break;
@@ -82,7 +86,7 @@ void addService(State& s, AvahiClient* client) {
   if (s.group == nullptr) {
     s.group = avahi_entry_group_new(client, groupChanged, &s);
     if (s.group == nullptr) {
-      logLine(std::string("advertising failed: ") + avahi_strerror(avahi_client_errno(client)));
+      logWarning(lcAdvertiser(), std::string("advertising failed: ") + avahi_strerror(avahi_client_errno(client)));
       return;
     }
   } else {
@@ -93,13 +97,12 @@ void addService(State& s, AvahiClient* client) {
     int result = avahi_entry_group_add_service(s.group, AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC, AvahiPublishFlags(0),
                                                s.name.c_str(), kServiceType, nullptr, nullptr, s.port, nullptr);
     if (result == AVAHI_ERR_COLLISION) {
-      char* other = avahi_alternative_service_name(s.name.c_str());
-      s.name = other;
-      avahi_free(other);
+      const AvahiText other(avahi_alternative_service_name(s.name.c_str()));
+      s.name = other.get();
       continue;
     }
     if (result >= 0) result = avahi_entry_group_commit(s.group);
-    if (result < 0) logLine(std::string("advertising failed: ") + avahi_strerror(result));
+    if (result < 0) logWarning(lcAdvertiser(), std::string("advertising failed: ") + avahi_strerror(result));
     return;
   }
 }
@@ -119,20 +122,20 @@ void clientChanged(AvahiClient* client, AvahiClientState clientState, void* data
       break;
     case AVAHI_CLIENT_CONNECTING:
       if (!s.toldNoDaemon) {
-        logLine("no avahi-daemon is running; the service is advertised once it starts");
+        logInfo(lcAdvertiser(), "no avahi-daemon is running; the service is advertised once it starts");
         s.toldNoDaemon = true;
       }
       break;
     case AVAHI_CLIENT_FAILURE:
       s.setRegistered("");
       if (avahi_client_errno(client) == AVAHI_ERR_DISCONNECTED) {
-        // The daemon went away: wait for it to come back.
-        avahi_client_free(client);
-        s.client = nullptr;
+        // The daemon went away: wait for it to come back. The client that failed is
+        // the one made last (a new one reports no failure while it is being made).
+        s.client.reset();
         s.group = nullptr;
         connect(s);
       } else {
-        logLine(std::string("advertising failed: ") + avahi_strerror(avahi_client_errno(client)));
+        logWarning(lcAdvertiser(), std::string("advertising failed: ") + avahi_strerror(avahi_client_errno(client)));
       }
       break;
   }
@@ -150,33 +153,27 @@ void AvahiAdvertiser::start(const std::string& name, std::uint16_t port) {
   s.name = fitServiceName(name);
   s.port = port;
   s.toldNoDaemon = false;
-  s.poll = avahi_threaded_poll_new();
+  s.poll.reset(avahi_threaded_poll_new());
   if (s.poll == nullptr) {
-    logLine("the service is not advertised: Avahi could not start");
+    logWarning(lcAdvertiser(), "the service is not advertised: Avahi could not start");
     return;
   }
   // The poll thread is not running yet, so the client may be made right here.
-  if (!connect(s) || avahi_threaded_poll_start(s.poll) < 0) {
-    if (s.client != nullptr) {
-      logLine("the service is not advertised: Avahi could not start");
-      avahi_client_free(s.client);
-      s.client = nullptr;
-    }
-    avahi_threaded_poll_free(s.poll);
-    s.poll = nullptr;
+  if (!connect(s) || avahi_threaded_poll_start(s.poll.get()) < 0) {
+    if (s.client != nullptr) logWarning(lcAdvertiser(), "the service is not advertised: Avahi could not start");
+    s.client.reset();
+    s.poll.reset();
   }
 }
 
 void AvahiAdvertiser::stop() {
   State& s = *state_;
   if (s.poll == nullptr) return;
-  avahi_threaded_poll_stop(s.poll);
+  avahi_threaded_poll_stop(s.poll.get());
   // Freeing the client frees its entry group, which withdraws the service.
-  if (s.client != nullptr) avahi_client_free(s.client);
-  avahi_threaded_poll_free(s.poll);
-  s.client = nullptr;
+  s.client.reset();
   s.group = nullptr;
-  s.poll = nullptr;
+  s.poll.reset();
   s.setRegistered("");
 }
 

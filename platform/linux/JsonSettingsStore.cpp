@@ -9,8 +9,8 @@
 #include <ctime>
 
 #include "model/FileUtil.h"
-#include "model/Log.h"
 #include "platform/AppFolder.h"
+#include "platform/Logging.h"
 
 namespace kestrune::platform {
 namespace fs = std::filesystem;
@@ -38,13 +38,13 @@ JsonSettingsStore::JsonSettingsStore(fs::path file) : file_(std::move(file)) {
   std::string err;
   auto bytes = readFileLimited(file_, kSettingsLimit, &err);
   if (!bytes) {
-    logLine("could not read settings: " + err);
+    logWarning(lcPlatform(), "could not read settings: " + err);
     unreadable_ = true;
     return;
   }
   auto parsed = nlohmann::json::parse(*bytes, nullptr, false);
   if (parsed.is_discarded() || !parsed.is_object()) {
-    logLine("settings file is not a JSON object; starting with empty settings");
+    logWarning(lcPlatform(), "settings file is not a JSON object; starting with empty settings");
     unreadable_ = true;
     return;
   }
@@ -65,7 +65,7 @@ std::vector<std::string> JsonSettingsStore::removeLeftovers(const fs::path& file
   const std::string target = file.filename().string();
   auto removed =
       removeRegularFiles(file.parent_path(), [&](std::string_view name) { return isTempFileName(name, target); });
-  for (const auto& name : removed) logLine("removed the leftover temporary file " + name);
+  for (const auto& name : removed) logInfo(lcPlatform(), "removed the leftover temporary file " + name);
   return removed;
 }
 
@@ -75,14 +75,14 @@ bool JsonSettingsStore::keepUnreadableFile() {
   for (int attempt = 0; attempt < 100; ++attempt) {
     const fs::path kept = uniquePath(file_.parent_path() / unreadableName(now_()));
     if (::renameat2(AT_FDCWD, file_.c_str(), AT_FDCWD, kept.c_str(), RENAME_NOREPLACE) == 0) {
-      logLine("kept the unreadable settings file as " + kept.filename().string());
+      logInfo(lcPlatform(), "kept the unreadable settings file as " + kept.filename().string());
       return true;
     }
     const int err = errno;
     if (err == ENOENT) return true;  // gone already: nothing left to keep
     if (err == EEXIST) continue;
-    logLine(std::string("could not keep the unreadable settings file, so settings are not saved: ") +
-            std::strerror(err));
+    logWarning(lcPlatform(), std::string("could not keep the unreadable settings file, so settings are not saved: ") +
+                                 std::strerror(err));
     return false;
   }
   return false;
@@ -143,7 +143,7 @@ void JsonSettingsStore::save(const std::string& bytes) {
   fs::create_directories(file_.parent_path(), ec);
   std::string err;
   if (!writeFileAtomically(file_, bytes, &err)) {
-    logLine("could not save settings: " + err);
+    logWarning(lcPlatform(), "could not save settings: " + err);
   }
 }
 

@@ -6,7 +6,8 @@
 #include <initializer_list>
 #include <string>
 
-#include "model/Log.h"
+#include "platform/Logging.h"
+#include "platform/linux/GHandles.h"
 
 namespace kestrune::platform {
 
@@ -24,11 +25,13 @@ const SecretSchema* schema() {
   return &kSchema;
 }
 
-// Logs the error (its message names the failure, never a secret) and frees it.
-bool failed(GError* error, const char* what) {
-  if (error == nullptr) return false;
-  logLine(std::string("secret store: ") + what + " failed: " + error->message);
-  g_error_free(error);
+using SecretValuePtr = std::unique_ptr<SecretValue, Releaser<secret_value_unref>>;
+using GHashTablePtr = std::unique_ptr<GHashTable, Releaser<g_hash_table_unref>>;
+
+// Logs the error, if there is one (its message names the failure, never a secret).
+bool failed(const GErrorSlot& error, const char* what) {
+  if (!error) return false;
+  logWarning(lcPlatform(), std::string("secret store: ") + what + " failed: " + error.message());
   return true;
 }
 
@@ -40,7 +43,7 @@ std::string attribute(GHashTable* attributes, const char* name) {
 bool storable(std::initializer_list<std::string_view> texts) {
   for (auto text : texts) {
     if (!isStorableText(text)) {
-      logLine("secret store: refused a name that is not valid text");
+      logWarning(lcPlatform(), "secret store: refused a name that is not valid text");
       return false;
     }
   }
@@ -55,70 +58,65 @@ bool LibsecretStore::save(const std::string& service, const std::string& account
   // A failed delete shows in the store below; storing replaces an item of the same
   // attributes anyway.
   remove(service, account);
-  SecretValue* value = secret_value_new(reinterpret_cast<const gchar*>(secret.data()),
-                                        static_cast<gssize>(secret.size()), "application/octet-stream");
-  GError* error = nullptr;
+  const SecretValuePtr value(secret_value_new(reinterpret_cast<const gchar*>(secret.data()),
+                                              static_cast<gssize>(secret.size()), "application/octet-stream"));
+  GErrorSlot error;
   gboolean stored =
-      secret_password_store_binary_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), value, nullptr, &error,
-                                        "service", service.c_str(), "account", account.c_str(), nullptr);
-  secret_value_unref(value);
+      secret_password_store_binary_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), value.get(), nullptr,
+                                        error.out(), "service", service.c_str(), "account", account.c_str(), nullptr);
   if (failed(error, "saving an item")) return false;
   return stored != FALSE;
 }
 
 std::optional<SecretBytes> LibsecretStore::find(const std::string& service, const std::string& account) {
   if (!storable({service, account})) return std::nullopt;
-  GError* error = nullptr;
-  SecretValue* value = secret_password_lookup_binary_sync(schema(), nullptr, &error, "service", service.c_str(),
-                                                          "account", account.c_str(), nullptr);
+  GErrorSlot error;
+  const SecretValuePtr value(secret_password_lookup_binary_sync(schema(), nullptr, error.out(), "service",
+                                                                service.c_str(), "account", account.c_str(), nullptr));
   if (failed(error, "reading an item") || value == nullptr) return std::nullopt;
   gsize length = 0;
-  const gchar* bytes = secret_value_get(value, &length);
-  SecretBytes secret(reinterpret_cast<const std::uint8_t*>(bytes),
+  const gchar* bytes = secret_value_get(value.get(), &length);
+  return SecretBytes(reinterpret_cast<const std::uint8_t*>(bytes),
                      reinterpret_cast<const std::uint8_t*>(bytes) + length);
-  secret_value_unref(value);
-  return secret;
 }
 
 bool LibsecretStore::remove(const std::string& service, const std::string& account) {
   if (!storable({service, account})) return false;
-  GError* error = nullptr;
+  GErrorSlot error;
   // False without an error only means there was nothing to delete.
-  secret_password_clear_sync(schema(), nullptr, &error, "service", service.c_str(), "account", account.c_str(),
+  secret_password_clear_sync(schema(), nullptr, error.out(), "service", service.c_str(), "account", account.c_str(),
                              nullptr);
   return !failed(error, "deleting an item");
 }
 
 std::optional<std::vector<SecretItem>> LibsecretStore::list(const std::string& service) {
   if (!storable({service})) return std::nullopt;
-  GError* error = nullptr;
-  GList* found =
+  GErrorSlot error;
+  const GObjectList found(
       secret_password_search_sync(schema(), static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK),
-                                  nullptr, &error, "service", service.c_str(), nullptr);
+                                  nullptr, error.out(), "service", service.c_str(), nullptr));
   if (failed(error, "listing items")) return std::nullopt;
   std::vector<SecretItem> items;
-  for (GList* node = found; node != nullptr; node = node->next) {
+  for (GList* node = found.get(); node != nullptr; node = node->next) {
     auto* item = static_cast<SecretRetrievable*>(node->data);
-    GHashTable* attributes = secret_retrievable_get_attributes(item);
-    gchar* label = secret_retrievable_get_label(item);
-    items.push_back({attribute(attributes, "account"), label != nullptr ? label : ""});
-    g_free(label);
-    g_hash_table_unref(attributes);
+    const GHashTablePtr attributes(secret_retrievable_get_attributes(item));
+    const GCharPtr label(secret_retrievable_get_label(item));
+    items.push_back({attribute(attributes.get(), "account"), label ? label.get() : ""});
   }
-  g_list_free_full(found, g_object_unref);
   std::sort(items.begin(), items.end(), [](const SecretItem& a, const SecretItem& b) { return a.account < b.account; });
   return items;
 }
 
 bool LibsecretStore::removeAll(const std::string& service) {
   if (!storable({service})) return false;
-  GError* error = nullptr;
-  secret_password_clear_sync(schema(), nullptr, &error, "service", service.c_str(), nullptr);
+  GErrorSlot error;
+  secret_password_clear_sync(schema(), nullptr, error.out(), "service", service.c_str(), nullptr);
   if (failed(error, "deleting items")) return false;
   auto left = list(service);
   if (!left) return false;
   if (!left->empty()) {
-    logLine("secret store: " + std::to_string(left->size()) + " items are still there after deleting them");
+    logWarning(lcPlatform(),
+               "secret store: " + std::to_string(left->size()) + " items are still there after deleting them");
     return false;
   }
   return true;

@@ -8,7 +8,7 @@
 
 #include <unistd.h>
 
-#include "model/Log.h"
+#include "platform/Logging.h"
 #include "platform/linux/X11Dpms.h"
 
 namespace kestrune::platform {
@@ -122,7 +122,7 @@ std::optional<std::uint32_t> LogindSession::inhibitIdle(const std::string& why) 
     }
   }
   if (!inhibitor) {
-    logLine("the desktop refused to keep the display awake");
+    logWarning(lcPlatform(), "the desktop refused to keep the display awake");
     return std::nullopt;
   }
   std::lock_guard lock(inhibitMutex_);

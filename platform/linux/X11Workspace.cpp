@@ -16,8 +16,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include "model/Log.h"
 #include "platform/AppNameOrder.h"
+#include "platform/Logging.h"
 #include "platform/linux/X11OwnDisplays.h"
 
 namespace kestrune::platform {
@@ -61,6 +61,7 @@ struct X11Workspace::Impl {
   std::unique_ptr<QSocketNotifier> notifier;
   std::unique_ptr<QObject> context;  // queued work dies with the workspace
   std::unique_ptr<LogindWakeWatch> wake;
+  Subscription wakeFollowed;
   mutable bool drainQueued = false;
 
   // What was last read, kept current by the root window's PropertyNotify events: asking
@@ -150,10 +151,10 @@ X11Workspace::X11Workspace(const std::string& displayName, std::shared_ptr<Deskt
   d->owner = this;
   d->entries = entries ? std::move(entries) : DesktopEntryIndex::shared();
   d->wake = std::make_unique<LogindWakeWatch>();
-  d->wake->woke.subscribe([this] { woke.notify(); });
+  d->wakeFollowed = d->wake->woke.subscribe([this] { woke.notify(); });
   d->dpy = XOpenDisplay(displayName.empty() ? nullptr : displayName.c_str());
   if (!d->dpy) {
-    logLine("no X display: there is no front application");
+    logWarning(lcPlatform(), "no X display: there is no front application");
     return;
   }
   ownX11Display(d->dpy);
@@ -252,7 +253,7 @@ void X11Workspace::processEvents() {
     if (ev.xproperty.atom == d->clientListAtom) listChanged = true;
   }
   if (d->dead) {
-    logLine("the X display closed: there is no front application any more");
+    logWarning(lcPlatform(), "the X display closed: there is no front application any more");
     if (d->notifier) d->notifier->setEnabled(false);
     return;
   }

@@ -14,7 +14,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
-#include "model/Log.h"
+#include "platform/Logging.h"
 #include "platform/linux/X11KeySyms.h"
 #include "platform/linux/X11OwnDisplays.h"
 
@@ -147,7 +147,7 @@ XTestKeyPoster::XTestKeyPoster(const std::string& displayName) : d(std::make_uni
   if (!dpy) return;
   int eventBase = 0, errorBase = 0, major = 0, minor = 0;
   if (!XTestQueryExtension(dpy, &eventBase, &errorBase, &major, &minor)) {
-    logLine("the X server has no XTest extension: keys cannot be posted");
+    logWarning(lcPlatform(), "the X server has no XTest extension: keys cannot be posted");
     XCloseDisplay(dpy);
     return;
   }

@@ -61,6 +61,8 @@ TEST(QtMessages, OneLineWithTheCategory) {
             "qt.positioning.geoclue2: Unable to obtain the client patch");
   EXPECT_EQ(qtMessageLine("default", "QWidget::setMinimumSize: a\nb"), "QWidget::setMinimumSize: a b");
   EXPECT_EQ(qtMessageLine(nullptr, "plain"), "plain");
+  // The program's own areas keep their lines' text: no category in front.
+  EXPECT_EQ(qtMessageLine("kestrune.server", "listening for iPads on port 1"), "listening for iPads on port 1");
 }
 
 }  // namespace kestrune::app

@@ -35,7 +35,7 @@ class LoadedDeckTest : public ::testing::Test {
  protected:
   LoadedDeckTest() {
     deck.files().setNow([] { return std::chrono::system_clock::from_time_t(1700000000); });
-    deck.reloaded.subscribe([this](bool taken) { heard.push_back({taken, deck.rev(), deck.error()}); });
+    heardFollowed = deck.reloaded.subscribe([this](bool taken) { heard.push_back({taken, deck.rev(), deck.error()}); });
   }
 
   fs::path file(const std::string& name) const { return folder.path() / name; }
@@ -57,6 +57,7 @@ class LoadedDeckTest : public ::testing::Test {
   testing::TempFolder folder;
   LoadedDeck deck{folder.path()};
   std::vector<Heard> heard;
+  platform::Subscription heardFollowed;
 };
 
 TEST_F(LoadedDeckTest, TheFirstReloadTakesInTheStarterDeckItWrote) {

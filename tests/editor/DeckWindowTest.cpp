@@ -117,8 +117,9 @@ TEST_F(DeckWindowTest, AMacroPressedOnTheIPadReportsItsStepsInTheWindow) {
   QLabel status;
   window->setMacroStatusLabel(&status);
   QStringList seen;
-  server->macroProgressed.subscribe([&](const std::string&, std::int64_t, std::int64_t,
-                                        const std::optional<std::string>&) { seen << status.text(); });
+  const auto progressFollowed =
+      server->macroProgressed.subscribe([&](const std::string&, std::int64_t, std::int64_t,
+                                            const std::optional<std::string>&) { seen << status.text(); });
   ipad->send(Json{{"type", "press"}, {"id", "mac-macro1"}});
   EXPECT_TRUE(pumpUntil([&] { return status.text() == "Done."; }, 10000)) << status.text().toStdString();
   EXPECT_EQ(seen, Texts({"Step 1 of 2\u2026", "Step 2 of 2\u2026", "Done."}));

@@ -232,8 +232,9 @@ TEST_F(TestRunTest, RefusesWhatCannotRunAndCountsDownBeforeKeys) {
 }
 
 TEST_F(TestRunTest, KeyStepsStartAfterThreeTwoOne) {
-  neighbours.macros->progressed.subscribe([&](const std::string& id, std::int64_t, std::int64_t,
-                                              const std::optional<std::string>&) { progressOf.push_back(id); });
+  const auto progressFollowed =
+      neighbours.macros->progressed.subscribe([&](const std::string& id, std::int64_t, std::int64_t,
+                                                  const std::optional<std::string>&) { progressOf.push_back(id); });
   run->testRun("m", macro({step("hotkey", "cmd+s")}), &status);
   ASSERT_TRUE(run->countingDown());
   run->countdownTimer().stop();  // the test plays the seconds

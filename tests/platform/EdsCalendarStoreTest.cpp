@@ -142,7 +142,7 @@ TEST(EdsCalendarStore, ReadsEventsAndToDosAndCompletesOne) {
   {
     EdsCalendarStore store;
     int changes = 0;
-    store.changed.subscribe([&] { ++changes; });
+    const auto changedFollowed = store.changed.subscribe([&] { ++changes; });
     // Made and followed but not read: the bus starts no calendar service for it.
     EXPECT_FALSE(pumpUntil(
         [] {

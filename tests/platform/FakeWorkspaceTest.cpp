@@ -7,10 +7,10 @@ using namespace kestrune::platform;
 TEST(FakeWorkspace, DrivesFrontRunningAndCallbacks) {
   FakeWorkspace ws;
   std::vector<std::string> calls;
-  ws.activated.subscribe([&] { calls.push_back("activate"); });
-  ws.launched.subscribe([&] { calls.push_back("launch"); });
-  ws.terminated.subscribe([&] { calls.push_back("terminate"); });
-  ws.woke.subscribe([&] { calls.push_back("wake"); });
+  const auto activatedFollowed = ws.activated.subscribe([&] { calls.push_back("activate"); });
+  const auto launchedFollowed = ws.launched.subscribe([&] { calls.push_back("launch"); });
+  const auto terminatedFollowed = ws.terminated.subscribe([&] { calls.push_back("terminate"); });
+  const auto wokeFollowed = ws.woke.subscribe([&] { calls.push_back("wake"); });
   RunningApp mail{"Mail", "Mail", "org.example.Mail", 10, "Mail"};
   RunningApp notes{"Notes", "Notes", "org.example.Notes", 11, "Notes"};
 

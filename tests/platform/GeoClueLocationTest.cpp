@@ -130,7 +130,7 @@ TEST(GeoClueLocation, FollowsTheDesktopsSettings) {
 
   GeoClueLocation location(20000);
   int changes = 0;
-  location.accessChanged.subscribe([&] { ++changes; });
+  const auto followed = location.accessChanged.subscribe([&] { ++changes; });
   EXPECT_FALSE(ask(location, 25000));
   EXPECT_EQ(location.access(), LocationAccess::denied);
   EXPECT_EQ(changes, 0);  // answers to the program's own requests are not announced

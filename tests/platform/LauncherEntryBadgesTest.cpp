@@ -59,7 +59,7 @@ TEST(LauncherEntryBadges, KeepsTheLastVisibleCountUntilItsApplicationQuits) {
     LauncherEntryBadges badges(watcherBus);
     ASSERT_TRUE(badges.watching());
     std::vector<Counts> seen;
-    badges.changed.subscribe([&] { seen.push_back(badges.counts()); });
+    const auto changedFollowed = badges.changed.subscribe([&] { seen.push_back(badges.counts()); });
 
     // An application that stays: partial updates merge, an invisible count is not shown.
     auto mailBus = QDBusConnection::connectToBus(address, "kestrune-badges-mail");

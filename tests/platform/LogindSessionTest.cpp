@@ -71,9 +71,9 @@ TEST(LogindSession, FollowsLockSleepAndWakeAndSuspends) {
   EXPECT_FALSE(session.isLocked());
   std::vector<bool> lockEvents;
   int sleeps = 0, wakes = 0;
-  session.lockChanged.subscribe([&](bool locked) { lockEvents.push_back(locked); });
-  session.willSleep.subscribe([&] { ++sleeps; });
-  session.didWake.subscribe([&] { ++wakes; });
+  const auto lockChangedFollowed = session.lockChanged.subscribe([&](bool locked) { lockEvents.push_back(locked); });
+  const auto willSleepFollowed = session.willSleep.subscribe([&] { ++sleeps; });
+  const auto didWakeFollowed = session.didWake.subscribe([&] { ++wakes; });
 
   const QString sessionPath = "/org/freedesktop/login1/session/c1";
   const QString sessionIface = "org.freedesktop.login1.Session";

@@ -63,7 +63,7 @@ TEST(LogindWakeWatch, ReportsWakeButNotSleep) {
     ASSERT_TRUE(logindBus.registerService("org.freedesktop.login1"));
     int wakes = 0;
     LogindWakeWatch watch(watcherBus);
-    watch.woke.subscribe([&] { ++wakes; });
+    const auto wokeFollowed = watch.woke.subscribe([&] { ++wakes; });
     ASSERT_TRUE(watch.watching());
 
     auto emitSleep = [&](bool sleeping) {

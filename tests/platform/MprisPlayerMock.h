@@ -26,22 +26,11 @@ namespace kestrune::test {
 class PrivateMessageBus {
  public:
   PrivateMessageBus() {
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) return;
-    const pid_t pid =
-        detail::spawn({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"}, {}, fds[1], {});
-    ::close(fds[1]);
-    if (pid < 0) {
-      ::close(fds[0]);
-      return;
-    }
-    process_ = ChildProcess(pid);
-    pollfd p{fds[0], POLLIN, 0};
-    char c;
-    std::string line;
-    while (::poll(&p, 1, 10000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n') line += c;
-    ::close(fds[0]);
-    address = line;
+    ChildOptions options;
+    options.pipeOutput = true;
+    process_ =
+        ChildProcess({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"}, std::move(options));
+    if (process_.started()) address = process_.line(10000);
   }
 
   std::string address;

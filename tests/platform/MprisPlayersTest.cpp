@@ -228,7 +228,7 @@ TEST_F(MprisPlayersTest, PlayersComeAndGoAndAnnounceChanges) {
   EXPECT_TRUE(mpris.runningPlayers().empty());
   EXPECT_TRUE(mpris.readPlayers().empty());
   int changes = 0;
-  mpris.changed.subscribe([&] { ++changes; });
+  const auto changedFollowed = mpris.changed.subscribe([&] { ++changes; });
 
   auto& music = start({.suffix = "elisa"});
   EXPECT_TRUE(eventually([&] { return changes > 0 && mpris.runningPlayers() == std::vector<std::string>{"Music"}; }));

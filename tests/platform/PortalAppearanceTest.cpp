@@ -59,7 +59,7 @@ TEST(PortalAppearance, ReadsThePortalsColorSchemeAndFollowsItsChanges) {
   answer(1);
   PortalAppearance appearance(program, GnomeColorScheme("org.example.NoSuchSchema"));
   int changes = 0;
-  appearance.changed.subscribe([&] { ++changes; });
+  const auto changedFollowed = appearance.changed.subscribe([&] { ++changes; });
   auto pump = [] { app().processEvents(QEventLoop::AllEvents, 10); };
   // The portal is asked once, without waiting: its answer arrives as a change.
   EXPECT_TRUE(eventually([&] { return appearance.isDark() == true; }, std::chrono::milliseconds(5000), pump));

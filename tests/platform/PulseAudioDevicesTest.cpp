@@ -141,7 +141,7 @@ TEST_F(PulseAudioDevicesTest, ChangesMadeElsewhereAreAnnounced) {
   PulseAudioDevices devices;
   ASSERT_TRUE(devices.connected());
   int changes = 0;
-  devices.changed.subscribe([&] { ++changes; });
+  const auto changedFollowed = devices.changed.subscribe([&] { ++changes; });
 
   ASSERT_EQ(server.pactl({"set-sink-volume", "speakers", "45%"}).status, 0);
   EXPECT_TRUE(eventually(
@@ -170,7 +170,7 @@ TEST_F(PulseAudioDevicesTest, SurvivesTheServerGoingAndComingBack) {
   PulseAudioDevices devices(std::chrono::milliseconds(100));
   ASSERT_TRUE(devices.connected());
   int changes = 0;
-  devices.changed.subscribe([&] { ++changes; });
+  const auto changedFollowed = devices.changed.subscribe([&] { ++changes; });
 
   server.stop();
   EXPECT_TRUE(eventually([&] { return changes > 0 && !devices.connected(); }));
@@ -220,7 +220,7 @@ TEST_F(PulseAudioDevicesTest, StartsWithoutAServerAndConnectsWhenOneComes) {
   EXPECT_EQ(log.size(), 1u);
 
   int changes = 0;
-  devices.changed.subscribe([&] { ++changes; });
+  const auto changedFollowed = devices.changed.subscribe([&] { ++changes; });
   ASSERT_TRUE(startServer());
   EXPECT_TRUE(eventually([&] { return changes > 0 && devices.defaultOutputUID() == "speakers"; }));
   EXPECT_EQ(devices.outputDevices().size(), 2u);

@@ -20,6 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include "tests/TestSupport.h"
+#include "tests/platform/ChildProcess.h"
 
 namespace kestrune::sourcestest {
 
@@ -37,71 +38,31 @@ inline bool pumpUntil(const std::function<bool()>& done, int ms = 10000) {
   return done();
 }
 
-// One child process. Its first line on standard output can be read (when `readLine`);
-// standard error goes to the test's. Stopped with SIGTERM and reaped when the object goes.
-class ChildProcess {
+// One child process (on test::ChildProcess). Its lines on standard output can be read
+// (when `readLine`); standard error goes to the test's. Stopped and reaped when the
+// object goes.
+class ChildProcess : public test::ChildProcess {
  public:
   ChildProcess(const std::vector<std::string>& argv, bool readLine = false,
-               const std::map<std::string, std::string>& env = {}) {
-    int fds[2] = {-1, -1};
-    if (readLine && ::pipe2(fds, O_CLOEXEC) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      if (readLine) ::dup2(fds[1], STDOUT_FILENO);
-      for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
-      std::vector<char*> args;
-      for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-      args.push_back(nullptr);
-      ::execvp(args[0], args.data());
-      ::_exit(127);
-    }
-    if (readLine) {
-      ::close(fds[1]);
-      out_ = fds[0];
-    }
-  }
-  ~ChildProcess() {
-    stop();
-    if (out_ >= 0) ::close(out_);
-  }
-  ChildProcess(const ChildProcess&) = delete;
-  ChildProcess& operator=(const ChildProcess&) = delete;
+               const std::map<std::string, std::string>& env = {})
+      : test::ChildProcess(argv, options(readLine, env)) {}
 
-  // The next line of its output, waiting at most `ms`; empty when none came.
-  std::string line(int ms = 15000) {
-    std::string text;
-    pollfd p{out_, POLLIN, 0};
-    char c;
-    while (out_ >= 0 && ::poll(&p, 1, ms) > 0 && ::read(out_, &c, 1) == 1 && c != '\n') text += c;
-    return text;
-  }
-  // Waits at most `ms` for it to end by itself; its exit status, or -1.
+  // Waits at most `ms` for it to end by itself, keeping the event loop turning; its exit
+  // status, or -1.
   int wait(int ms = 10000) {
-    QElapsedTimer t;
-    t.start();
-    while (pid_ > 0 && t.elapsed() < ms) {
-      int status = 0;
-      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      }
-      pumpUntil([] { return false; }, 20);
-    }
-    return -1;
+    return test::ChildProcess::wait(std::chrono::milliseconds(ms), [] {
+      if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    });
   }
-  void stop() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGTERM);
-    int status;
-    ::waitpid(pid_, &status, 0);
-    pid_ = -1;
-  }
-  pid_t pid() const { return pid_; }
-  bool started() const { return pid_ > 0; }
 
  private:
-  pid_t pid_ = -1;
-  int out_ = -1;
+  static test::ChildOptions options(bool readLine, const std::map<std::string, std::string>& env) {
+    test::ChildOptions o;
+    for (const auto& [name, value] : env) o.env.push_back(name + "=" + value);
+    o.keepTestOutput = true;
+    o.pipeOutput = readLine;
+    return o;
+  }
 };
 
 // A private message bus (session configuration), used as a session or as a system bus.

@@ -1,7 +1,7 @@
 #pragma once
-// Processes that one test starts and stops: a program in its own process group with
-// extra environment and its output in a file, stopped (SIGTERM, then SIGKILL) and
-// reaped by pid when the object goes; and a private D-Bus daemon.
+// Processes that one test starts and stops (on ChildProcess): a program in its own
+// process group with extra environment and its output in a file; and a private D-Bus
+// daemon.
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -18,6 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include "tests/TestSupport.h"
+#include "tests/platform/ChildProcess.h"
 
 namespace kestrune::test {
 
@@ -34,42 +35,15 @@ inline bool eventually(const std::function<bool()>& condition,
   return true;
 }
 
-class TestProcess {
+// A program in a process group of its own, with its standard output and error in a
+// file (emptied first) or nowhere.
+class TestProcess : public ChildProcess {
  public:
   using Environment = std::vector<std::pair<std::string, std::string>>;
 
   TestProcess(std::vector<std::string> argv, const Environment& env = {}, std::filesystem::path output = {})
-      : output_(std::move(output)) {
-    std::vector<char*> args;
-    for (auto& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::setpgid(0, 0);
-      for (const auto& [k, v] : env) ::setenv(k.c_str(), v.c_str(), 1);
-      int fd = ::open(output_.empty() ? "/dev/null" : output_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      if (fd >= 0) {
-        ::dup2(fd, 1);
-        ::dup2(fd, 2);
-      }
-      ::execvp(args[0], args.data());
-      ::_exit(127);
-    }
-  }
-  ~TestProcess() { stop(); }
-  TestProcess(const TestProcess&) = delete;
-  TestProcess& operator=(const TestProcess&) = delete;
+      : ChildProcess(std::move(argv), options(env, output)), output_(std::move(output)) {}
 
-  pid_t pid() const { return pid_; }
-  bool running() {
-    if (pid_ <= 0) return false;
-    int status;
-    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-      pid_ = -1;
-      return false;
-    }
-    return true;
-  }
   // What the process wrote so far.
   std::string output() const {
     std::ifstream in(output_);
@@ -77,21 +51,18 @@ class TestProcess {
     s << in.rdbuf();
     return s.str();
   }
-  void stop() {
-    if (pid_ <= 0) return;
-    ::kill(-pid_, SIGTERM);
-    ::kill(pid_, SIGTERM);
-    if (!eventually([this] { return !running(); }, std::chrono::milliseconds(3000))) {
-      ::kill(-pid_, SIGKILL);
-      ::kill(pid_, SIGKILL);
-      int status;
-      ::waitpid(pid_, &status, 0);
-    }
-    pid_ = -1;
-  }
 
  private:
-  pid_t pid_ = -1;
+  static ChildOptions options(const Environment& env, const std::filesystem::path& output) {
+    ChildOptions o;
+    for (const auto& [name, value] : env) o.env.push_back(name + "=" + value);
+    o.log = output;
+    o.truncateLog = true;
+    o.ownGroup = true;
+    o.stopGrace = std::chrono::milliseconds(3000);
+    return o;
+  }
+
   std::filesystem::path output_;
 };
 
@@ -112,30 +83,17 @@ class DBusDaemon {
                            << "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
                               "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
                               "<allow own=\"*\"/></policy></busconfig>\n";
-    int fds[2];
-    if (::pipe(fds) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::close(fds[0]);
-      ::setpgid(0, 0);
-      std::string fd = "--print-address=" + std::to_string(fds[1]);
-      std::string config = "--config-file=" + config_.string();
-      ::execlp("dbus-daemon", "dbus-daemon", config.c_str(), "--nofork", "--nopidfile", fd.c_str(),
-               static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    ::close(fds[1]);
-    pollfd p{fds[0], POLLIN, 0};
-    char c;
-    while (pid_ > 0 && ::poll(&p, 1, 10000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n') address += c;
-    ::close(fds[0]);
+    ChildOptions options;
+    options.keepTestOutput = true;
+    options.pipeOutput = true;
+    options.ownGroup = true;
+    daemon_ = ChildProcess(
+        {"dbus-daemon", "--config-file=" + config_.string(), "--nofork", "--nopidfile", "--print-address=1"},
+        std::move(options));
+    if (daemon_.started()) address = daemon_.line(10000);
   }
   ~DBusDaemon() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      int status;
-      ::waitpid(pid_, &status, 0);
-    }
+    daemon_.stop();
     std::error_code ec;
     if (!folder_.empty()) std::filesystem::remove_all(folder_, ec);
   }
@@ -145,8 +103,8 @@ class DBusDaemon {
   std::string address;
 
  private:
-  pid_t pid_ = -1;
   std::filesystem::path folder_, config_;
+  ChildProcess daemon_;
 };
 
 }  // namespace kestrune::test

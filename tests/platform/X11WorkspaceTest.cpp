@@ -118,8 +118,8 @@ TEST(X11Workspace, FollowsTheWindowManagersPropertiesOnTheRootWindow) {
     ASSERT_TRUE(ws.connected());
     Counts n;
     auto counting = ws.activated.subscribe([&] { ++n.activate; });
-    ws.launched.subscribe([&] { ++n.launch; });
-    ws.terminated.subscribe([&] { ++n.terminate; });
+    const auto launchedFollowed = ws.launched.subscribe([&] { ++n.launch; });
+    const auto terminatedFollowed = ws.terminated.subscribe([&] { ++n.terminate; });
 
     // No EWMH properties yet: nothing in front, nothing running.
     EXPECT_EQ(ws.frontApp(), std::nullopt);
@@ -172,8 +172,8 @@ TEST(X11Workspace, FollowsTheWindowManagersPropertiesOnTheRootWindow) {
 
     // Another window of the front application takes the focus: no activation.
     std::vector<std::string> seen;
-    ws.activated.unsubscribe(counting);
-    ws.activated.subscribe([&] {
+    counting.reset();
+    const auto activatedFollowed = ws.activated.subscribe([&] {
       auto f = ws.frontApp();
       seen.push_back(f && f->bundleId ? *f->bundleId : "-");
     });
@@ -221,7 +221,7 @@ TEST(X11Workspace, AnswersFromTheWatchedPropertiesWithoutAskingTheServer) {
     X11Workspace ws(xvfb.display, std::vector<fs::path>{dir});
     ASSERT_TRUE(ws.connected());
     int activated = 0;
-    ws.activated.subscribe([&] { ++activated; });
+    const auto activatedFollowed = ws.activated.subscribe([&] { ++activated; });
     Window viewer = wm.window("viewer", "Viewer", 4343);
     wm.clients({viewer});
     wm.active(viewer);
@@ -270,7 +270,7 @@ TEST(X11Workspace, AWindowBelongsToAnApplicationInstalledLater) {
   X11Workspace ws(xvfb.display, std::vector<fs::path>{dir.path() / "applications"});
   ASSERT_TRUE(ws.connected());
   int launched = 0;
-  ws.launched.subscribe([&] { ++launched; });
+  const auto launchedFollowed = ws.launched.subscribe([&] { ++launched; });
   Window late = wm.window("late-bin", "LateTool", 4545);
   wm.clients({late});
   wm.active(late);

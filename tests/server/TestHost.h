@@ -1,6 +1,6 @@
 #pragma once
-// Drives kestrune-testhost as a child process and talks to it as iPads do, over real
-// TCP connections to 127.0.0.1.
+// Drives kestrune-testhost as a child process (test::ChildProcess, its standard input and
+// output piped) and talks to it as iPads do, over real TCP connections to 127.0.0.1.
 #include <arpa/inet.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -24,6 +24,7 @@
 #include <nlohmann/json.hpp>
 #include "TestPaths.h"
 #include "tests/TestSupport.h"
+#include "tests/platform/ChildProcess.h"
 
 namespace kestrune::testing {
 
@@ -55,60 +56,24 @@ class TestHost {
   TestHost(const std::filesystem::path& dataDir, const std::vector<std::string>& args,
            const std::vector<std::pair<std::string, std::string>>& env, std::string exe = defaultExe(),
            const std::filesystem::path& errorFile = {}) {
-    int in[2], out[2];
-    if (pipe(in) != 0 || pipe(out) != 0) return;
     std::vector<std::string> words = {exe, "--data", dataDir.string()};
     words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    // This environment with `env` over it, made before the fork: the child only execs.
-    std::vector<std::string> vars;
-    for (char** e = environ; *e; ++e) {
-      std::string var(*e);
-      auto named = [&](const auto& pair) { return var.rfind(pair.first + "=", 0) == 0; };
-      if (std::none_of(env.begin(), env.end(), named)) vars.push_back(var);
-    }
-    for (const auto& [name, value] : env) vars.push_back(name + "=" + value);
-    std::vector<char*> envp;
-    for (auto& v : vars) envp.push_back(v.data());
-    envp.push_back(nullptr);
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(in[0], 0);
-      dup2(out[1], 1);
-      if (!errorFile.empty()) {
-        int err = ::open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (err >= 0) dup2(err, 2);
-      }
-      close(in[1]);
-      close(out[0]);
-      execve(exe.c_str(), argv.data(), envp.data());
-      _exit(127);
-    }
-    close(in[0]);
-    close(out[1]);
-    in_ = in[1];
-    out_ = out[0];
+    test::ChildOptions options;
+    for (const auto& [name, value] : env) options.env.push_back(name + "=" + value);
+    options.log = errorFile;
+    options.truncateLog = true;
+    options.keepTestOutput = errorFile.empty();
+    options.pipeInput = options.pipeOutput = true;
+    host_ = test::ChildProcess(std::move(words), std::move(options));
     signal(SIGPIPE, SIG_IGN);
     if (auto line = waitFor("port ", 30)) port = static_cast<std::uint16_t>(std::stoi(line->substr(5)));
   }
   ~TestHost() {
     command("quit");
-    int status = 0;
-    for (int i = 0; i < 50 && waitpid(pid_, &status, WNOHANG) == 0; ++i) usleep(20000);
-    if (waitpid(pid_, &status, WNOHANG) == 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, &status, 0);
-    }
-    close(in_);
-    close(out_);
+    host_.wait(std::chrono::milliseconds(1000));
   }
 
-  void command(const std::string& line) {
-    std::string l = line + "\n";
-    [[maybe_unused]] auto n = ::write(in_, l.data(), l.size());
-  }
+  void command(const std::string& line) { host_.write(line + "\n"); }
 
   // The next output line (after the last one matched) that starts with prefix.
   std::optional<std::string> waitFor(const std::string& prefix, double seconds = 10) {
@@ -146,7 +111,7 @@ class TestHost {
 
   std::uint16_t port = 0;
   std::vector<std::string> lines;
-  int pid() const { return static_cast<int>(pid_); }
+  int pid() const { return static_cast<int>(host_.pid()); }
 
   static std::string defaultExe() {
 #ifdef KESTRUNE_BINARY_DIR
@@ -159,11 +124,7 @@ class TestHost {
 
  private:
   bool readMore(Clock::time_point until) {
-    if (!waitReadable(out_, until)) return false;
-    char buf[65536];
-    ssize_t n = ::read(out_, buf, sizeof buf);
-    if (n <= 0) return false;
-    pending_.append(buf, static_cast<std::size_t>(n));
+    if (!host_.readSome(pending_, until)) return false;
     std::size_t nl;
     while ((nl = pending_.find('\n')) != std::string::npos) {
       lines.push_back(pending_.substr(0, nl));
@@ -172,8 +133,7 @@ class TestHost {
     return true;
   }
 
-  pid_t pid_ = -1;
-  int in_ = -1, out_ = -1;
+  test::ChildProcess host_;
   std::string pending_;
   std::size_t cursor_ = 0;
 };

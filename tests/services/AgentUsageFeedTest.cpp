@@ -72,7 +72,7 @@ TEST(AgentUsageFeed, CollectsOnItsQueueAndAsksTheEndpointWithTheLogin) {
   Fixture f;
   AgentUsageFeed feed(f.paths(), f.settings, f.desktop.clock, f.desktop.http, f.shell);
   std::vector<bool> collections;
-  feed.collected.subscribe([&](bool changed) { collections.push_back(changed); });
+  const auto collectedFollowed = feed.collected.subscribe([&](bool changed) { collections.push_back(changed); });
 
   feed.refresh(false);
   ASSERT_TRUE(spinUntil([&] { return collections.size() == 1; }));
@@ -127,7 +127,7 @@ TEST(AgentUsageFeed, ALoginThatIsALinkIsNotRead) {
   f.folder.mkdir("home/.claude");
   fs::create_symlink(real, f.folder.path() / "home/.claude/.credentials.json");
   int collections = 0;
-  feed.collected.subscribe([&](bool) { ++collections; });
+  const auto collectedFollowed = feed.collected.subscribe([&](bool) { ++collections; });
   feed.refresh(true);
   ASSERT_TRUE(spinUntil([&] { return collections == 1; }));
   EXPECT_TRUE(f.desktop.http.pending().empty());
@@ -145,7 +145,7 @@ TEST(ReminderCompleter, CompletesOffTheMainThreadAndTellsItsSubscribers) {
   desktop.calendar.setTodos({todo});
   ReminderCompleter reminders(desktop.calendar);
   int completed = 0;
-  reminders.completed.subscribe([&] { ++completed; });
+  const auto completedFollowed = reminders.completed.subscribe([&] { ++completed; });
   reminders.completeReminder("r1");
   ASSERT_TRUE(spinUntil([&] { return completed == 1; }));
   EXPECT_EQ(calls, (std::vector<std::string>{R"(CalendarStore.completeTodo["r1"])"}));

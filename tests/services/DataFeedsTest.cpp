@@ -50,7 +50,7 @@ struct WeatherFixture {
     setLogSink([this](std::string_view line) { logs.emplace_back(line); });
     desktop.location.accessState = platform::LocationAccess::granted;
     desktop.location.position = platform::Position{48.1372, 11.5756};
-    feed.updated.subscribe([this] { ++updates; });
+    updatedFollowed = feed.updated.subscribe([this] { ++updates; });
   }
   ~WeatherFixture() { setLogSink(nullptr); }
 
@@ -62,6 +62,7 @@ struct WeatherFixture {
   WeatherFeed feed{desktop.location, desktop.http, WeatherHosts{"forecast.test", "places.test"}};
   std::vector<std::string> logs;
   int updates = 0;
+  platform::Subscription updatedFollowed;
 };
 
 }  // namespace
@@ -237,7 +238,7 @@ TEST(WeatherFeed, AnAnswerChangedInTheDesktopsSettingsIsTakenAtOnce) {
   RememberedLocation location(f.desktop.location, settings);
   WeatherFeed feed{location, f.desktop.http, WeatherHosts{"forecast.test", "places.test"}};
   int updates = 0;
-  feed.updated.subscribe([&] { ++updates; });
+  const auto updatesFollowed = feed.updated.subscribe([&] { ++updates; });
   feed.setActive(true);
   EXPECT_EQ(location.access(), platform::LocationAccess::denied);
   EXPECT_TRUE(f.desktop.http.pending().empty());
@@ -279,8 +280,8 @@ TEST(CalendarAndTodoFeeds, FollowTheStoreWhileActive) {
   CalendarFeed calendar(desktop.calendar, clock);
   TodoFeed todos(desktop.calendar);
   int calendarUpdates = 0, todoUpdates = 0;
-  calendar.updated.subscribe([&] { ++calendarUpdates; });
-  todos.updated.subscribe([&] { ++todoUpdates; });
+  const auto calendarFollowed = calendar.updated.subscribe([&] { ++calendarUpdates; });
+  const auto todosFollowed = todos.updated.subscribe([&] { ++todoUpdates; });
 
   calendar.setActive(true);
   todos.setActive(true);

@@ -23,7 +23,7 @@ TEST(ClipboardFeed, ConsentHistoryAndWritesBack) {
   desktop.clipboard.copy("there before");
   ClipboardFeed feed(desktop.clipboard, desktop.clock, settings, shell);
   int updates = 0;
-  feed.updated.subscribe([&] { ++updates; });
+  const auto updatedFollowed = feed.updated.subscribe([&] { ++updates; });
 
   EXPECT_EQ(feed.consent(), std::nullopt);
   EXPECT_FALSE(feed.askConsent());
@@ -72,7 +72,7 @@ TEST(QuoteFeed, OneRequestAStoredReplyAndNoRetryTooSoon) {
   {
     QuoteFeed feed(desktop.http, settings, clock);
     int updates = 0;
-    feed.updated.subscribe([&] { ++updates; });
+    const auto updatedFollowed = feed.updated.subscribe([&] { ++updates; });
     feed.refresh(now);
     feed.refresh(now);  // one in flight: no second request
     ASSERT_EQ(desktop.http.pending().size(), 1u);

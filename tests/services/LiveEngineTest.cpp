@@ -72,9 +72,9 @@ class LiveEngineTest : public ::testing::Test {
         .keepAwakeOn = [this] { return keepAwake; },
         .artworkHost = "art.example",
     });
-    engine->changed.subscribe([this](const LiveState&) { ++changes; });
-    engine->artChanged.subscribe(
-        [this](const std::string& key, const std::string& b64) { arts.emplace_back(key, b64); });
+    following.push_back(engine->changed.subscribe([this](const LiveState&) { ++changes; }));
+    following.push_back(engine->artChanged.subscribe(
+        [this](const std::string& key, const std::string& b64) { arts.emplace_back(key, b64); }));
   }
 
   // Runs the event loop until the condition holds or 5 s passed.
@@ -99,6 +99,7 @@ class LiveEngineTest : public ::testing::Test {
   std::unique_ptr<LiveEngine> engine;
   int changes = 0;
   std::vector<std::pair<std::string, std::string>> arts;
+  std::vector<platform::Subscription> following;
 };
 
 TEST_F(LiveEngineTest, ProcessorAndMemoryFollowTheirIntervalAndIgnoreJitter) {

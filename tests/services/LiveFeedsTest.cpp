@@ -131,7 +131,7 @@ TEST(AudioFeed, SoundAndOutputsAreReadOrCopiedAndChangesAnnounced) {
   audio.setOutputs({{"a", "A"}, {"b", "B"}}, "b");
   AudioFeed feed(audio);
   int updates = 0;
-  feed.updated.subscribe([&] { ++updates; });
+  const auto updatesFollowed = feed.updated.subscribe([&] { ++updates; });
 
   LiveState next = fresh();
   feed.read(next, LiveState{}, false, true);
@@ -173,7 +173,7 @@ TEST(BadgeFeed, CountsAreReadAtTheIntervalOrWhenAnnounced) {
   badges.set("thunderbird", 7);
   BadgeFeed feed(badges);
   int updates = 0;
-  feed.updated.subscribe([&] { ++updates; });
+  const auto updatesFollowed = feed.updated.subscribe([&] { ++updates; });
   const std::set<std::string> mail = {"mail"};
 
   LiveState next = fresh();
@@ -228,11 +228,12 @@ class NowPlayingFeedTest : public ::testing::Test {
  protected:
   void SetUp() override {
     // As the engine does: an announcement makes a refresh.
-    feed->updated.subscribe([this] {
+    followed.push_back(feed->updated.subscribe([this] {
       ++updates;
       refresh();
-    });
-    feed->artChanged.subscribe([this](const std::string& key, const std::string& b64) { arts.emplace_back(key, b64); });
+    }));
+    followed.push_back(feed->artChanged.subscribe(
+        [this](const std::string& key, const std::string& b64) { arts.emplace_back(key, b64); }));
   }
   bool waitUntil(const std::function<bool()>& condition) {
     QElapsedTimer t;
@@ -257,6 +258,7 @@ class NowPlayingFeedTest : public ::testing::Test {
   std::unique_ptr<NowPlayingFeed> feed = std::make_unique<NowPlayingFeed>(players, http, clock, "art.example");
   LiveState shown;
   int updates = 0;
+  std::vector<platform::Subscription> followed;
   std::vector<std::pair<std::string, std::string>> arts;
 };
 

@@ -199,7 +199,7 @@ TEST(SystemPermissions, SlowDesktopReadsNeverHoldTheMainThread) {
   trust.set(true);
   SystemPermissions permissions(settings, trust, desktop.calendar, desktop.location, nullptr);
   int changes = 0;
-  permissions.changed.subscribe([&] { ++changes; });
+  const auto changesFollowed = permissions.changed.subscribe([&] { ++changes; });
   // The first read starts with the object and is held by the bus.
   ASSERT_TRUE(trust.waitStarted(1));
   // Nothing known yet: the rows answer as never asked, at once, however often asked.
@@ -235,7 +235,7 @@ TEST(SystemPermissions, AnAnswerLandingAfterTheEndIsDropped) {
   int changes = 0;
   {
     SystemPermissions permissions(settings, trust, desktop.calendar, desktop.location, nullptr);
-    permissions.changed.subscribe([&] { ++changes; });
+    const auto changesFollowed = permissions.changed.subscribe([&] { ++changes; });
     ASSERT_TRUE(trust.waitStarted(1));
     trust.set(true);
     trust.open();

@@ -118,6 +118,7 @@ struct SelectedBackends::Real {
   std::unique_ptr<platform::GeoClueLocation> location;
   std::unique_ptr<platform::EdsCalendarStore> calendar;
   std::unique_ptr<platform::QtClipboard> clipboard;
+  platform::Subscription wakeFollowed;
 };
 
 SelectedBackends::SelectedBackends(platform::FakeDesktop& fakes, const std::set<std::string>& real,
@@ -149,7 +150,8 @@ SelectedBackends::SelectedBackends(platform::FakeDesktop& fakes, const std::set<
   if (isReal("badges")) d->badges = std::make_unique<LauncherEntryBadges>();
   // The program's workspace hears logind's wake itself; over the fake one the real
   // session's wake stands in for it.
-  if (d->session && !d->workspace) d->session->didWake.subscribe([&workspace = fakes.workspace] { workspace.wake(); });
+  if (d->session && !d->workspace)
+    d->wakeFollowed = d->session->didWake.subscribe([&workspace = fakes.workspace] { workspace.wake(); });
   if (d->keys || d->menus) {
     const KeyPoster& keys = d->keys ? static_cast<KeyPoster&>(*d->keys) : fakes_.keys;
     const MenuReader& menus = d->menus ? static_cast<MenuReader&>(*d->menus) : fakes_.menus;

@@ -310,19 +310,20 @@ int main(int argc, char** argv) {
   }
   platform::addDesktopServices(neighbours, desktop, selected.backends(), settings);
   AgentUsageService& agents = *neighbours.agents;
-  agents.collected.subscribe([&agents](bool changed) {
+  const auto agentsFollowed = agents.collected.subscribe([&agents](bool changed) {
     say(std::string("agents ") + (changed ? "true " : "false ") +
         dumpCompact(encodeAs(agents.current())).value_or("[]"));
   });
   LoadedDeck deck(data);
   Server server(std::move(neighbours), deck, settings, selected.backends().workspace);
-  deck.reloaded.subscribe([&deck](bool) {
+  const auto deckFollowed = deck.reloaded.subscribe([&deck](bool) {
     if (deck.error())
       say("deck-error " + *deck.error());
     else
       say("rev " + std::to_string(deck.rev()));
   });
-  server.requested.subscribe([](const Message& m) { say("request " + dumpCompact(m.toJson()).value_or("{}")); });
+  const auto requestsFollowed =
+      server.requested.subscribe([](const Message& m) { say("request " + dumpCompact(m.toJson()).value_or("{}")); });
 
   deck.reload();
   if (auto error = server.start(QHostAddress::LocalHost, 0)) {
