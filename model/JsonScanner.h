@@ -211,7 +211,48 @@ class Scanner {
 
   // ---- numbers
 
-  bool readNumber(Number& n) {
+  // The usual numbers of a line (short whole numbers and plain decimals) are read in
+  // line; the rest by readAnyNumber.
+  [[gnu::always_inline]] bool readNumber(Number& n) {
+    const char* q = p_;
+    const bool negative = q != end_ && *q == '-';
+    if (negative) ++q;
+    if (q == end_ || !isDigit(*q) || (*q == '0' && q + 1 != end_ && isDigit(q[1]))) return readAnyNumber(n);
+    const char* digits = q;
+    std::uint64_t whole = 0;  // wraps past 19 digits, and is then not used
+    while (q != end_ && isDigit(*q)) whole = whole * 10 + static_cast<unsigned>(*q++ - '0');
+    std::size_t count = static_cast<std::size_t>(q - digits);
+    std::size_t fraction = 0;
+    if (q != end_ && *q == '.') {
+      const char* first = ++q;
+      while (q != end_ && isDigit(*q)) whole = whole * 10 + static_cast<unsigned>(*q++ - '0');
+      fraction = static_cast<std::size_t>(q - first);
+      if (fraction == 0) return readAnyNumber(n);
+    }
+    if (count + fraction > 18 || (q != end_ && (*q == 'e' || *q == 'E'))) return readAnyNumber(n);
+    // With a fraction, the digits must be an exact double (below 2^53): the power of ten
+    // is one too, so one division rounds correctly, to the value from_chars gives.
+    if (fraction != 0 && whole > (std::uint64_t{1} << 53)) return readAnyNumber(n);
+    p_ = q;
+    if (fraction == 0) {
+      if (negative) {
+        n.kind = Number::kSigned;
+        n.i = -static_cast<std::int64_t>(whole);
+      } else {
+        n.kind = Number::kUnsigned;
+        n.u = whole;
+      }
+      return true;
+    }
+    static constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8, 1e9,
+                                       1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
+    n.kind = Number::kFloat;
+    n.d = static_cast<double>(whole) / kTens[fraction];
+    if (negative) n.d = -n.d;
+    return true;
+  }
+
+  [[gnu::noinline]] bool readAnyNumber(Number& n) {
     const char* start = p_;
     bool negative = false;
     if (p_ != end_ && *p_ == '-') {

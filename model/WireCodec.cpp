@@ -205,10 +205,6 @@ constexpr std::size_t fieldCount = std::tuple_size_v<std::remove_const_t<decltyp
 // so that a later duplicate key can stand in for it (the last of two equal keys wins),
 // as in a tree.
 
-template <class R>
-constexpr auto keysOf = std::apply([](auto... f) { return std::array<std::string_view, sizeof...(f)>{f.key...}; },
-                                   Schema<R>::fields);
-
 class Decoder {
  public:
   explicit Decoder(std::string_view text) : s_(text) {}
@@ -241,42 +237,24 @@ class Decoder {
   bool readRecord(R& r) {
     if (s_.peek() != '{') return mismatch();
     std::array<std::uint8_t, fieldCount<R>> state{};
-    // Keys arrive in the order they are written in, which is the order of the fields:
-    // the search for each starts after the field before it.
-    std::size_t next = 0;
     bool syntax = s_.members([&](std::string_view key) __attribute__((always_inline)) {
-      std::size_t i = findField<R>(key, next);
-      if (i == fieldCount<R>) return s_.skipValue();
-      readFieldAt(r, i, state.data(), std::make_index_sequence<fieldCount<R>>{});
-      next = i + 1;
+      if (!readField(r, key, state.data(), std::make_index_sequence<fieldCount<R>>{})) s_.skipValue();
     });
     return syntax && complete<R>(state.data(), std::make_index_sequence<fieldCount<R>>{});
   }
 
-  // Keys are a few bytes long: a plain loop beats a call to memcmp.
+  // Length and first byte first: they tell the fields of a record apart nearly always.
   [[gnu::always_inline]] static bool sameKey(std::string_view key, std::string_view field) {
-    if (key.size() != field.size()) return false;
-    for (std::size_t i = 0; i < field.size(); ++i)
-      if (key[i] != field[i]) return false;
-    return true;
+    return key.size() == field.size() && key[0] == field[0] &&
+           __builtin_memcmp(key.data(), field.data(), field.size()) == 0;
   }
 
-  // The index of key among the fields of R (from onwards first, then from the start), or
-  // the number of fields when it is none of them.
-  template <class R>
-  [[gnu::always_inline]] static std::size_t findField(std::string_view key, std::size_t from) {
-    constexpr auto& keys = keysOf<R>;
-    if (key.empty()) return keys.size();
-    for (std::size_t i = from; i < keys.size(); ++i)
-      if (sameKey(key, keys[i])) return i;
-    for (std::size_t i = 0; i < from && i < keys.size(); ++i)
-      if (sameKey(key, keys[i])) return i;
-    return keys.size();
-  }
-
+  // Reads the value of key into its field; false when key is no field of R.
   template <class R, std::size_t... I>
-  [[gnu::always_inline]] void readFieldAt(R& r, std::size_t i, std::uint8_t* state, std::index_sequence<I...>) {
-    (void)((i == I && (readMember(r.*(std::get<I>(Schema<R>::fields).member), state[I]), true)) || ...);
+  bool readField(R& r, std::string_view key, std::uint8_t* state, std::index_sequence<I...>) {
+    return ((sameKey(key, std::get<I>(Schema<R>::fields).key) &&
+             (readMember(r.*(std::get<I>(Schema<R>::fields).member), state[I]), true)) ||
+            ...);
   }
 
   template <class T>
