@@ -9,10 +9,9 @@
 #include <string_view>
 
 #include "model/JsonCoding.h"
+#include "model/JsonScanner.h"
 
 namespace kestrune {
-
-inline constexpr int kJsonDepthLimit = 512;
 
 // The value of text (whitespace around it allowed), or nothing. Never throws.
 std::optional<Json> readJson(std::string_view text);

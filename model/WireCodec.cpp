@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "model/JsonReader.h"
+#include "model/JsonScanner.h"
 #include "model/LineCodec.h"
 #include "model/Message.h"
 #include "model/WireCodec.h"
@@ -200,75 +200,34 @@ template <class R>
 constexpr std::size_t fieldCount = std::tuple_size_v<std::remove_const_t<decltype(Schema<R>::fields)>>;
 
 // ---------------------------------------------------------------------------------------
-// Reading. A failed syntax anywhere refuses the whole text (bad_, sticky); a value of the
-// wrong kind fails only the value, which is still read to its end, so that a later
-// duplicate key can stand in for it (the last of two equal keys wins), as in a tree.
+// Reading. A failed syntax anywhere refuses the whole text (the scanner turns bad, for
+// good); a value of the wrong kind fails only the value, which is still read to its end,
+// so that a later duplicate key can stand in for it (the last of two equal keys wins),
+// as in a tree.
 
 class Decoder {
  public:
-  explicit Decoder(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
+  explicit Decoder(std::string_view text) : s_(text) {}
 
   bool message(Message& m) {
-    // A byte-order mark before the text is taken, as JSON readers commonly do.
-    if (end_ - p_ >= 3 && std::memcmp(p_, "\xEF\xBB\xBF", 3) == 0) p_ += 3;
-    skipSpace();
-    if (p_ == end_ || *p_ != '{') return false;
+    s_.skipByteOrderMark();
+    s_.skipSpace();
+    if (!s_.at('{')) return false;
     bool ok = readRecord(m);
-    if (bad_) return false;
-    skipSpace();
-    return ok && p_ == end_;
+    if (s_.bad()) return false;
+    s_.skipSpace();
+    return ok && s_.atEnd();
   }
 
  private:
   enum : std::uint8_t { kAbsent = 0, kRead = 1, kFailed = 2 };
+  using Number = jsonscan::Number;
 
-  struct Number {
-    enum Kind { kUnsigned, kSigned, kFloat } kind = kUnsigned;
-    std::uint64_t u = 0;
-    std::int64_t i = 0;
-    double d = 0;
-  };
-
-  const char* p_;
-  const char* end_;
-  bool bad_ = false;
-  int depth_ = 0;
-  std::string keyScratch_;
-  std::string skipScratch_;
-
-  bool fail() {
-    bad_ = true;
-    return false;
-  }
-
-  [[gnu::always_inline]] void skipSpace() {
-    // Compact lines have no space at all: one test for the usual case.
-    if (p_ == end_ || static_cast<unsigned char>(*p_) > ' ') return;
-    while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
-  }
-
-  char peek() {
-    if (p_ == end_) {
-      bad_ = true;
-      return '\0';
-    }
-    return *p_;
-  }
-
-  bool expectWord(const char* word, std::size_t n) {
-    if (static_cast<std::size_t>(end_ - p_) < n || std::memcmp(p_, word, n) != 0) return fail();
-    p_ += n;
-    return true;
-  }
-
-  bool enter() {
-    if (++depth_ > kJsonDepthLimit) return fail();
-    return true;
-  }
+  jsonscan::Scanner s_;
 
   // A value of another kind than the one wanted: read over it, then report the mismatch.
   bool mismatch() {
-    skipValue();
+    s_.skipValue();
     return false;
   }
 
@@ -276,35 +235,12 @@ class Decoder {
 
   template <class R>
   bool readRecord(R& r) {
-    if (peek() != '{') return mismatch();
-    if (!enter()) return false;
-    ++p_;
+    if (s_.peek() != '{') return mismatch();
     std::array<std::uint8_t, fieldCount<R>> state{};
-    skipSpace();
-    if (p_ != end_ && *p_ == '}') {
-      ++p_;
-    } else {
-      for (;;) {
-        if (peek() != '"') return fail();
-        std::string_view key = readKey();
-        if (bad_) return false;
-        skipSpace();
-        if (peek() != ':') return fail();
-        ++p_;
-        skipSpace();
-        if (!readField(r, key, state.data(), std::make_index_sequence<fieldCount<R>>{})) skipValue();
-        if (bad_) return false;
-        skipSpace();
-        char c = peek();
-        if (bad_) return false;
-        ++p_;
-        if (c == '}') break;
-        if (c != ',') return fail();
-        skipSpace();
-      }
-    }
-    --depth_;
-    return complete<R>(state.data(), std::make_index_sequence<fieldCount<R>>{});
+    bool syntax = s_.members([&](std::string_view key) __attribute__((always_inline)) {
+      if (!readField(r, key, state.data(), std::make_index_sequence<fieldCount<R>>{})) s_.skipValue();
+    });
+    return syntax && complete<R>(state.data(), std::make_index_sequence<fieldCount<R>>{});
   }
 
   // Length and first byte first: they tell the fields of a record apart nearly always.
@@ -323,8 +259,8 @@ class Decoder {
 
   template <class T>
   void readMember(T& member, std::uint8_t& state) {
-    if (p_ != end_ && *p_ == 'n') {
-      if (!expectWord("null", 4)) return;
+    if (s_.at('n')) {
+      if (!s_.expectWord("null", 4)) return;
       if constexpr (IsOptional<T>::value) member.reset();
       state = kAbsent;
       return;
@@ -355,39 +291,27 @@ class Decoder {
   // ---- scalars
 
   bool read(std::string& s) {
-    if (peek() != '"') return mismatch();
-    const char* start = ++p_;
-    skipPlainAscii();
-    if (p_ != end_ && *p_ == '"') {
-      s.assign(start, static_cast<std::size_t>(p_ - start));
-      ++p_;
-      return true;
-    }
-    p_ = start;
-    s.clear();
-    readStringBody(s);
-    return !bad_;
+    if (s_.peek() != '"') return mismatch();
+    return s_.readString(s);
   }
 
   bool read(bool& b) {
-    char c = peek();
+    char c = s_.peek();
     if (c == 't') {
       b = true;
-      return expectWord("true", 4);
+      return s_.expectWord("true", 4);
     }
     if (c == 'f') {
       b = false;
-      return expectWord("false", 5);
+      return s_.expectWord("false", 5);
     }
     return mismatch();
   }
 
-  static bool startsNumber(char c) { return c == '-' || (c >= '0' && c <= '9'); }
-
   bool read(std::int64_t& v) {
-    if (!startsNumber(peek())) return mismatch();
+    if (!jsonscan::Scanner::startsNumber(s_.peek())) return mismatch();
     Number n;
-    if (!readNumber(n)) return false;
+    if (!s_.readNumber(n)) return false;
     switch (n.kind) {
       case Number::kUnsigned:
         if (n.u > static_cast<std::uint64_t>(INT64_MAX)) return false;
@@ -408,9 +332,9 @@ class Decoder {
   }
 
   bool read(double& v) {
-    if (!startsNumber(peek())) return mismatch();
+    if (!jsonscan::Scanner::startsNumber(s_.peek())) return mismatch();
     Number n;
-    if (!readNumber(n)) return false;
+    if (!s_.readNumber(n)) return false;
     switch (n.kind) {
       case Number::kUnsigned:
         v = static_cast<double>(n.u);
@@ -429,61 +353,30 @@ class Decoder {
 
   template <class T>
   bool read(std::vector<T>& v) {
-    if (peek() != '[') return mismatch();
-    if (!enter()) return false;
-    ++p_;
+    if (s_.peek() != '[') return mismatch();
     v.clear();
     // Lists of records (the keys of a page, the hours of a forecast) seldom stay short;
     // room for a few spares moving the large records again and again.
     if constexpr (WireRecord<T>) v.reserve(8);
-    skipSpace();
-    if (p_ != end_ && *p_ == ']') {
-      ++p_;
-      --depth_;
-      return true;
-    }
     bool ok = true;
-    for (;;) {
+    bool syntax = s_.elements([&]() __attribute__((always_inline)) {
       if (!read(v.emplace_back())) ok = false;
-      if (bad_) return false;
-      skipSpace();
-      char c = peek();
-      if (bad_) return false;
-      ++p_;
-      if (c == ']') break;
-      if (c != ',') return fail();
-      skipSpace();
-    }
-    --depth_;
-    return ok;
+    });
+    return syntax && ok;
   }
 
   template <class T>
   bool read(std::map<std::string, T>& m) {
-    if (peek() != '{') return mismatch();
-    if (!enter()) return false;
-    ++p_;
+    if (s_.peek() != '{') return mismatch();
     m.clear();
     // Keys whose last value failed; a later value of the same key stands in for it.
     std::vector<std::string> failed;
-    skipSpace();
-    if (p_ != end_ && *p_ == '}') {
-      ++p_;
-      --depth_;
-      return true;
-    }
     std::string key;
-    for (;;) {
-      if (peek() != '"') return fail();
-      key = readKey();
-      if (bad_) return false;
-      skipSpace();
-      if (peek() != ':') return fail();
-      ++p_;
-      skipSpace();
+    bool syntax = s_.members([&](std::string_view k) {
+      key = k;
       T value{};
       bool ok = read(value);
-      if (bad_) return false;
+      if (s_.bad()) return;
       auto gone = std::find(failed.begin(), failed.end(), key);
       if (ok) {
         if (gone != failed.end()) failed.erase(gone);
@@ -492,361 +385,8 @@ class Decoder {
         if (gone == failed.end()) failed.push_back(key);
         m.erase(key);
       }
-      skipSpace();
-      char c = peek();
-      if (bad_) return false;
-      ++p_;
-      if (c == '}') break;
-      if (c != ',') return fail();
-      skipSpace();
-    }
-    --depth_;
-    return failed.empty();
-  }
-
-  // ---- any value, read for its syntax only
-
-  void skipValue() {
-    switch (peek()) {
-      case '{': {
-        if (!enter()) return;
-        ++p_;
-        skipSpace();
-        if (p_ != end_ && *p_ == '}') {
-          ++p_;
-          --depth_;
-          return;
-        }
-        for (;;) {
-          if (peek() != '"') return void(fail());
-          readKey();
-          if (bad_) return;
-          skipSpace();
-          if (peek() != ':') return void(fail());
-          ++p_;
-          skipSpace();
-          skipValue();
-          if (bad_) return;
-          skipSpace();
-          char c = peek();
-          if (bad_) return;
-          ++p_;
-          if (c == '}') break;
-          if (c != ',') return void(fail());
-          skipSpace();
-        }
-        --depth_;
-        return;
-      }
-      case '[': {
-        if (!enter()) return;
-        ++p_;
-        skipSpace();
-        if (p_ != end_ && *p_ == ']') {
-          ++p_;
-          --depth_;
-          return;
-        }
-        for (;;) {
-          skipValue();
-          if (bad_) return;
-          skipSpace();
-          char c = peek();
-          if (bad_) return;
-          ++p_;
-          if (c == ']') break;
-          if (c != ',') return void(fail());
-          skipSpace();
-        }
-        --depth_;
-        return;
-      }
-      case '"':
-        ++p_;
-        skipScratch_.clear();
-        readStringBody(skipScratch_);
-        return;
-      case 't':
-        expectWord("true", 4);
-        return;
-      case 'f':
-        expectWord("false", 5);
-        return;
-      case 'n':
-        expectWord("null", 4);
-        return;
-      default: {
-        Number n;
-        readNumber(n);
-        return;
-      }
-    }
-  }
-
-  // ---- strings
-
-  // A key, at its opening quote. Plain keys (the usual case) are a view of the text.
-  // Skips plain ASCII string bytes (none a quote, a backslash, a control character or
-  // above 0x7F) eight at a time.
-  [[gnu::always_inline]] void skipPlainAscii() {
-    constexpr std::uint64_t ones = 0x0101010101010101ull;
-    constexpr std::uint64_t highs = 0x8080808080808080ull;
-    while (end_ - p_ >= 8) {
-      std::uint64_t x;
-      std::memcpy(&x, p_, 8);
-      std::uint64_t quote = x ^ (ones * '"');
-      std::uint64_t backslash = x ^ (ones * '\\');
-      std::uint64_t special = (((x - ones * 0x20) | (quote - ones) | (backslash - ones)) & ~x & highs) | (x & highs);
-      if (special != 0) {
-        // The lowest flag marks the first such byte exactly (a borrow only runs upward).
-        p_ += __builtin_ctzll(special) >> 3;
-        return;
-      }
-      p_ += 8;
-    }
-  }
-
-  std::string_view readKey() {
-    ++p_;
-    const char* start = p_;
-    skipPlainAscii();
-    while (p_ != end_) {
-      unsigned char c = static_cast<unsigned char>(*p_);
-      if (c == '"') {
-        std::string_view key(start, static_cast<std::size_t>(p_ - start));
-        ++p_;
-        return key;
-      }
-      if (c == '\\' || c < 0x20 || c >= 0x80) break;
-      ++p_;
-    }
-    p_ = start;
-    keyScratch_.clear();
-    readStringBody(keyScratch_);
-    return keyScratch_;
-  }
-
-  static int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  }
-
-  bool readHex4(unsigned& v) {
-    if (end_ - p_ < 4) return fail();
-    v = 0;
-    for (int i = 0; i < 4; ++i) {
-      int d = hexDigit(p_[i]);
-      if (d < 0) return fail();
-      v = v * 16 + static_cast<unsigned>(d);
-    }
-    p_ += 4;
-    return true;
-  }
-
-  static void appendUtf8(std::string& out, unsigned cp) {
-    if (cp < 0x80) {
-      out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-  }
-
-  // One UTF-8 sequence that starts with a byte of 0x80 or more: well-formed, shortest
-  // form, no surrogate, at most U+10FFFF. Gives its length, or 0 when it is none.
-  std::size_t utf8Length(const unsigned char* s) const {
-    const unsigned char* e = reinterpret_cast<const unsigned char*>(end_);
-    auto cont = [&](std::size_t i) { return s + i < e && (s[i] & 0xC0) == 0x80; };
-    unsigned char c = s[0];
-    if (c >= 0xC2 && c <= 0xDF) return cont(1) ? 2 : 0;
-    if (c >= 0xE0 && c <= 0xEF) {
-      if (!cont(1) || !cont(2)) return 0;
-      if (c == 0xE0 && s[1] < 0xA0) return 0;   // overlong
-      if (c == 0xED && s[1] >= 0xA0) return 0;  // surrogate
-      return 3;
-    }
-    if (c >= 0xF0 && c <= 0xF4) {
-      if (!cont(1) || !cont(2) || !cont(3)) return 0;
-      if (c == 0xF0 && s[1] < 0x90) return 0;   // overlong
-      if (c == 0xF4 && s[1] >= 0x90) return 0;  // beyond U+10FFFF
-      return 4;
-    }
-    return 0;
-  }
-
-  // The rest of a string after its opening quote, appended to out, the closing quote
-  // read too.
-  void readStringBody(std::string& out) {
-    for (;;) {
-      // Copy the plain run in one go.
-      const char* run = p_;
-      skipPlainAscii();
-      while (p_ != end_) {
-        unsigned char c = static_cast<unsigned char>(*p_);
-        if (c == '"' || c == '\\' || c < 0x20) break;
-        if (c < 0x80) {
-          ++p_;
-        } else {
-          std::size_t n = utf8Length(reinterpret_cast<const unsigned char*>(p_));
-          if (n == 0) return void(fail());
-          p_ += n;
-        }
-      }
-      out.append(run, static_cast<std::size_t>(p_ - run));
-      char c = peek();
-      if (bad_) return;
-      if (c == '"') {
-        ++p_;
-        return;
-      }
-      if (c != '\\') return void(fail());  // a control character
-      ++p_;
-      char e = peek();
-      if (bad_) return;
-      ++p_;
-      switch (e) {
-        case '"':
-          out.push_back('"');
-          break;
-        case '\\':
-          out.push_back('\\');
-          break;
-        case '/':
-          out.push_back('/');
-          break;
-        case 'b':
-          out.push_back('\b');
-          break;
-        case 'f':
-          out.push_back('\f');
-          break;
-        case 'n':
-          out.push_back('\n');
-          break;
-        case 'r':
-          out.push_back('\r');
-          break;
-        case 't':
-          out.push_back('\t');
-          break;
-        case 'u': {
-          unsigned cp = 0;
-          if (!readHex4(cp)) return;
-          if (cp >= 0xD800 && cp <= 0xDBFF) {
-            if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u') return void(fail());
-            p_ += 2;
-            unsigned low = 0;
-            if (!readHex4(low)) return;
-            if (low < 0xDC00 || low > 0xDFFF) return void(fail());
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-          } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
-            return void(fail());
-          }
-          appendUtf8(out, cp);
-          break;
-        }
-        default:
-          return void(fail());
-      }
-    }
-  }
-
-  // ---- numbers: whole numbers that fit 64 bits stay whole, as in the tree
-
-  static bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-  bool readNumber(Number& n) {
-    const char* start = p_;
-    bool negative = false;
-    if (p_ != end_ && *p_ == '-') {
-      negative = true;
-      ++p_;
-    }
-    if (p_ == end_ || !isDigit(*p_)) return fail();
-    const char* digits = p_;
-    std::uint64_t whole = 0;  // wraps past 19 digits, and is then not used
-    if (*p_ == '0') {
-      ++p_;
-    } else {
-      while (p_ != end_ && isDigit(*p_)) whole = whole * 10 + static_cast<unsigned>(*p_++ - '0');
-    }
-    const auto count = static_cast<std::size_t>(p_ - digits);
-    bool isFloat = false;
-    std::size_t fraction = 0;
-    if (p_ != end_ && *p_ == '.') {
-      isFloat = true;
-      ++p_;
-      if (p_ == end_ || !isDigit(*p_)) return fail();
-      const char* first = p_;
-      while (p_ != end_ && isDigit(*p_)) whole = whole * 10 + static_cast<unsigned>(*p_++ - '0');
-      fraction = static_cast<std::size_t>(p_ - first);
-    }
-    bool exponent = false;
-    if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
-      isFloat = exponent = true;
-      ++p_;
-      if (p_ != end_ && (*p_ == '+' || *p_ == '-')) ++p_;
-      if (p_ == end_ || !isDigit(*p_)) return fail();
-      while (p_ != end_ && isDigit(*p_)) ++p_;
-    }
-    if (!isFloat) {
-      // Up to 19 digits always fit 64 bits unsigned, up to 18 signed.
-      if (!negative && count <= 19) {
-        n.kind = Number::kUnsigned;
-        n.u = whole;
-        return true;
-      }
-      if (negative && count <= 18) {
-        n.kind = Number::kSigned;
-        n.i = -static_cast<std::int64_t>(whole);
-        return true;
-      }
-      if (negative) {
-        auto r = std::from_chars(start, p_, n.i);
-        if (r.ec == std::errc() && r.ptr == p_) {
-          n.kind = Number::kSigned;
-          return true;
-        }
-      } else {
-        auto r = std::from_chars(start, p_, n.u);
-        if (r.ec == std::errc() && r.ptr == p_) {
-          n.kind = Number::kUnsigned;
-          return true;
-        }
-      }
-    }
-    n.kind = Number::kFloat;
-    // Digits and a short fraction, no exponent: both the digits (below 2^53) and the
-    // power of ten are exact doubles, so one division rounds correctly, to the value
-    // from_chars gives.
-    static constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    if (isFloat && !exponent && count + fraction <= 19 && fraction <= 22 && whole <= (std::uint64_t{1} << 53)) {
-      n.d = static_cast<double>(whole) / kTens[fraction];
-      if (negative) n.d = -n.d;
-      return true;
-    }
-    auto r = std::from_chars(start, p_, n.d);
-    if (r.ec == std::errc::result_out_of_range) {
-      // Too small becomes zero, as strtod gives; too large is no number this reader takes.
-      std::string copy(start, p_);
-      n.d = std::strtod(copy.c_str(), nullptr);
-      if (!std::isfinite(n.d)) return fail();
-    } else if (r.ec != std::errc() || r.ptr != p_) {
-      return fail();
-    }
-    return true;
+    });
+    return syntax && failed.empty();
   }
 };
 
@@ -974,25 +514,6 @@ class Encoder {
     return true;
   }
 
-  static std::size_t utf8Length(const unsigned char* s, const unsigned char* e) {
-    auto cont = [&](std::size_t i) { return s + i < e && (s[i] & 0xC0) == 0x80; };
-    unsigned char c = s[0];
-    if (c >= 0xC2 && c <= 0xDF) return cont(1) ? 2 : 0;
-    if (c >= 0xE0 && c <= 0xEF) {
-      if (!cont(1) || !cont(2)) return 0;
-      if (c == 0xE0 && s[1] < 0xA0) return 0;
-      if (c == 0xED && s[1] >= 0xA0) return 0;
-      return 3;
-    }
-    if (c >= 0xF0 && c <= 0xF4) {
-      if (!cont(1) || !cont(2) || !cont(3)) return 0;
-      if (c == 0xF0 && s[1] < 0x90) return 0;
-      if (c == 0xF4 && s[1] >= 0x90) return 0;
-      return 4;
-    }
-    return 0;
-  }
-
   bool write(const std::string& s) {
     // At most six bytes out for one in (a control character as \u00XX), and the quotes.
     char* const begin = room(s.size() * 6 + 2);
@@ -1008,7 +529,7 @@ class Encoder {
         continue;
       }
       if (c >= 0x80) {
-        std::size_t n = utf8Length(p, e);
+        std::size_t n = jsonscan::utf8Length(p, e);
         if (n == 0) {
           // Bytes that are not UTF-8 (texts read from the desktop): the library's
           // replacement rule decides where each U+FFFD goes.
