@@ -9,7 +9,7 @@
 #include "platform/CalendarStore.h"
 #include "platform/Location.h"
 #include "platform/SettingsStore.h"
-#include "server/Neighbours.h"
+#include "services/Interfaces.h"
 
 namespace kestrune::services {
 
