@@ -141,18 +141,26 @@ TEST(ConnectorInstall, RunsTheShellThroughTheRunnerItIsGiven) {
     }
     std::optional<std::string> launchDetached(const platform::ProcessSpec&) override { return "not here"; }
   };
+  auto given = [](bool started, std::optional<int> status, bool stopped, std::string errorText) {
+    platform::ProcessOutcome o;
+    o.started = started;
+    o.status = status;
+    o.stopped = stopped;
+    o.errorText = std::move(errorText);
+    if (!started) o.startError = "no shell";
+    return o;
+  };
   struct Case {
     platform::ProcessOutcome given;
     bool done;
     std::string errorOutput;
   } cases[] = {
-      {{.started = false, .startError = "no shell"}, false, ""},
-      {{.started = true, .status = 0}, true, ""},
-      {{.started = true, .status = 3, .errorText = "install exploded\n"}, false, "install exploded\n"},
-      {{.started = true, .stopped = true, .errorText = "slow"},
-       false,
-       "slow\nThe install was stopped after 300 seconds."},
+      {given(false, std::nullopt, false, ""), false, ""},
+      {given(true, 0, false, ""), true, ""},
+      {given(true, 3, false, "install exploded\n"), false, "install exploded\n"},
+      {given(true, std::nullopt, true, "slow"), false, "slow\nThe install was stopped after 300 seconds."},
   };
+
   const fs::path target = "/home/someone/.local/share/kestrune/ClaudeConnector";
   for (const auto& c : cases) {
     Recording runner;
