@@ -49,7 +49,7 @@ DesktopBackends::DesktopBackends() {
   players = std::make_unique<platform::MprisPlayers>();
   session = std::make_unique<platform::LogindSession>();
   appearance = std::make_unique<platform::PortalAppearance>();
-  processes = std::make_unique<platform::PosixProcessRunner>();
+  processes = std::make_shared<platform::PosixProcessRunner>();
   trust = std::make_unique<platform::LinuxAccessibilityTrust>(*keys, *menus);
   // The clipboard belongs to a display; without one (or drawn off the screen) it says
   // there is none to read.
@@ -84,6 +84,7 @@ Neighbours makeDesktopServices(DesktopBackends& d, platform::SettingsStore& sett
 
   Neighbours n;
   n.shell = std::move(shell);
+  n.processes = d.processes;
   auto permissions = std::make_unique<services::SystemPermissions>(
       settings, *d.trust, *d.calendar, *d.location,
       [&players = *d.players](const std::string& player) { return players.isInstalled(player); });

@@ -41,7 +41,7 @@ struct DesktopBackends {
   std::unique_ptr<platform::MediaPlayers> players;
   std::unique_ptr<platform::Session> session;
   std::unique_ptr<platform::Appearance> appearance;
-  std::unique_ptr<platform::ProcessRunner> processes;
+  std::shared_ptr<platform::ProcessRunner> processes;  // shared with the server
   std::unique_ptr<platform::AccessibilityTrust> trust;
   std::unique_ptr<platform::Clipboard> clipboard;
   std::unique_ptr<platform::HttpClient> http;

@@ -5,56 +5,85 @@ find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Network DBus)
 find_package(PkgConfig REQUIRED)
 set(CMAKE_AUTOMOC ON)
 
-# Platform services: one interface per desktop service and its Linux backend.
-kestrune_sources(PLATFORM_SOURCES platform platform/linux)
-add_library(kestrune_platform STATIC ${PLATFORM_SOURCES})
+# Platform services: one interface per desktop service (kestrune_platform) and its Linux
+# backend (kestrune_platform_linux). Only the layers that pick backends (the program's
+# shell, the self-check, the test tools and tests) link the backends, so the layers
+# between see the interfaces alone: the platform's layer links its headers one by one,
+# leaving out platform/linux.
+# The platform's own functions that every layer uses have their one Linux
+# implementation built with the interfaces: the clock, the secure random source and the
+# host name.
+kestrune_sources(PLATFORM_SOURCES platform)
+set(PLATFORM_OWN_SOURCES ${CMAKE_SOURCE_DIR}/platform/linux/SystemClock.cpp
+  ${CMAKE_SOURCE_DIR}/platform/linux/SecureRandom.cpp ${CMAKE_SOURCE_DIR}/platform/linux/HostName.cpp)
+add_library(kestrune_platform STATIC ${PLATFORM_SOURCES} ${PLATFORM_OWN_SOURCES})
+file(GLOB PLATFORM_HEADERS CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/platform/*.h)
+kestrune_layer(kestrune_platform ${PLATFORM_HEADERS})
+# The data sources: HTTPS over Qt Network, the clipboard through Qt Gui, the position
+# through Qt Positioning (GeoClue2).
+find_package(Qt6 REQUIRED COMPONENTS Positioning)
+target_link_libraries(kestrune_platform PUBLIC kestrune_model Qt6::Core Qt6::DBus Qt6::Network Qt6::Gui
+  Qt6::Positioning)
+
+kestrune_sources(LINUX_BACKEND_SOURCES platform/linux)
+list(REMOVE_ITEM LINUX_BACKEND_SOURCES ${PLATFORM_OWN_SOURCES})
+add_library(kestrune_platform_linux STATIC ${LINUX_BACKEND_SOURCES})
+kestrune_layer(kestrune_platform_linux platform/linux)
+target_link_libraries(kestrune_platform_linux PUBLIC kestrune_platform)
 # The Linux backends mix Qt with C libraries whose macros clash with it (Xlib's Status
 # and None, glib's signals): in a unity build each stays a unit of its own.
-kestrune_sources(LINUX_BACKEND_SOURCES platform/linux)
-set_source_files_properties(${LINUX_BACKEND_SOURCES} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+set_source_files_properties(${LINUX_BACKEND_SOURCES} ${PLATFORM_OWN_SOURCES} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
 pkg_check_modules(AVAHI_CLIENT REQUIRED IMPORTED_TARGET avahi-client)
-target_link_libraries(kestrune_platform PUBLIC kestrune_model Qt6::Core
-  PRIVATE PkgConfig::LIBSECRET PkgConfig::AVAHI_CLIENT)
+target_link_libraries(kestrune_platform_linux PRIVATE PkgConfig::LIBSECRET PkgConfig::AVAHI_CLIENT)
 # The workspace: front and running applications from X11, wake from logind over D-Bus.
 pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
-target_link_libraries(kestrune_platform PUBLIC Qt6::DBus PRIVATE PkgConfig::X11)
+target_link_libraries(kestrune_platform_linux PRIVATE PkgConfig::X11)
 # Keys through XTest, display power through DPMS (Xext), the desktop's appearance
 # setting through GSettings (GIO).
 pkg_check_modules(XTST REQUIRED IMPORTED_TARGET xtst)
 pkg_check_modules(XEXT REQUIRED IMPORTED_TARGET xext)
 pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-2.0)
-target_link_libraries(kestrune_platform PRIVATE PkgConfig::XTST PkgConfig::XEXT PkgConfig::GIO)
+target_link_libraries(kestrune_platform_linux PRIVATE PkgConfig::XTST PkgConfig::XEXT PkgConfig::GIO)
 # Sound devices through the PulseAudio client library and its threaded main loop.
 pkg_check_modules(LIBPULSE REQUIRED IMPORTED_TARGET libpulse)
-target_link_libraries(kestrune_platform PRIVATE PkgConfig::LIBPULSE)
-# The data sources: HTTPS over Qt Network (with the version in its User-Agent), the
-# clipboard through Qt Gui, the position through Qt Positioning (GeoClue2), calendars
-# and task lists through Evolution Data Server.
-find_package(Qt6 REQUIRED COMPONENTS Positioning)
+target_link_libraries(kestrune_platform_linux PRIVATE PkgConfig::LIBPULSE)
+# Calendars and task lists through Evolution Data Server; the version goes in the HTTPS
+# client's User-Agent.
 pkg_check_modules(LIBECAL REQUIRED IMPORTED_TARGET libecal-2.0 libedataserver-1.2)
-target_link_libraries(kestrune_platform PUBLIC Qt6::Network Qt6::Gui Qt6::Positioning PRIVATE PkgConfig::LIBECAL)
-target_compile_definitions(kestrune_platform PRIVATE KESTRUNE_VERSION="${PROJECT_VERSION}")
+target_link_libraries(kestrune_platform_linux PRIVATE PkgConfig::LIBECAL)
+target_compile_definitions(kestrune_platform_linux PRIVATE KESTRUNE_VERSION="${PROJECT_VERSION}")
 
-# Key actions and live data.
+# The rules of key actions and of live data, each over the platform interfaces.
 kestrune_sources(ACTIONS_SOURCES actions)
 kestrune_sources(LIVE_SOURCES live)
 add_library(kestrune_actions STATIC ${ACTIONS_SOURCES} ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+kestrune_layer(kestrune_actions actions)
 target_link_libraries(kestrune_actions PUBLIC kestrune_platform)
 add_library(kestrune_live STATIC ${LIVE_SOURCES} ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
-target_link_libraries(kestrune_live PUBLIC kestrune_actions kestrune_platform Qt6::Gui)
+kestrune_layer(kestrune_live live)
+target_link_libraries(kestrune_live PUBLIC kestrune_platform Qt6::Gui)
+
+# The real services: the rules of actions/ and live/ over the platform interfaces, and
+# the interfaces by which the server, the tray and the editor use them. What the program
+# composes and hands to the server.
+kestrune_sources(SERVICES_SOURCES services)
+add_library(kestrune_services STATIC ${SERVICES_SOURCES} ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+kestrune_layer(kestrune_services services)
+target_link_libraries(kestrune_services PUBLIC kestrune_live kestrune_actions kestrune_platform)
 
 # The loaded deck: deck.json taken in, its revision and its changes, which the server,
 # the editor and the program's shell all follow.
 kestrune_sources(DECK_SOURCES deck)
 add_library(kestrune_deck STATIC ${DECK_SOURCES})
+kestrune_layer(kestrune_deck deck)
 target_link_libraries(kestrune_deck PUBLIC kestrune_model kestrune_platform)
 
 # The network service.
 kestrune_sources(SERVER_SOURCES server)
 add_library(kestrune_server STATIC ${SERVER_SOURCES} ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
-target_link_libraries(kestrune_server PUBLIC kestrune_deck kestrune_live kestrune_actions kestrune_platform Qt6::Network
-  Qt6::DBus)
+kestrune_layer(kestrune_server server)
+target_link_libraries(kestrune_server PUBLIC kestrune_deck kestrune_services Qt6::Network Qt6::DBus)
 # Data files (the Claude Code connector) live in share/kestrune beside the program's
 # folder when installed; the build folder gets the same share/kestrune, a link to data/,
 # so a program run from there finds them the same way and no path is compiled in.
@@ -63,25 +92,39 @@ if(NOT EXISTS ${CMAKE_BINARY_DIR}/share/kestrune)
   file(CREATE_LINK ${CMAKE_SOURCE_DIR}/data ${CMAKE_BINARY_DIR}/share/kestrune SYMBOLIC)
 endif()
 
-# The real services: the rules of actions/ and live/ over the platform interfaces. What
-# the program composes and hands to the server.
-kestrune_sources(SERVICES_SOURCES services)
-add_library(kestrune_services STATIC ${SERVICES_SOURCES} ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
-target_link_libraries(kestrune_services PUBLIC kestrune_server kestrune_live kestrune_actions kestrune_platform)
-
 # The self-check: an object library, so every group's registration is linked in.
 kestrune_sources(SELFCHECK_SOURCES selfcheck)
 add_library(kestrune_selfcheck OBJECT ${SELFCHECK_SOURCES})
-target_link_libraries(kestrune_selfcheck PUBLIC kestrune_server kestrune_editor kestrune_app)
+kestrune_layer(kestrune_selfcheck selfcheck)
+target_link_libraries(kestrune_selfcheck PUBLIC kestrune_app kestrune_editor kestrune_server kestrune_platform_linux)
 
 # The deck editor: its edit operations and tables without Qt (editor/core), and its
 # widgets.
 kestrune_sources(EDITOR_CORE_SOURCES editor/core)
 add_library(kestrune_editor_core STATIC ${EDITOR_CORE_SOURCES} ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+kestrune_layer(kestrune_editor_core editor/core)
 target_link_libraries(kestrune_editor_core PUBLIC kestrune_model)
 kestrune_sources(EDITOR_SOURCES editor editor/window editor/inspector editor/sheets)
 add_library(kestrune_editor STATIC ${EDITOR_SOURCES} ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
-target_link_libraries(kestrune_editor PUBLIC kestrune_editor_core kestrune_deck kestrune_services Qt6::Widgets)
+kestrune_layer(kestrune_editor editor)
+# The editor stands over the server: the macro test run and the shortcut chooser use its
+# neighbours and its background work; the deck it edits it reaches through the deck's
+# owner.
+target_link_libraries(kestrune_editor PUBLIC kestrune_editor_core kestrune_deck kestrune_server Qt6::Widgets)
+
+# ==== Wrong-way includes still in the tree: TEMPORARY exceptions to the layering ====
+# Each lets one source file see one layer its library does not otherwise link. Delete an
+# entry together with the change that removes its include; when none is left, delete
+# this block.
+#  - editor/AppIcon.cpp includes platform/linux/DesktopEntryIndex.h (the editor reads
+#    the desktop-entry index directly rather than through a platform interface).
+function(kestrune_layer_exception source library)
+  set_property(SOURCE ${CMAKE_SOURCE_DIR}/${source} APPEND PROPERTY INCLUDE_DIRECTORIES ${KESTRUNE_LAYERS}/${library})
+  set_property(SOURCE ${CMAKE_SOURCE_DIR}/${source} PROPERTY SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+kestrune_layer_exception(editor/AppIcon.cpp kestrune_platform_linux)
+target_link_libraries(kestrune_editor PRIVATE kestrune_platform_linux)
+# ==== end of the temporary exceptions ====
 
 # The program: its shell (start-up, tray, panels, Settings) is a library the app tests
 # link too; main.cpp alone makes the executable.
@@ -89,8 +132,9 @@ kestrune_sources(APP_SOURCES app)
 list(REMOVE_ITEM APP_SOURCES ${CMAKE_SOURCE_DIR}/app/main.cpp)
 pkg_check_modules(QRENCODE REQUIRED IMPORTED_TARGET libqrencode)
 add_library(kestrune_app STATIC ${APP_SOURCES})
-target_link_libraries(kestrune_app PUBLIC kestrune_editor kestrune_services kestrune_server Qt6::Widgets Qt6::DBus
-  PRIVATE PkgConfig::QRENCODE)
+kestrune_layer(kestrune_app app)
+target_link_libraries(kestrune_app PUBLIC kestrune_editor kestrune_server kestrune_services kestrune_platform_linux
+  Qt6::Widgets Qt6::DBus PRIVATE PkgConfig::QRENCODE)
 target_compile_definitions(kestrune_app PRIVATE KESTRUNE_VERSION="${PROJECT_VERSION}")
 # The XEmbed tray check speaks Xlib, whose macros stay out of the batched sources.
 set_source_files_properties(${CMAKE_SOURCE_DIR}/app/XEmbedTray.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
@@ -124,17 +168,24 @@ if(KESTRUNE_TESTS)
   # the test tools only; the program never links them.
   kestrune_sources(TESTING_SOURCES testing)
   add_library(kestrune_testing STATIC ${TESTING_SOURCES} ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
-  target_link_libraries(kestrune_testing PUBLIC kestrune_services kestrune_server)
+  kestrune_layer(kestrune_testing testing)
+  # The fakes stand in for the desktop; the machine's meters stay the real reader over a
+  # fixture tree, so the test doubles see the Linux backends too.
+  target_link_libraries(kestrune_testing PUBLIC kestrune_services kestrune_server kestrune_platform_linux)
+  # The fakes share the quiet desktop's shape with the self-check: its header alone.
+  target_include_directories(kestrune_testing PUBLIC ${KESTRUNE_LAYERS}/kestrune_selfcheck)
 
   # Test-only command-line tools; never installed.
   file(GLOB DEVTOOL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/devtool/*.cpp)
   add_executable(kestrune-devtool ${DEVTOOL_SOURCES})
+  kestrune_layer(kestrune-devtool tools/devtool)
   target_link_libraries(kestrune-devtool PRIVATE kestrune_testing)
 
   file(GLOB TESTHOST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/testhost/*.cpp)
   if(TESTHOST_SOURCES)
     add_executable(kestrune-testhost ${TESTHOST_SOURCES})
-    target_link_libraries(kestrune-testhost PRIVATE kestrune_testing)
+    kestrune_layer(kestrune-testhost tools/testhost)
+    target_link_libraries(kestrune-testhost PRIVATE kestrune_testing kestrune_platform_linux)
   endif()
 
   # One GoogleTest program per source folder. Test files each keep helpers of their own
@@ -151,7 +202,12 @@ if(KESTRUNE_TESTS)
 #define KESTRUNE_QT_MENU_APP \"$<TARGET_FILE:test_platform_qtmenuapp>\"
 #define KESTRUNE_CLIP_WRITER \"$<TARGET_FILE:test_server_clipwriter>\"
 ")
-  set(TEST_LIBRARIES kestrune_testing Qt6::Widgets Qt6::Test GTest::gtest GTest::gtest_main)
+  # The tests' shared helpers (tests/TestSupport.h and the like), by their paths from the
+  # top folder.
+  add_library(kestrune_test_support INTERFACE)
+  kestrune_layer(kestrune_test_support tests)
+  set(TEST_LIBRARIES kestrune_testing kestrune_platform_linux kestrune_test_support Qt6::Widgets Qt6::Test GTest::gtest
+    GTest::gtest_main)
   # Only the tests of the windows and of the self-check need those libraries (a sanitizer
   # run of the other tests builds none of them).
   set(TEST_LIBRARIES_WINDOWS kestrune_app kestrune_editor kestrune_selfcheck)
@@ -239,6 +295,9 @@ if(KESTRUNE_TESTS)
     endif()
   endforeach()
 
+  # The model's tests read the self-check's wire and edit fixtures (headers only).
+  target_include_directories(test_model PRIVATE ${KESTRUNE_LAYERS}/kestrune_selfcheck)
+
   # The platform tests watch the keys that reach the X server through XInput 2.
   pkg_check_modules(XI REQUIRED IMPORTED_TARGET xi)
   target_link_libraries(test_platform PRIVATE PkgConfig::XI PkgConfig::X11)
@@ -261,6 +320,45 @@ if(KESTRUNE_TESTS)
   # A screenshot of the X screen for the tray test.
   add_executable(test_xshot ${CMAKE_SOURCE_DIR}/tests/cli/support/XShot.cpp)
   target_link_libraries(test_xshot PRIVATE Qt6::Gui)
+
+  # The layering, tried: each probe is a source of one line, an include, compiled with
+  # the usage requirements of a layer's library (as that library's own files are) but
+  # only when tests/cli/layering.sh builds it. An include of a layer below must compile;
+  # one of a layer above, or beside, must not.
+  set(LAYERING_PROBES
+    "kestrune_model|platform/Subscribers.h|refused"
+    "kestrune_platform|platform/linux/PosixProcessRunner.h|refused"
+    "kestrune_platform_linux|live/NowPlayingRules.h|refused"
+    "kestrune_actions|live/Permissions.h|refused"
+    "kestrune_live|actions/MenuWalk.h|refused"
+    "kestrune_live|server/Neighbours.h|refused"
+    "kestrune_services|server/Server.h|refused"
+    "kestrune_server|platform/linux/PosixProcessRunner.h|refused"
+    "kestrune_server|editor/window/EditorContext.h|refused"
+    "kestrune_editor_core|editor/GridGeometry.h|refused"
+    "kestrune_editor|platform/linux/PosixProcessRunner.h|refused"
+    "kestrune_editor|app/Migration.h|refused"
+    "kestrune_app|selfcheck/SelfCheck.h|refused"
+    "kestrune_live|platform/Subscribers.h|compiles"
+    "kestrune_server|services/Interfaces.h|compiles"
+    "kestrune_editor|server/ShellService.h|compiles"
+    "kestrune_app|platform/linux/PosixProcessRunner.h|compiles")
+  set(probes "")
+  set(index 0)
+  foreach(probe ${LAYERING_PROBES})
+    string(REPLACE "|" ";" fields "${probe}")
+    list(GET fields 0 library)
+    list(GET fields 1 header)
+    list(GET fields 2 expect)
+    math(EXPR index "${index} + 1")
+    set(target layering_probe_${index})
+    file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/layering/${target}.cpp CONTENT "#include \"${header}\"\n")
+    add_library(${target} OBJECT EXCLUDE_FROM_ALL ${CMAKE_BINARY_DIR}/layering/${target}.cpp)
+    set_target_properties(${target} PROPERTIES AUTOMOC OFF UNITY_BUILD OFF)
+    target_link_libraries(${target} PRIVATE ${library})
+    string(APPEND probes "${target} ${library} ${header} ${expect}\n")
+  endforeach()
+  file(WRITE ${CMAKE_BINARY_DIR}/layering/probes.txt "${probes}")
 
   # Shell-level tests: each script gets the built programs in its environment.
   file(GLOB CLI_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/cli/*.sh)
@@ -292,7 +390,8 @@ if(KESTRUNE_TESTS)
     foreach(src ${BENCH_SOURCES})
       get_filename_component(name ${src} NAME_WE)
       add_executable(bench_${name} ${src})
-      target_link_libraries(bench_${name} PRIVATE kestrune_testing kestrune_editor benchmark::benchmark)
+      target_link_libraries(bench_${name} PRIVATE kestrune_testing kestrune_platform_linux kestrune_test_support
+        kestrune_editor benchmark::benchmark)
       target_include_directories(bench_${name} PRIVATE ${CMAKE_BINARY_DIR}/test-paths)
     endforeach()
     add_dependencies(bench_program kestrune)

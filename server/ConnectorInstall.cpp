@@ -5,7 +5,6 @@
 
 #include "model/TextRules.h"
 #include "platform/ShippedData.h"
-#include "platform/linux/PosixProcessRunner.h"
 
 namespace kestrune {
 namespace fs = std::filesystem;
@@ -90,13 +89,13 @@ std::string connectorFailureInfo(const std::string& commands, const std::string&
   return "Run these in Terminal instead:\n\n" + commands + "\n\n" + lastCharacters(errorOutput, 400);
 }
 
-ConnectorInstallOutcome runConnectorInstall(const fs::path& target, double timeLimitSeconds, const std::string& shell) {
+ConnectorInstallOutcome runConnectorInstall(platform::ProcessRunner& runner, const fs::path& target,
+                                            double timeLimitSeconds, const std::string& shell) {
   platform::ProcessSpec spec;
   spec.program = shell;
   spec.arguments = {"-c", connectorInstallScript, "_", target.string()};
   spec.timeLimit = timeLimitSeconds;
   spec.keepErrorBytes = maxErrorBytes;
-  platform::PosixProcessRunner runner;
   auto run = runner.run(spec);
 
   ConnectorInstallOutcome outcome;

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ProcessRunner.h"
+
 namespace kestrune {
 
 // The texts of the question and the outcome alerts.
@@ -59,12 +61,12 @@ struct ConnectorInstallOutcome {
   std::string errorOutput;  // its standard error as UTF-8 (invalid bytes replaced)
 };
 
-// Runs `shell -c <script> _ <target>` with standard input and output on /dev/null and
+// Runs `shell -c <script> _ <target>` through the runner with standard input and output on /dev/null and
 // standard error collected, and waits for the shell to end. Past timeLimitSeconds the
 // shell and everything it started in its process group are stopped and the install
 // fails. A shell that cannot be started fails with no error output. Blocks.
-ConnectorInstallOutcome runConnectorInstall(const std::filesystem::path& target, double timeLimitSeconds = 300,
-                                            const std::string& shell = "/bin/sh");
+ConnectorInstallOutcome runConnectorInstall(platform::ProcessRunner& runner, const std::filesystem::path& target,
+                                            double timeLimitSeconds = 300, const std::string& shell = "/bin/sh");
 
 // The last `count` characters (user-perceived characters) of a text; all of it when
 // shorter.

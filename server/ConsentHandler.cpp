@@ -80,11 +80,14 @@ void ConsentHandler::connectClaudeCode() {
   std::string commands = connectorCommandsText(target);
   QPointer<QObject> alive(&s_.guard());
   ConsentHandler* handler = this;
-  runInBackground<ConnectorInstallOutcome>([target] { return runConnectorInstall(target); },
-                                           [alive, handler, commands](ConnectorInstallOutcome outcome) {
-                                             if (alive)
-                                               handler->connectorInstalled(outcome.done, commands, outcome.errorOutput);
-                                           });
+  // The runner stays with the install even when the server ends while it runs.
+  runInBackground<ConnectorInstallOutcome>(
+      [runner = n.processes, target] {
+        return runner ? runConnectorInstall(*runner, target) : ConnectorInstallOutcome{};
+      },
+      [alive, handler, commands](ConnectorInstallOutcome outcome) {
+        if (alive) handler->connectorInstalled(outcome.done, commands, outcome.errorOutput);
+      });
 }
 
 void ConsentHandler::connectorInstalled(bool done, const std::string& commands, const std::string& errorOutput) {

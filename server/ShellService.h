@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "server/PairingCodes.h"
+#include "services/Interfaces.h"
 
 namespace kestrune {
 
@@ -26,7 +27,7 @@ struct ShellReplies {
   std::function<void()> permissionsChanged;
 };
 
-class ShellService {
+class ShellService : public QuestionAsker {
  public:
   virtual ~ShellService() = default;
 
@@ -52,9 +53,7 @@ class ShellService {
                                  const std::optional<std::string>& neverAsked) = 0;
 
   virtual void showAlert(const std::string& text) = 0;
-  // Brings the program to the front and asks; true only for the first button.
-  virtual bool ask(const std::string& message, const std::string& info, const std::string& firstButton,
-                   const std::string& secondButton) = 0;
+  // ask (a question with two buttons) comes from QuestionAsker.
   // An alert with a message and an informative text, as a warning or not. Returns once
   // dismissed.
   virtual void showMessage(const std::string& message, const std::string& info, bool warning) = 0;

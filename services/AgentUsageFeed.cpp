@@ -75,7 +75,7 @@ struct AgentUsageFeed::Worker {
 };
 
 AgentUsageFeed::AgentUsageFeed(AgentUsagePaths paths, platform::SettingsStore& settings, const platform::Clock& clock,
-                               platform::HttpClient& http, ShellService& shell)
+                               platform::HttpClient& http, QuestionAsker& shell)
     : paths_(paths),
       settings_(settings),
       shell_(shell),

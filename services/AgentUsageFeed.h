@@ -8,8 +8,8 @@
 #include "platform/Clock.h"
 #include "platform/HttpClient.h"
 #include "platform/SettingsStore.h"
-#include "server/Neighbours.h"
 #include "services/AgentUsageReaders.h"
+#include "services/Interfaces.h"
 
 namespace kestrune::services {
 
@@ -18,7 +18,7 @@ class AgentUsageFeed : public AgentUsageService {
   // Main thread only. The settings, the clock and the HTTPS client outlive every
   // collection (a running one finishes after the feed is gone).
   AgentUsageFeed(AgentUsagePaths paths, platform::SettingsStore& settings, const platform::Clock& clock,
-                 platform::HttpClient& http, ShellService& shell);
+                 platform::HttpClient& http, QuestionAsker& shell);
   ~AgentUsageFeed() override;
 
   bool hasClaudeUsageFile() const override;
@@ -33,7 +33,7 @@ class AgentUsageFeed : public AgentUsageService {
 
   AgentUsagePaths paths_;
   platform::SettingsStore& settings_;
-  ShellService& shell_;
+  QuestionAsker& shell_;
   AgentUsageBoard board_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // before the worker, which keeps it
   std::shared_ptr<Worker> worker_;                              // touched on the queue only

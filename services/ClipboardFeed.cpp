@@ -7,7 +7,7 @@
 namespace kestrune::services {
 
 ClipboardFeed::ClipboardFeed(platform::Clipboard& clipboard, const platform::Clock& clock,
-                             platform::SettingsStore& settings, ShellService& shell)
+                             platform::SettingsStore& settings, QuestionAsker& shell)
     : clipboard_(clipboard), settings_(settings), shell_(shell), source_(clipboard, clock) {
   source_.onUpdate = [this] { updated.notify(); };
   changeListener_ = clipboard_.changed.subscribe([this] { changed.notify(); });

@@ -5,7 +5,7 @@
 #include "platform/Clipboard.h"
 #include "platform/Clock.h"
 #include "platform/SettingsStore.h"
-#include "server/Neighbours.h"
+#include "services/Interfaces.h"
 
 namespace kestrune::services {
 
@@ -13,7 +13,7 @@ class ClipboardFeed : public ClipboardService {
  public:
   // Whatever is on the clipboard now is never recorded. Main thread only.
   ClipboardFeed(platform::Clipboard& clipboard, const platform::Clock& clock, platform::SettingsStore& settings,
-                ShellService& shell);
+                QuestionAsker& shell);
   ~ClipboardFeed() override;
   ClipboardFeed(const ClipboardFeed&) = delete;
   ClipboardFeed& operator=(const ClipboardFeed&) = delete;
@@ -31,7 +31,7 @@ class ClipboardFeed : public ClipboardService {
  private:
   platform::Clipboard& clipboard_;
   platform::SettingsStore& settings_;
-  ShellService& shell_;
+  QuestionAsker& shell_;
   ClipboardSource source_;
   platform::Subscription changeListener_;
 };

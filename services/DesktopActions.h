@@ -6,7 +6,7 @@
 
 #include "actions/ActionPlatform.h"
 #include "actions/SystemActions.h"
-#include "server/Neighbours.h"
+#include "services/Interfaces.h"
 
 namespace kestrune::services {
 

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "actions/MacroRunner.h"
-#include "server/Neighbours.h"
 #include "services/DesktopActions.h"
+#include "services/Interfaces.h"
 
 namespace kestrune::services {
 

@@ -7,7 +7,7 @@
 #include "actions/ActionPlatform.h"
 #include "platform/MenuReader.h"
 #include "platform/Workspace.h"
-#include "server/MenuService.h"
+#include "services/MenuService.h"
 
 namespace kestrune::services {
 

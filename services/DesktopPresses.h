@@ -14,7 +14,7 @@
 #include "platform/MenuReader.h"
 #include "platform/SettingsStore.h"
 #include "platform/Workspace.h"
-#include "server/PressServices.h"
+#include "services/PressServices.h"
 
 namespace kestrune::services {
 

@@ -6,7 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/HttpClient.h"
 #include "platform/SettingsStore.h"
-#include "server/Neighbours.h"
+#include "services/Interfaces.h"
 
 namespace kestrune::services {
 

@@ -5,7 +5,7 @@
 
 #include "actions/SerialQueue.h"
 #include "platform/CalendarStore.h"
-#include "server/Neighbours.h"
+#include "services/Interfaces.h"
 
 namespace kestrune::services {
 

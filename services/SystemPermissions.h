@@ -21,7 +21,7 @@
 #include "platform/Location.h"
 #include "platform/SettingsStore.h"
 #include "platform/Subscribers.h"
-#include "server/Neighbours.h"
+#include "services/Interfaces.h"
 
 namespace kestrune::services {
 

@@ -8,7 +8,7 @@
 
 #include "editor/inspector/InspectorControls.h"
 #include "platform/MainThread.h"
-#include "server/MenuService.h"
+#include "services/MenuService.h"
 
 namespace kestrune::editor {
 

@@ -17,7 +17,7 @@
 #include "editor/window/EditorContext.h"
 #include "model/WireRecords.h"
 #include "platform/Workspace.h"
-#include "server/MenuService.h"
+#include "services/MenuService.h"
 
 class QComboBox;
 class QLabel;

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "TestPaths.h"
+#include "platform/linux/PosixProcessRunner.h"
 #include "server/ConnectorInstall.h"
 #include "tests/TestSupport.h"
 
@@ -89,7 +90,8 @@ TEST(ConnectorInstall, SucceedsAndHandsThePathOverIntact) {
   auto target = work.path() / ("Kestrune 'deck' \"x\" $(touch " + trap.string() + ") `touch " + trap.string() + "`");
   fs::create_directories(target);
 
-  auto outcome = runConnectorInstall(target);
+  platform::PosixProcessRunner runner;
+  auto outcome = runConnectorInstall(runner, target);
   EXPECT_TRUE(outcome.done) << outcome.errorOutput;
   EXPECT_FALSE(fs::exists(trap));
   EXPECT_EQ(read(claude.log),
@@ -105,7 +107,8 @@ TEST(ConnectorInstall, FailureShowsTheCommandsAndTheTailOfTheErrorOutput) {
   FakeClaude claude;
   claude.env.set("FAKE_CLAUDE_MODE", "fail");
   auto target = claude.dir.path() / "it's here";
-  auto outcome = runConnectorInstall(target);
+  platform::PosixProcessRunner runner;
+  auto outcome = runConnectorInstall(runner, target);
   EXPECT_FALSE(outcome.done);
   EXPECT_EQ(outcome.errorOutput, std::string(600, 'x') + std::string(400, 'y'));
 
@@ -116,15 +119,62 @@ TEST(ConnectorInstall, FailureShowsTheCommandsAndTheTailOfTheErrorOutput) {
             "Run these in Terminal instead:\n\n" + commands + "\n\n" + std::string(400, 'y'));
 
   // A shell that cannot be started fails with nothing to show.
-  auto missing = runConnectorInstall(target, 300, "/nonexistent/kestrune-sh");
+  auto missing = runConnectorInstall(runner, target, 300, "/nonexistent/kestrune-sh");
   EXPECT_FALSE(missing.done);
   EXPECT_EQ(missing.errorOutput, "");
 
   // A tool that never ends is stopped at the time limit, with everything it started.
   claude.env.set("FAKE_CLAUDE_MODE", "hang");
-  auto hung = runConnectorInstall(target, 0.5);
+  auto hung = runConnectorInstall(runner, target, 0.5);
   EXPECT_FALSE(hung.done);
   EXPECT_NE(hung.errorOutput.find("stopped"), std::string::npos);
+}
+
+TEST(ConnectorInstall, RunsTheShellThroughTheRunnerItIsGiven) {
+  // The runner's outcomes and what the install makes of them; no process starts.
+  struct Recording : platform::ProcessRunner {
+    std::vector<platform::ProcessSpec> specs;
+    platform::ProcessOutcome outcome;
+    platform::ProcessOutcome run(const platform::ProcessSpec& spec) override {
+      specs.push_back(spec);
+      return outcome;
+    }
+    std::optional<std::string> launchDetached(const platform::ProcessSpec&) override { return "not here"; }
+  };
+  auto given = [](bool started, std::optional<int> status, bool stopped, std::string errorText) {
+    platform::ProcessOutcome o;
+    o.started = started;
+    o.status = status;
+    o.stopped = stopped;
+    o.errorText = std::move(errorText);
+    if (!started) o.startError = "no shell";
+    return o;
+  };
+  struct Case {
+    platform::ProcessOutcome given;
+    bool done;
+    std::string errorOutput;
+  } cases[] = {
+      {given(false, std::nullopt, false, ""), false, ""},
+      {given(true, 0, false, ""), true, ""},
+      {given(true, 3, false, "install exploded\n"), false, "install exploded\n"},
+      {given(true, std::nullopt, true, "slow"), false, "slow\nThe install was stopped after 300 seconds."},
+  };
+
+  const fs::path target = "/home/someone/.local/share/kestrune/ClaudeConnector";
+  for (const auto& c : cases) {
+    Recording runner;
+    runner.outcome = c.given;
+    auto outcome = runConnectorInstall(runner, target);
+    ASSERT_EQ(runner.specs.size(), 1u);
+    const auto& spec = runner.specs[0];
+    EXPECT_EQ(spec.program, "/bin/sh");
+    EXPECT_EQ(spec.arguments, (std::vector<std::string>{"-c", connectorInstallScript, "_", target.string()}));
+    EXPECT_EQ(spec.timeLimit, 300);
+    EXPECT_GT(spec.keepErrorBytes, 0u);
+    EXPECT_EQ(outcome.done, c.done);
+    EXPECT_EQ(outcome.errorOutput, c.errorOutput);
+  }
 }
 
 TEST(ConnectorInstall, ShellQuoteSurvivesAPosixShell) {

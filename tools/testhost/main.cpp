@@ -27,6 +27,7 @@
 #include "model/DeckStore.h"
 #include "platform/AppFolder.h"
 #include "platform/linux/JsonSettingsStore.h"
+#include "platform/linux/PosixProcessRunner.h"
 #include "platform/linux/QtHttpClient.h"
 #include "server/Server.h"
 #include "testing/FakeDesktop.h"
@@ -309,6 +310,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   platform::addDesktopServices(neighbours, desktop, selected.backends(), settings);
+  // The server's own child processes (the connector install) are real ones whatever the
+  // backends: its tests put a stand-in claude command on PATH.
+  neighbours.processes = std::make_shared<platform::PosixProcessRunner>();
   AgentUsageService& agents = *neighbours.agents;
   const auto agentsFollowed = agents.collected.subscribe([&agents](bool changed) {
     say(std::string("agents ") + (changed ? "true " : "false ") +
