@@ -43,9 +43,10 @@ SystemPermissions::SystemPermissions(platform::SettingsStore& settings, const pl
       playerInstalled_(std::move(playerInstalled)),
       book_(settings),
       reads_(reads) {
+  // The first question starts the first read: a run that never asks (the screenshot
+  // mode) reaches neither the calendar service nor the accessibility bus.
   if (reads_ == Reads::inPlace) return;
   worker_ = std::make_unique<actions::SerialQueue>("kestrune.perms");
-  requestRead();
 }
 
 SystemPermissions::~SystemPermissions() {

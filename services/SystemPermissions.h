@@ -34,7 +34,7 @@ class SystemPermissions : public PermissionsService {
   enum class Reads { inBackground, inPlace };
 
   // The trust and the calendar store outlive this object; its worker is joined when it
-  // goes. In the background the first read starts at once.
+  // goes. In the background the first question starts the first read.
   SystemPermissions(platform::SettingsStore& settings, const platform::AccessibilityTrust& trust,
                     const platform::CalendarStore& calendar, const platform::Location& location,
                     PlayerInstalled playerInstalled, Reads reads = Reads::inBackground);

@@ -200,7 +200,8 @@ TEST(SystemPermissions, SlowDesktopReadsNeverHoldTheMainThread) {
   SystemPermissions permissions(settings, trust, desktop.calendar, desktop.location, nullptr);
   int changes = 0;
   const auto changesFollowed = permissions.changed.subscribe([&] { ++changes; });
-  // The first read starts with the object and is held by the bus.
+  // The first question starts the first read, which the bus holds.
+  EXPECT_EQ(permissions.state("accessibility"), State::notAsked);
   ASSERT_TRUE(trust.waitStarted(1));
   // Nothing known yet: the rows answer as never asked, at once, however often asked.
   for (int i = 0; i < 50; ++i) {
@@ -236,6 +237,7 @@ TEST(SystemPermissions, AnAnswerLandingAfterTheEndIsDropped) {
   {
     SystemPermissions permissions(settings, trust, desktop.calendar, desktop.location, nullptr);
     const auto changesFollowed = permissions.changed.subscribe([&] { ++changes; });
+    EXPECT_EQ(permissions.state("accessibility"), State::notAsked);
     ASSERT_TRUE(trust.waitStarted(1));
     trust.set(true);
     trust.open();
