@@ -4,6 +4,7 @@
 
 #include "app/DeckSettingsBinding.h"
 #include "app/DeckSettingsPane.h"
+#include "editor/AppIcon.h"
 #include "editor/inspector/HotkeyRecorder.h"
 #include "editor/inspector/ModuleInspector.h"
 #include "editor/sheets/AppShortcutsChooser.h"
@@ -11,6 +12,7 @@
 #include "editor/sheets/MacroStepsSheet.h"
 #include "editor/sheets/MacroTestRun.h"
 #include "editor/sheets/PageSettingsPopover.h"
+#include "platform/linux/DesktopEntryIndex.h"
 #include "server/PanelShell.h"
 #include "server/Server.h"
 
@@ -27,6 +29,8 @@ std::vector<editor::LibraryOutput> libraryOutputs(platform::AudioDevices& audio)
 }  // namespace
 
 std::unique_ptr<editor::DeckWindowController> makeDeckWindow(const EditorWiring& w) {
+  // Application icons come from the desktop's index of its entries.
+  editor::setAppIconNames(platform::desktopEntryIcons);
   auto& desktop = w.desktop;
   auto installed = [&desktop] { return desktop.workspace->installedAppNames(); };
   auto window = std::make_unique<editor::DeckWindowController>(

@@ -107,24 +107,9 @@ target_link_libraries(kestrune_editor_core PUBLIC kestrune_model)
 kestrune_sources(EDITOR_SOURCES editor editor/window editor/inspector editor/sheets)
 add_library(kestrune_editor STATIC ${EDITOR_SOURCES} ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
 kestrune_layer(kestrune_editor editor)
-# The editor stands over the server: the macro test run and the shortcut chooser use its
-# neighbours and its background work; the deck it edits it reaches through the deck's
-# owner.
-target_link_libraries(kestrune_editor PUBLIC kestrune_editor_core kestrune_deck kestrune_server Qt6::Widgets)
-
-# ==== Wrong-way includes still in the tree: TEMPORARY exceptions to the layering ====
-# Each lets one source file see one layer its library does not otherwise link. Delete an
-# entry together with the change that removes its include; when none is left, delete
-# this block.
-#  - editor/AppIcon.cpp includes platform/linux/DesktopEntryIndex.h (the editor reads
-#    the desktop-entry index directly rather than through a platform interface).
-function(kestrune_layer_exception source library)
-  set_property(SOURCE ${CMAKE_SOURCE_DIR}/${source} APPEND PROPERTY INCLUDE_DIRECTORIES ${KESTRUNE_LAYERS}/${library})
-  set_property(SOURCE ${CMAKE_SOURCE_DIR}/${source} PROPERTY SKIP_UNITY_BUILD_INCLUSION ON)
-endfunction()
-kestrune_layer_exception(editor/AppIcon.cpp kestrune_platform_linux)
-target_link_libraries(kestrune_editor PRIVATE kestrune_platform_linux)
-# ==== end of the temporary exceptions ====
+# The editor reaches the deck through the deck's owner and the desktop through the
+# services; the server is not below it.
+target_link_libraries(kestrune_editor PUBLIC kestrune_editor_core kestrune_deck kestrune_services Qt6::Widgets)
 
 # The program: its shell (start-up, tray, panels, Settings) is a library the app tests
 # link too; main.cpp alone makes the executable.
@@ -338,10 +323,12 @@ if(KESTRUNE_TESTS)
     "kestrune_editor_core|editor/GridGeometry.h|refused"
     "kestrune_editor|platform/linux/PosixProcessRunner.h|refused"
     "kestrune_editor|app/Migration.h|refused"
+    "kestrune_editor|server/Server.h|refused"
+    "kestrune_deck|server/Server.h|refused"
     "kestrune_app|selfcheck/SelfCheck.h|refused"
     "kestrune_live|platform/Subscribers.h|compiles"
     "kestrune_server|services/Interfaces.h|compiles"
-    "kestrune_editor|server/ShellService.h|compiles"
+    "kestrune_editor|deck/LoadedDeck.h|compiles"
     "kestrune_app|platform/linux/PosixProcessRunner.h|compiles")
   set(probes "")
   set(index 0)

@@ -3,8 +3,6 @@
 #include <QFileInfo>
 #include <map>
 
-#include "platform/linux/DesktopEntryIndex.h"
-
 namespace kestrune::editor {
 
 namespace {
@@ -14,15 +12,21 @@ std::map<std::string, std::optional<QIcon>>& cache() {
   return icons;
 }
 
-// The entries as the desktop's index of them has them: no scan of the folders here.
-std::shared_ptr<const platform::DesktopEntryIndex::Snapshot> currentEntries() {
-  return platform::DesktopEntryIndex::shared()->snapshot();
+AppIconNames& iconNames() {
+  static AppIconNames names;
+  return names;
 }
 
-std::optional<QIcon> iconOf(const platform::DesktopEntryIndex::Snapshot& entries, const std::string& name) {
-  const platform::DesktopEntry* entry = entries.find(name);
-  if (!entry || !entry->icon || entry->icon->empty()) return std::nullopt;
-  const QString icon = QString::fromStdString(*entry->icon);
+std::vector<std::optional<std::string>> iconNamesOf(const std::vector<std::string>& apps) {
+  if (!iconNames()) return std::vector<std::optional<std::string>>(apps.size());
+  auto names = iconNames()(apps);
+  names.resize(apps.size());
+  return names;
+}
+
+std::optional<QIcon> iconOf(const std::optional<std::string>& iconName) {
+  if (!iconName || iconName->empty()) return std::nullopt;
+  const QString icon = QString::fromStdString(*iconName);
   if (QFileInfo(icon).isAbsolute()) {
     // A file named by the entry; only a regular file that decodes counts.
     if (!QFileInfo(icon).isFile()) return std::nullopt;
@@ -42,7 +46,7 @@ std::optional<QIcon> iconOf(const platform::DesktopEntryIndex::Snapshot& entries
 std::optional<QIcon> appIcon(const std::string& name) {
   auto& icons = cache();
   if (const auto found = icons.find(name); found != icons.end()) return found->second;
-  const auto icon = iconOf(*currentEntries(), name);
+  const auto icon = iconOf(iconNamesOf({name}).front());
   icons.emplace(name, icon);
   return icon;
 }
@@ -53,8 +57,10 @@ void preloadAppIcons(const std::vector<std::string>& names) {
   for (const auto& name : names)
     if (!icons.contains(name)) missing.push_back(name);
   if (missing.empty()) return;
-  const auto entries = currentEntries();
-  for (const auto& name : missing) icons.emplace(name, iconOf(*entries, name));
+  const auto found = iconNamesOf(missing);
+  for (std::size_t i = 0; i < missing.size(); ++i) icons.emplace(missing[i], iconOf(found[i]));
 }
+
+void setAppIconNames(AppIconNames names) { iconNames() = std::move(names); }
 
 }  // namespace kestrune::editor

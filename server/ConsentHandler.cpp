@@ -5,8 +5,8 @@
 #include "live/AgentUsageRules.h"
 #include "live/ClipboardSource.h"
 #include "live/QuoteRules.h"
+#include "platform/Background.h"
 #include "platform/Logging.h"
-#include "server/Background.h"
 #include "server/ConnectorInstall.h"
 
 namespace kestrune {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "server/Background.h"
+#include "platform/Background.h"
 
 namespace kestrune {
 

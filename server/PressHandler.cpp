@@ -9,8 +9,8 @@
 #include "live/SystemStats.h"
 #include "model/Log.h"
 #include "model/Vocabulary.h"
+#include "platform/Background.h"
 #include "platform/Logging.h"
-#include "server/Background.h"
 
 namespace kestrune {
 

@@ -6,7 +6,7 @@
 
 #include "actions/ShortcutSuggestions.h"
 #include "actions/ShortcutUsage.h"
-#include "server/Background.h"
+#include "platform/Background.h"
 #include "server/MenuHandler.h"
 
 namespace kestrune {

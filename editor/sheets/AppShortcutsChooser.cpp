@@ -11,7 +11,7 @@
 #include "editor/core/PageEdits.h"
 #include "editor/sheets/SheetWidgets.h"
 #include "editor/window/DarkLook.h"
-#include "server/Background.h"
+#include "platform/Background.h"
 
 namespace kestrune::editor {
 

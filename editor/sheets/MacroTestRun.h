@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "model/Deck.h"
-#include "server/Neighbours.h"
+#include "services/Interfaces.h"
 
 class QLabel;
 

@@ -259,4 +259,15 @@ void DesktopEntryIndex::unsubscribe(std::uint64_t id) {
   d->listeners.erase(id);
 }
 
+std::vector<std::optional<std::string>> desktopEntryIcons(const std::vector<std::string>& names) {
+  const auto entries = DesktopEntryIndex::shared()->snapshot();
+  std::vector<std::optional<std::string>> icons;
+  icons.reserve(names.size());
+  for (const auto& name : names) {
+    const DesktopEntry* entry = entries->find(name);
+    icons.push_back(entry ? entry->icon : std::nullopt);
+  }
+  return icons;
+}
+
 }  // namespace kestrune::platform

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,5 +57,9 @@ class DesktopEntryIndex {
   struct Impl;
   std::unique_ptr<Impl> d;
 };
+
+// The Icon= values of the entries the application names refer to (nothing where there is
+// no entry or it names no icon), read from one snapshot of the shared index.
+std::vector<std::optional<std::string>> desktopEntryIcons(const std::vector<std::string>& names);
 
 }  // namespace kestrune::platform

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <cstdlib>
 
+#include "platform/linux/DesktopEntryIndex.h"
 #include "tests/TestSupport.h"
 #include "tests/editor/WidgetTestSupport.h"
 
@@ -45,6 +46,8 @@ class DataHome {
 
 TEST(AppIcon, FoundThroughTheDesktopEntryAndRemembered) {
   testing::widgetApp();
+  // Icons from the desktop's index of its entries, as the program has them.
+  kestrune::editor::setAppIconNames(kestrune::platform::desktopEntryIcons);
   DataHome home;
   home.install("probe-found", "Kestrune Icon Probe", home.iconFile("probe.png"));
   const auto icon = appIcon("Kestrune Icon Probe");
@@ -59,6 +62,8 @@ TEST(AppIcon, FoundThroughTheDesktopEntryAndRemembered) {
 
 TEST(AppIcon, MissesAreRememberedUntilTheProgramRestarts) {
   testing::widgetApp();
+  // Icons from the desktop's index of its entries, as the program has them.
+  kestrune::editor::setAppIconNames(kestrune::platform::desktopEntryIcons);
   DataHome home;
   EXPECT_FALSE(appIcon("Kestrune Late Probe").has_value());
   home.install("probe-late", "Kestrune Late Probe", home.iconFile("late.png"));
@@ -67,6 +72,8 @@ TEST(AppIcon, MissesAreRememberedUntilTheProgramRestarts) {
 
 TEST(AppIcon, EntriesWithoutAUsableIconGiveNone) {
   testing::widgetApp();
+  // Icons from the desktop's index of its entries, as the program has them.
+  kestrune::editor::setAppIconNames(kestrune::platform::desktopEntryIcons);
   DataHome home;
   home.folder.write("not-an-image.png", "plain text");
   home.install("probe-none", "Kestrune No Icon", "");

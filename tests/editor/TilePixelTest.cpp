@@ -7,10 +7,12 @@
 #include <cstdlib>
 #include <memory>
 
+#include "editor/AppIcon.h"
 #include "editor/GridView.h"
 #include "editor/LibraryPayload.h"
 #include "editor/ThemeColor.h"
 #include "editor/TilePainter.h"
+#include "platform/linux/DesktopEntryIndex.h"
 #include "tests/TestSupport.h"
 #include "tests/editor/WidgetTestSupport.h"
 
@@ -56,6 +58,8 @@ class TilePixelTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testing::widgetApp();
+    // Icons from the desktop's index of its entries, as the program has them.
+    kestrune::editor::setAppIconNames(kestrune::platform::desktopEntryIcons);
     view.resize(800, 450);  // cell 75 from x = 100; tiles 69 wide from 3 points in
   }
   QImage picture() { return view.grab().toImage().convertToFormat(QImage::Format_RGB32); }
