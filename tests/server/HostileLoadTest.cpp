@@ -70,7 +70,7 @@ class Flood {
           Client c(port, from.c_str());
           std::string chunk;
           while (chunk.size() < 65536) chunk += pattern;
-          auto until = Clock::now() + std::chrono::seconds(30);
+          auto until = Clock::now() + scaled(std::chrono::seconds(30));
           while (!stop_ && sent_ < limit && Clock::now() < until) {
             if (c.sendWithin(chunk, 0.1))
               sent_ += chunk.size();
@@ -102,7 +102,7 @@ TEST_F(HostileLoadTest, LineFloodsLeaveAnIPadItsPingsAndItsReconnect) {
     floods.push_back(std::make_unique<Flood>(host->port, "127.0.0." + std::to_string(100 + i),
                                              i % 2 ? std::string("not json\n") : std::string("\n"), 1u << 30));
   // Every stream is under way.
-  auto underWay = Clock::now() + std::chrono::seconds(10);
+  auto underWay = Clock::now() + scaled(std::chrono::seconds(10));
   for (auto& f : floods)
     while (f->sent() < (1u << 20) && Clock::now() < underWay) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   for (auto& f : floods) ASSERT_GE(f->sent(), 1u << 20);
@@ -110,7 +110,7 @@ TEST_F(HostileLoadTest, LineFloodsLeaveAnIPadItsPingsAndItsReconnect) {
   // Fifty pings one after the other and a reconnect take a few milliseconds when each
   // turn of the event loop gives every stream a short share; when every stream's share
   // costs tenths of a second, they take minutes.
-  auto deadline = Clock::now() + std::chrono::seconds(10);
+  auto deadline = Clock::now() + scaled(std::chrono::seconds(10));
   int answered = 0;
   for (int i = 0; i < 50 && secondsLeft(deadline) > 0; ++i) {
     ipad->send(Json{{"type", "ping"}, {"value", i}});
@@ -216,7 +216,7 @@ TEST_F(HostileLoadTest, ReconnectStormsAreAllHeard) {
   const int n = 50;
   std::vector<std::string> tokens;
   for (int i = 0; i < n; ++i) tokens.push_back(pair("ipad-" + std::to_string(i)).second);
-  auto gone = Clock::now() + std::chrono::seconds(10);
+  auto gone = Clock::now() + scaled(std::chrono::seconds(10));
   while (count("clients") > 0 && Clock::now() < gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   for (bool shared : {false, true}) {
     std::vector<std::unique_ptr<Client>> storm;
@@ -226,7 +226,7 @@ TEST_F(HostileLoadTest, ReconnectStormsAreAllHeard) {
       ASSERT_TRUE(storm.back()->connected());
     }
     // All of them are in before the first hello.
-    auto until = Clock::now() + std::chrono::seconds(10);
+    auto until = Clock::now() + scaled(std::chrono::seconds(10));
     while (count("pending") < static_cast<std::size_t>(n) && Clock::now() < until)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     for (int i = 0; i < n; ++i) storm[i]->send(tokenHello("ipad-" + std::to_string(i), tokens[i]));
@@ -295,7 +295,7 @@ TEST_F(HostileLoadTest, ConnectionsLeaveDescriptorsSpare) {
   std::vector<std::unique_ptr<Client>> flood;
   for (int i = 1; i <= 100; ++i)
     flood.push_back(std::make_unique<Client>(host->port, ("127.0.1." + std::to_string(i)).c_str()));
-  auto until = Clock::now() + std::chrono::seconds(10);
+  auto until = Clock::now() + scaled(std::chrono::seconds(10));
   while (count("pending") != 24 && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(count("pending"), 24u);
   // The newest are heard, and a connected iPad still takes over its own connection.
