@@ -430,9 +430,11 @@ TEST(DataSourcesClipboardTest, CopiesEnterTheHistoryOnlyAfterConsent) {
   // The clipboard's change count as the host's poll last saw it.
   long count = -1;
   auto polledAfterChange = [&] {
-    for (int i = 0; i < 100; ++i) {
+    // The copying program may take a while to own the clipboard on a busy machine.
+    const auto until = std::chrono::steady_clock::now() + scaled(std::chrono::seconds(20));
+    while (std::chrono::steady_clock::now() < until) {
       host.command("poll-clipboard");
-      auto line = host.waitFor("clipboard-count ", 5);
+      auto line = host.waitFor("clipboard-count ", scaledSeconds(5));
       if (!line) return false;
       long now = std::stol(line->substr(16));
       if (now > count) {
