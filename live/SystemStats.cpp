@@ -7,22 +7,9 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
+#include "model/TextRules.h"
+
 namespace kestrune {
-
-namespace {
-
-// A whole decimal number that fills the text (no sign, no blanks).
-std::optional<std::uint64_t> parseUnsigned(const std::string& s) {
-  if (s.empty() || s.size() > 19) return std::nullopt;
-  std::uint64_t v = 0;
-  for (char c : s) {
-    if (c < '0' || c > '9') return std::nullopt;
-    v = v * 10 + static_cast<std::uint64_t>(c - '0');
-  }
-  return v;
-}
-
-}  // namespace
 
 std::vector<double> cpuTickDeltas(const CpuTicks& newer, const CpuTicks& older) {
   std::vector<double> out;

@@ -368,4 +368,14 @@ bool containsControlCharacter(std::string_view text) {
   return found;
 }
 
+std::optional<std::uint64_t> parseUnsigned(std::string_view text) {
+  if (text.empty() || text.size() > 19) return std::nullopt;
+  std::uint64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  return value;
+}
+
 }  // namespace kestrune

@@ -114,4 +114,8 @@ inline constexpr std::size_t permTitleLimit = 60;
 inline constexpr std::int64_t timerLengthMin = 1;
 inline constexpr std::int64_t timerLengthMax = 180;
 
+// A whole decimal number of ASCII digits that fills the text: no sign, no blanks, and at
+// most 19 digits, so that every accepted text fits.
+std::optional<std::uint64_t> parseUnsigned(std::string_view text);
+
 }  // namespace kestrune

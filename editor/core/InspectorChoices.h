@@ -29,7 +29,7 @@ const std::vector<TextChoice>& agentChoiceRows();
 const std::vector<std::string>& secondsChoiceTitles();
 // "Ask me" (none), "Open Focus Mode", "Stay on the deck".
 const std::vector<TextChoice>& timerStartChoices();
-// The row whose value equals the setting; 0 when none does.
+// Index of the row that holds the setting's value, else the first row.
 std::size_t textChoiceIndex(const std::vector<TextChoice>& rows, const std::optional<std::string>& value);
 // The values of the rows, as the setting operations take them.
 std::vector<std::optional<std::string>> textChoiceValues(const std::vector<TextChoice>& rows);
@@ -38,12 +38,12 @@ std::vector<std::optional<std::string>> textChoiceValues(const std::vector<TextC
 // them (titled by its city).
 std::vector<TextChoice> zoneChoiceRows(const std::optional<std::string>& zone);
 
-// "30 min", "45 min", "1 h", "1.5 h", "2 h".
+// An interval's pop-up title: minutes below an hour, hours from there on.
 std::string waterIntervalTitle(int minutes);
 // The row of the interval (60 when absent); 0 when it is none of the offered ones.
 std::size_t waterIntervalIndex(const std::optional<std::int64_t>& every);
 
-// The focus timer's preset lengths: 15, 25, 45, 60, 90 minutes.
+// Minutes listed in the focus timer's length pop-up, shortest first.
 const std::vector<int>& focusPresets();
 inline constexpr int defaultFocusLength = 25;
 // "25 min".

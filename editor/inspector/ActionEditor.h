@@ -32,8 +32,8 @@ std::vector<SystemChoiceRow> systemChoiceList(const InspectorServices& services,
 // The application names offered, with the current name put first when it is not installed.
 std::vector<std::string> appChoiceList(const InspectorServices& services, const std::string& currentName);
 
-// The menu path as typed: split at every ">", spaces and tabs trimmed from each title,
-// empty titles kept.
+// Cuts a typed menu path into titles at each ">"; blanks and tabs around a title go, an
+// empty title stays so that the check can point at it.
 std::vector<std::string> splitMenuPath(const std::string& text);
 
 // The rows for the key (module type "key"). `macroStatusText` is the last macro progress

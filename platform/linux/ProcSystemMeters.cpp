@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "model/TextRules.h"
+
 namespace kestrune::platform {
 
 namespace fs = std::filesystem;
@@ -41,17 +43,6 @@ std::optional<std::string> readTrimmed(const fs::path& path) {
   auto text = readSmall(path);
   if (!text) return std::nullopt;
   return trimmed(*text);
-}
-
-// A whole decimal number that fills the text (no sign, no blanks).
-std::optional<std::uint64_t> parseUnsigned(const std::string& s) {
-  if (s.empty() || s.size() > 19) return std::nullopt;
-  std::uint64_t v = 0;
-  for (char c : s) {
-    if (c < '0' || c > '9') return std::nullopt;
-    v = v * 10 + static_cast<std::uint64_t>(c - '0');
-  }
-  return v;
 }
 
 std::optional<double> readNumber(const fs::path& path) {

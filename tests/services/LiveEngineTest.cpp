@@ -19,6 +19,7 @@
 #include "testing/FakeDesktop.h"
 #include "testing/MemorySettingsStore.h"
 #include "tests/TestSupport.h"
+#include "tests/services/NowPlayingFixtures.h"
 
 namespace kestrune::services {
 namespace {
@@ -242,28 +243,8 @@ TEST_F(LiveEngineTest, LauncherBadgesOfMailApplications) {
   EXPECT_EQ(engine->state().badges, std::nullopt);
 }
 
-platform::PlayerTrack playing(const std::string& title, double position, std::optional<std::string> art) {
-  platform::PlayerTrack p;
-  p.player = "Music";
-  p.track.title = title;
-  p.track.artist = "Band";
-  p.track.position = position;
-  p.track.duration = 200;
-  p.track.playing = true;
-  p.track.app = "Music";
-  p.artUrl = std::move(art);
-  return p;
-}
-
-std::string pngBytes(int side) {
-  QImage image(side, side, QImage::Format_RGB32);
-  image.fill(Qt::red);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return bytes.toStdString();
-}
+using testing::playing;
+using testing::pngBytes;
 
 TEST_F(LiveEngineTest, TrackIsSmoothedAndItsArtworkReadOnce) {
   auto art = root.write("cover.png", pngBytes(40));

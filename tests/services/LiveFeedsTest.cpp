@@ -21,6 +21,7 @@
 #include "testing/FakeMediaPlayers.h"
 #include "testing/FakeSystemMeters.h"
 #include "tests/TestSupport.h"
+#include "tests/services/NowPlayingFixtures.h"
 
 namespace kestrune::services {
 namespace {
@@ -201,28 +202,8 @@ TEST(BadgeFeed, CountsAreReadAtTheIntervalOrWhenAnnounced) {
   EXPECT_EQ(next.badges, (std::map<std::string, std::int64_t>{{"mail", 12}}));
 }
 
-platform::PlayerTrack playing(const std::string& title, double position, std::optional<std::string> art) {
-  platform::PlayerTrack p;
-  p.player = "Music";
-  p.track.title = title;
-  p.track.artist = "Band";
-  p.track.position = position;
-  p.track.duration = 200;
-  p.track.playing = true;
-  p.track.app = "Music";
-  p.artUrl = std::move(art);
-  return p;
-}
-
-std::string pngBytes(int side) {
-  QImage image(side, side, QImage::Format_RGB32);
-  image.fill(Qt::blue);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return bytes.toStdString();
-}
+using testing::playing;
+using testing::pngBytes;
 
 class NowPlayingFeedTest : public ::testing::Test {
  protected:
