@@ -52,6 +52,11 @@ const DesktopEntry* DesktopEntryIndex::Snapshot::withId(std::string_view id) con
   return it != entries.end() && it->id == id ? &*it : nullptr;
 }
 
+const std::vector<std::string>& DesktopEntryIndex::Snapshot::names() const {
+  std::call_once(namesSorted_, [this] { names_ = installedNames(entries); });
+  return names_;
+}
+
 struct DesktopEntryIndex::Impl {
   std::vector<fs::path> folders;
   std::vector<std::string> locales;
@@ -135,7 +140,6 @@ struct DesktopEntryIndex::Impl {
   void scan() {
     auto next = std::make_shared<Snapshot>();
     next->entries = scanDesktopEntries(folders, locales);
-    next->names = installedNames(next->entries);
     bool changed = false;
     {
       std::lock_guard lock(m);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,12 +23,20 @@ class DesktopEntryIndex {
   // One complete scan; never changed once published.
   struct Snapshot {
     std::vector<DesktopEntry> entries;  // as scanDesktopEntries gives them, by id
-    std::vector<std::string> names;     // installedNames of the entries
+
+    // installedNames of the entries, sorted on the first call: the order needs a
+    // collator of the user's language, which brings nearly 2 MB of ICU into memory, and
+    // most runs never show the list.
+    const std::vector<std::string>& names() const;
 
     // The entry an application name refers to, as findDesktopEntry finds it.
     const DesktopEntry* find(std::string_view name) const;
     // The entry of that desktop file id, visible or not.
     const DesktopEntry* withId(std::string_view id) const;
+
+   private:
+    mutable std::once_flag namesSorted_;
+    mutable std::vector<std::string> names_;
   };
 
   // Starts watching and scanning the folders in the background.

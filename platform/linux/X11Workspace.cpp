@@ -193,7 +193,7 @@ X11Workspace::~X11Workspace() {
 
 bool X11Workspace::connected() const { return d->usable(); }
 
-std::vector<std::string> X11Workspace::installedAppNames() const { return d->entries->snapshot()->names; }
+std::vector<std::string> X11Workspace::installedAppNames() const { return d->entries->snapshot()->names(); }
 
 std::optional<RunningApp> X11Workspace::frontApp() const {
   if (!d->usable()) return std::nullopt;

@@ -71,7 +71,7 @@ TEST(DesktopEntryIndex, FollowsEntriesThatComeAndGo) {
   const auto index = DesktopEntryIndex::shared();
   EXPECT_EQ(index->folders(), (std::vector<fs::path>{env.folder.path() / "data/applications",
                                                      env.folder.path() / "system/applications"}));
-  EXPECT_EQ(index->snapshot()->names, (std::vector<std::string>{"Present", "System Copy"}));
+  EXPECT_EQ(index->snapshot()->names(), (std::vector<std::string>{"Present", "System Copy"}));
   EXPECT_EQ(DesktopEntryIndex::shared(), index) << "one index while it is in use";
 
   struct Step {
@@ -107,7 +107,7 @@ TEST(DesktopEntryIndex, FollowsEntriesThatComeAndGo) {
     step.change();
     EXPECT_TRUE(waitUntil(*index, step.done));
   }
-  EXPECT_EQ(index->snapshot()->names, (std::vector<std::string>{"Moved"}));
+  EXPECT_EQ(index->snapshot()->names(), (std::vector<std::string>{"Moved"}));
 }
 
 TEST(DesktopEntryIndex, AnApplicationsFolderMadeLaterIsWatched) {
