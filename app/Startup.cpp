@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <cstdlib>
@@ -45,12 +46,18 @@ void raiseDescriptorLimit() {
   if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) logWarning(lcApp(), "could not raise the limit of open files");
 }
 
+// glibc gives each thread that allocates an arena of its own, up to eight per core; the
+// program's threads are many (one per service) but each does little, so their own
+// arenas are mostly empty pages held. Two arenas serve them all.
+void limitAllocatorArenas() { ::mallopt(M_ARENA_MAX, 2); }
+
 }  // namespace
 
 bool noDisplay() { return qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"); }
 
 int runApplication(int argc, char** argv) {
   raiseDescriptorLimit();
+  limitAllocatorArenas();
   const bool headless = noDisplay();
   std::unique_ptr<QCoreApplication> app;
   if (headless) {
