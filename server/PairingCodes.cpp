@@ -4,6 +4,7 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <array>
 
 #include "platform/SecureRandom.h"
@@ -39,22 +40,42 @@ std::string groupedCode(std::string_view code) {
   return grouped;
 }
 
+namespace {
+
+// Adds the code character that a typed character (upper case) stands for; false when
+// it stands for none or the code is already complete.
+bool addCodeCharacter(UChar32 c, std::string& code) {
+  if (c == 'O') c = '0';
+  if (c == 'I' || c == 'L') c = '1';
+  if (c > 0x7F || codeAlphabet().find(static_cast<char>(c)) == std::string_view::npos) return false;
+  if (code.size() == kPairCodeLength) return false;
+  code += static_cast<char>(c);
+  return true;
+}
+
+}  // namespace
+
 std::optional<std::string> normalizeCode(std::string_view typed) {
-  // Invalid UTF-8 becomes U+FFFD, which is no code character.
-  icu::UnicodeString text =
-      icu::UnicodeString::fromUTF8(icu::StringPiece(typed.data(), static_cast<int32_t>(typed.size())));
-  text.toUpper(icu::Locale::getRoot());  // the full mapping, whatever the user's locale
   std::string code;
-  for (int32_t i = 0; i < text.length(); i = text.moveIndex32(i, 1)) {
-    UChar32 c = text.char32At(i);
-    if (c == '-' || u_hasBinaryProperty(c, UCHAR_WHITE_SPACE)) continue;
-    if (c == 'O') c = '0';
-    if (c == 'I' || c == 'L') c = '1';
-    if (c > 0x7F || codeAlphabet().find(static_cast<char>(c)) == std::string_view::npos) {
-      return std::nullopt;
+  if (std::all_of(typed.begin(), typed.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    // What an iPad sends is ASCII, and for ASCII the rules below come down to this
+    // (no letter has a special upper case; the white space is tab to carriage return and
+    // the space) without bringing ICU's case and property tables into memory.
+    for (char c : typed) {
+      if (c == '-' || c == ' ' || (c >= '\t' && c <= '\r')) continue;
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      if (!addCodeCharacter(static_cast<unsigned char>(c), code)) return std::nullopt;
     }
-    if (code.size() == kPairCodeLength) return std::nullopt;
-    code += static_cast<char>(c);
+  } else {
+    // Invalid UTF-8 becomes U+FFFD, which is no code character.
+    icu::UnicodeString text =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(typed.data(), static_cast<int32_t>(typed.size())));
+    text.toUpper(icu::Locale::getRoot());  // the full mapping, whatever the user's locale
+    for (int32_t i = 0; i < text.length(); i = text.moveIndex32(i, 1)) {
+      UChar32 c = text.char32At(i);
+      if (c == '-' || u_hasBinaryProperty(c, UCHAR_WHITE_SPACE)) continue;
+      if (!addCodeCharacter(c, code)) return std::nullopt;
+    }
   }
   if (code.size() != kPairCodeLength) return std::nullopt;
   return code;

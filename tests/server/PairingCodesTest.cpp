@@ -69,6 +69,17 @@ TEST(PairingCodes, NormalizeCode) {
   for (const auto& c : cases) EXPECT_EQ(normalizeCode(c.typed), c.expected) << c.typed;
 }
 
+// Every ASCII character reads the same whether the code is all ASCII or also holds a
+// no-break space (which is skipped), so the two ways of reading a code agree.
+TEST(PairingCodes, AsciiReadsAsTheFullUnicodeRules) {
+  for (int b = 0; b < 0x80; ++b) {
+    for (const std::string start : {"0123456789ABCDE", "0123456789abcde", "0123456789abcdef"}) {
+      const std::string typed = start + static_cast<char>(b);
+      EXPECT_EQ(normalizeCode(typed), normalizeCode(typed + "\u00A0")) << "byte " << b << " after " << start;
+    }
+  }
+}
+
 TEST(PairingCodes, CodeFromPairLink) {
   const std::string code = "0123456789ABCDEF";
   struct Case {
