@@ -220,7 +220,9 @@ class X11Clipboard::Reader {
                                       XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
                                           XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
                                           XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
-    xcb_flush(c_);
+    // A round trip: once it is answered, the display has taken all of the above, and
+    // every owner change from then on is heard.
+    Reply<xcb_get_input_focus_reply_t>(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
     return !xcb_connection_has_error(c_);
   }
 

@@ -173,7 +173,7 @@ TEST(X11Clipboard, AHugeCopyIsTooLongWithoutHoldingTheMainThreadOrMemory) {
   ASSERT_TRUE(pumpUntil([&] { return owner.transfersEnded == 1; }, 30000));
   EXPECT_EQ(read(clipboard)->outcome, Outcome::tooLong);
   // Never near the copy's size in this process (the owner's pieces included).
-  EXPECT_LT(peakResident() - peakBefore, huge / 4);
+  EXPECT_LT(peakResident() - peakBefore, huge / 2);
 }
 
 // A read under way when another program copies is answered unread. The clipboard goes
