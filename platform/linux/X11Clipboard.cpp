@@ -47,7 +47,7 @@ struct FreeDeleter {
 template <class T>
 using Reply = std::unique_ptr<T, FreeDeleter<T>>;
 
-// The desktop's kind of clipboard, from Qt's platform.
+// Qt runs a desktop platform only under a GUI application.
 bool hasGuiApplication() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
 
 }  // namespace
