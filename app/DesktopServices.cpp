@@ -21,8 +21,8 @@
 #include "platform/linux/PosixProcessRunner.h"
 #include "platform/linux/ProcSystemMeters.h"
 #include "platform/linux/PulseAudioDevices.h"
-#include "platform/linux/QtClipboard.h"
 #include "platform/linux/QtHttpClient.h"
+#include "platform/linux/X11Clipboard.h"
 #include "platform/linux/X11Workspace.h"
 #include "platform/linux/XTestKeyPoster.h"
 #include "services/AgentUsageFeed.h"
@@ -53,7 +53,7 @@ DesktopBackends::DesktopBackends() {
   trust = std::make_unique<platform::LinuxAccessibilityTrust>(*keys, *menus);
   // The clipboard belongs to a display; without one (or drawn off the screen) it says
   // there is none to read.
-  clipboard = std::make_unique<platform::QtClipboard>();
+  clipboard = std::make_unique<platform::X11Clipboard>();
   http = std::make_unique<platform::QtHttpClient>();
   calendar = std::make_unique<platform::EdsCalendarStore>();
   location = std::make_unique<platform::GeoClueLocation>();

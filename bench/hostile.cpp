@@ -1,7 +1,10 @@
 // A paired iPad's ping round trip while the program is busy with something else: a 50 MB
 // text copied while the clipboard history is on, and 200 iPads reconnecting with their
 // tokens. The goal is a p99 under 10 ms in both. Runs kestrune-testhost from the build
-// folder, on loopback.
+// folder, on loopback. For the copy the host reads the real X11 clipboard of a private
+// Xvfb (which must be installed), and the 50 MB text is served by another X client, of
+// this benchmark's own, in INCR pieces of 256 KB; the copy is over once that transfer
+// has ended (the host stops reading past its limit and lets the rest go by unread).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,6 +15,8 @@
 #include <random>
 #include <thread>
 
+#include "tests/platform/SelectionOwner.h"
+#include "tests/platform/XvfbServer.h"
 #include "tests/server/TestHost.h"
 
 using namespace kestrune::testing;
@@ -25,21 +30,31 @@ constexpr int kReconnecting = 20;  // paired iPads, each reconnecting in turn
 constexpr int kReconnects = 200;
 
 struct Rig {
+  std::unique_ptr<kestrune::test::XvfbServer> xvfb;
   std::filesystem::path dir;
   std::unique_ptr<TestHost> host;
   std::unique_ptr<Client> pinger;
   std::vector<std::string> tokens;
 
-  Rig() {
+  // Over the test host's fakes, or with its clipboard the real one of a private X server.
+  explicit Rig(bool realClipboard) {
     std::random_device rd;
     dir = std::filesystem::temp_directory_path() / ("kestrune-bench-hostile-" + std::to_string(rd()));
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "deck.json", std::ios::binary) << kDeck;
-    host = std::make_unique<TestHost>(dir);
+    if (realClipboard) {
+      xvfb = std::make_unique<kestrune::test::XvfbServer>();
+      if (xvfb->display.empty()) std::abort();
+      host = std::make_unique<TestHost>(
+          dir, std::vector<std::string>{"--real", "clipboard"},
+          std::vector<std::pair<std::string, std::string>>{{"DISPLAY", xvfb->display}, {"QT_QPA_PLATFORM", "xcb"}});
+    } else {
+      host = std::make_unique<TestHost>(dir);
+    }
     pinger = pair("pinger");
     host->command("answer yes");
     host->command("toggle clipboard");
-    for (int i = 0; i < kReconnecting; ++i) {
+    for (int i = 0; i < (realClipboard ? 0 : kReconnecting); ++i) {
       auto c = std::make_unique<Client>(host->port);
       auto h = hello("again-" + std::to_string(i));
       h["code"] = host->code();
@@ -53,6 +68,7 @@ struct Rig {
   ~Rig() {
     pinger.reset();
     host.reset();
+    xvfb.reset();
     std::filesystem::remove_all(dir);
   }
   std::unique_ptr<Client> pair(const std::string& id) {
@@ -65,8 +81,13 @@ struct Rig {
   }
 };
 
-Rig& rig() {
-  static Rig r;
+Rig& fakeRig() {
+  static Rig r(false);
+  return r;
+}
+
+Rig& clipboardRig() {
+  static Rig r(true);
   return r;
 }
 
@@ -79,13 +100,13 @@ void report(benchmark::State& state, std::vector<double>& samples) {
 }
 
 // Pings until `busy` is over, one at a time; each round trip is a sample.
-void pingWhile(benchmark::State& state, const std::function<void()>& busy) {
-  auto& r = rig();
+void pingWhile(benchmark::State& state, Rig& r, const std::function<bool()>& busy) {
   std::vector<double> samples;
   for (auto _ : state) {
     std::atomic<bool> done = false;
+    std::atomic<bool> failed = false;
     std::thread load([&] {
-      busy();
+      failed = !busy();
       done = true;
     });
     int i = 0;
@@ -100,25 +121,31 @@ void pingWhile(benchmark::State& state, const std::function<void()>& busy) {
       samples.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
     }
     load.join();
+    if (failed) state.SkipWithError("the load did not finish");
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - started).count());
   }
   report(state, samples);
 }
 
 void BM_PingDuringA50MBCopy(benchmark::State& state) {
-  auto& r = rig();
-  pingWhile(state, [&] {
-    r.host->command("copy-large 50000000");
-    // The copy is judged (and refused as too long) before the next command is read.
+  auto& r = clipboardRig();
+  pingWhile(state, r, [&] {
+    // Another X client copies 50 MB; the host hears the new owner, reads its text up
+    // to its limit, finds it too long and lets the rest of the transfer go by.
+    kestrune::test::SelectionOwner owner(r.xvfb->display, 50'000'000);
+    if (!owner.owns) return false;
+    const auto until = Clock::now() + std::chrono::seconds(60);
+    while (owner.transfersEnded == 0 && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // The answer of the read reached the host's main thread before the rest went by.
     r.host->command("pending");
-    r.host->waitFor("pending ", 60);
+    return owner.transfersEnded == 1 && r.host->waitFor("pending ", 60).has_value();
   });
 }
 BENCHMARK(BM_PingDuringA50MBCopy)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_PingDuring200Reconnects(benchmark::State& state) {
-  auto& r = rig();
-  pingWhile(state, [&] {
+  auto& r = fakeRig();
+  pingWhile(state, r, [&] {
     // Ten at a time, each a hello with a valid token answered by the deck.
     std::vector<std::thread> workers;
     std::atomic<int> next = 0;
@@ -134,6 +161,7 @@ void BM_PingDuring200Reconnects(benchmark::State& state) {
         }
       });
     for (auto& w : workers) w.join();
+    return true;
   });
 }
 BENCHMARK(BM_PingDuring200Reconnects)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -39,6 +39,10 @@ target_link_libraries(kestrune_platform_linux PRIVATE PkgConfig::LIBSECRET PkgCo
 # The workspace: front and running applications from X11, wake from logind over D-Bus.
 pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
 target_link_libraries(kestrune_platform_linux PRIVATE PkgConfig::X11)
+# The clipboard's selection, read on a thread of its own over xcb, its owners heard
+# through XFixes.
+pkg_check_modules(XCB_CLIPBOARD REQUIRED IMPORTED_TARGET xcb xcb-xfixes)
+target_link_libraries(kestrune_platform_linux PRIVATE PkgConfig::XCB_CLIPBOARD)
 # Keys through XTest, display power through DPMS (Xext), the desktop's appearance
 # setting through GSettings (GIO).
 pkg_check_modules(XTST REQUIRED IMPORTED_TARGET xtst)
@@ -219,7 +223,7 @@ if(KESTRUNE_TESTS)
   # session or system buses, and Qt and GLib keep their first bus connections for the
   # process's life. A case that finds itself sharing a process says so, and that fails
   # its suite (below), so a suite missing here cannot pass by skipping.
-  set(CASE_PER_PROCESS_SUITES AtspiMenuReader EdsCalendarStore GeoClueLocation LogindSession QtClipboard)
+  set(CASE_PER_PROCESS_SUITES AtspiMenuReader EdsCalendarStore GeoClueLocation LogindSession X11Clipboard)
   function(kestrune_test_suites target area)
     set(suites)
     foreach(src ${ARGN})
@@ -286,6 +290,8 @@ if(KESTRUNE_TESTS)
   # The platform tests watch the keys that reach the X server through XInput 2.
   pkg_check_modules(XI REQUIRED IMPORTED_TARGET xi)
   target_link_libraries(test_platform PRIVATE PkgConfig::XI PkgConfig::X11)
+  # The clipboard tests own the selection as another X client would.
+  target_link_libraries(test_platform PRIVATE PkgConfig::XCB_CLIPBOARD)
   # So do the editor's shortcut-test tests.
   target_link_libraries(test_editor PRIVATE PkgConfig::XI PkgConfig::X11)
   # A Qt application with menus that the menu tests read and press.
@@ -388,5 +394,7 @@ if(KESTRUNE_TESTS)
     target_link_libraries(bench_press PRIVATE PkgConfig::XI PkgConfig::X11)
     add_dependencies(bench_press kestrune-testhost)
     add_dependencies(bench_soundtolive kestrune-testhost)
+    # The hostile benchmark serves a copy as another X client would.
+    target_link_libraries(bench_hostile PRIVATE PkgConfig::XCB_CLIPBOARD)
   endif()
 endif()

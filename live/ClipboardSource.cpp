@@ -50,12 +50,18 @@ std::optional<bool> clipboardHistoryConsent(const platform::SettingsStore& setti
   return settings.flag(clipboardHistoryConsentKey);
 }
 
-ClipboardSource::ClipboardSource(const platform::Clipboard& pasteboard, const platform::Clock& clock)
+ClipboardSource::ClipboardSource(platform::Clipboard& pasteboard, const platform::Clock& clock)
     : pasteboard_(pasteboard), clock_(clock), lastChange_(pasteboard.changeCount()) {}
 
 void ClipboardSource::block() {
   if (blocked_ == clipboardBlockedText) return;
   blocked_ = clipboardBlockedText;
+  update();
+}
+
+void ClipboardSource::unblock() {
+  if (!blocked_) return;
+  blocked_.reset();
   update();
 }
 
@@ -68,13 +74,27 @@ void ClipboardSource::poll(bool record) {
   if (hasSkippedType(types)) return;
   if (pasteboard_.accessDenied()) return block();
   if (!hasPlainTextType(types)) return;
-  auto text = pasteboard_.plainText();
-  if (!text) return block();
-  if (blocked_) {
-    blocked_.reset();
-    update();
+  pasteboard_.readText(clipboardReadLimit, [this, alive = std::weak_ptr<bool>(alive_), count](auto text) {
+    if (!alive.expired()) read(count, std::move(text));
+  });
+}
+
+void ClipboardSource::read(std::int64_t change, platform::ClipboardText text) {
+  // A later change was seen meanwhile, perhaps while not recording: this copy is over.
+  if (change != lastChange_) return;
+  using Outcome = platform::ClipboardText::Outcome;
+  switch (text.outcome) {
+    case Outcome::refused:
+      return block();
+    case Outcome::unread:
+      return;
+    case Outcome::tooLong:
+      return unblock();
+    case Outcome::text:
+      unblock();
+      if (history_.add(text.text, clock_.now())) update();
+      return;
   }
-  if (history_.add(*text, clock_.now())) update();
 }
 
 }  // namespace kestrune

@@ -13,7 +13,7 @@ packages=(
   libavahi-client-dev avahi-daemon avahi-utils
   libsecret-1-dev gnome-keyring libsecret-tools
   dbus dbus-x11
-  libx11-dev libxtst-dev x11-utils xvfb xauth
+  libx11-dev libxtst-dev x11-utils xvfb xauth libxcb1-dev libxcb-xfixes0-dev
   libxext-dev libxi-dev libglib2.0-dev libglib2.0-bin gsettings-desktop-schemas xdg-utils
   at-spi2-core python3 python3-dbusmock python3-dbus python3-gi gir1.2-gtk-3.0
   libpulse-dev pulseaudio pulseaudio-utils

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "live/ClipboardSource.h"
 #include "model/TextRules.h"
 #include "testing/FakeClipboard.h"
@@ -157,4 +159,50 @@ TEST(ClipboardSource, Polling) {
   EXPECT_EQ(clipboardHistoryConsent(settings), std::nullopt);
   settings.set(clipboardHistoryConsentKey, false);
   EXPECT_EQ(clipboardHistoryConsent(settings), false);
+}
+
+// The text of a copy is read without waiting: it is recorded when its answer comes,
+// unless the clipboard changed meanwhile or the source went.
+TEST(ClipboardSource, ReadsAnsweredLater) {
+  platform::FakeClipboard board;
+  platform::FakeClock clock(1000);
+  auto source = std::make_unique<ClipboardSource>(board, clock);
+  int updates = 0;
+  source->onUpdate = [&] { ++updates; };
+  board.holdReads(true);
+
+  board.copy("one");
+  source->poll(true);
+  EXPECT_TRUE(source->history().items().empty());
+  board.answerReads();
+  EXPECT_EQ(texts(source->history()), (std::vector<std::string>{"one"}));
+
+  // A change seen before the answer came (here while not recording) ends that copy.
+  board.copy("two");
+  source->poll(true);
+  board.copy("three");
+  source->poll(false);
+  board.answerReads();
+  EXPECT_EQ(texts(source->history()), (std::vector<std::string>{"one"}));
+  EXPECT_EQ(updates, 1);
+
+  // Texts are read up to a limit in bytes far above the characters recorded.
+  board.holdReads(false);
+  std::string marked;
+  for (int i = 0; i < 100000; ++i) marked += "e\u0301";
+  board.copy(marked);
+  source->poll(true);
+  board.copy(std::string(clipboardReadLimit + 1, ' '));
+  source->poll(true);
+  ASSERT_EQ(source->history().items().size(), 2u);
+  EXPECT_EQ(source->history().items()[0].text, marked);
+
+  // An answer that comes after the source went is dropped.
+  board.holdReads(true);
+  board.copy("four");
+  source->poll(true);
+  source.reset();
+  EXPECT_EQ(board.heldReads(), 1u);
+  board.answerReads();
+  EXPECT_EQ(updates, 2);
 }

@@ -17,8 +17,8 @@
 #include "platform/linux/PortalAppearance.h"
 #include "platform/linux/PosixProcessRunner.h"
 #include "platform/linux/PulseAudioDevices.h"
-#include "platform/linux/QtClipboard.h"
 #include "platform/linux/QtHttpClient.h"
+#include "platform/linux/X11Clipboard.h"
 #include "platform/linux/X11Workspace.h"
 #include "platform/linux/XTestKeyPoster.h"
 
@@ -75,7 +75,7 @@ const char* const realBackendsHelp =
     "                                       --test-origin and trusting --test-ca too\n"
     "                           location    GeoClue2 on the system bus\n"
     "                           calendar    Evolution Data Server on the session bus\n"
-    "                           clipboard   the Qt clipboard of $DISPLAY (needs\n"
+    "                           clipboard   the X11 clipboard of $DISPLAY (needs\n"
     "                                       QT_QPA_PLATFORM=xcb); \"copy\" and \"clips\"\n"
     "                                       then only poll\n"
     "                         With keys or menus real, the Accessibility trust is the\n"
@@ -117,7 +117,7 @@ struct SelectedBackends::Real {
   std::unique_ptr<platform::QtHttpClient> http;
   std::unique_ptr<platform::GeoClueLocation> location;
   std::unique_ptr<platform::EdsCalendarStore> calendar;
-  std::unique_ptr<platform::QtClipboard> clipboard;
+  std::unique_ptr<platform::X11Clipboard> clipboard;
   platform::Subscription wakeFollowed;
 };
 
@@ -146,7 +146,7 @@ SelectedBackends::SelectedBackends(platform::FakeDesktop& fakes, const std::set<
   }
   if (isReal("location")) d->location = std::make_unique<GeoClueLocation>();
   if (isReal("calendar")) d->calendar = std::make_unique<EdsCalendarStore>();
-  if (isReal("clipboard")) d->clipboard = std::make_unique<QtClipboard>();
+  if (isReal("clipboard")) d->clipboard = std::make_unique<X11Clipboard>();
   if (isReal("badges")) d->badges = std::make_unique<LauncherEntryBadges>();
   // The program's workspace hears logind's wake itself; over the fake one the real
   // session's wake stands in for it.
