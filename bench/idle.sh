@@ -6,6 +6,9 @@
 #                      every 5 s as an iPad does
 #   kestrune, no iPad  headless, its iPad paired and gone again
 #   kdeconnectd        KDE Connect's daemon, idle
+#   kestrune, desktop  with DESKTOP=1: on Xvfb with a tray host (a StatusNotifierWatcher
+#                      stand-in), one iPad connected; also counted: the D-Bus messages
+#                      on its session bus while watched (goal: none while nothing changes)
 # Each is left to settle, then watched for IDLE_SECONDS (default 120), ROUNDS times
 # (default 1; the median is printed). Reported per program: CPU in % of one core (all its
 # threads), wake-ups per second (voluntary and involuntary context switches of all its
@@ -68,28 +71,55 @@ fi
 if [ "$stage" = session ]; then
   what=$2 dir=$3 program=$4
   unset DISPLAY WAYLAND_DISPLAY PULSE_SERVER
+  client="" xvfb="" watcher="" monitor="" pid=""
+  trap 'kill $client $monitor $pid 2>/dev/null || true; [ -n "$pid" ] && wait "$pid" 2>/dev/null; kill $watcher $xvfb 2>/dev/null || true' EXIT
+  trap 'exit 0' TERM
+  code_re='^[A-Za-z0-9]{4}(-[A-Za-z0-9]{4}){3}$'
+  # Starts kestrune; its port goes to $port.
+  start_kestrune() {
+    KESTRUNE_TEST_QUIET=1 "$program" >"$dir/out" 2>"$dir/err" &
+    pid=$!
+    poll 300 grep -Eq "listening for iPads on port [0-9]+" "$dir/err" || { echo "$what: not listening" >&2; exit 1; }
+    port=$(grep -Eo "listening for iPads on port [0-9]+" "$dir/err" | head -1 | grep -Eo '[0-9]+$')
+  }
   if [ "$what" = kdeconnect ]; then
     QT_QPA_PLATFORM=offscreen "$program" >"$dir/out" 2>"$dir/err" &
+    pid=$!
   else
     printf "kestrune-bench" | gnome-keyring-daemon --unlock --daemonize --components=secrets >/dev/null
-    KESTRUNE_TEST_QUIET=1 "$program" >"$dir/out" 2>"$dir/err" &
-  fi
-  pid=$!
-  echo "$pid" >"$dir/pid"
-  client=""
-  trap 'kill $client "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true' EXIT TERM
-  if [ "$what" != kdeconnect ]; then
-    code_re='^[A-Za-z0-9]{4}(-[A-Za-z0-9]{4}){3}$'
-    poll 300 grep -Eq "$code_re" "$dir/out" || { echo "ipad: no pairing code was printed" >&2; exit 1; }
-    poll 300 grep -Eq "listening for iPads on port [0-9]+" "$dir/err" || { echo "ipad: not listening" >&2; exit 1; }
+    start_kestrune
+    poll 300 grep -Eq "$code_re" "$dir/out" || { echo "$what: no pairing code was printed" >&2; exit 1; }
     code=$(grep -E "$code_re" "$dir/out" | head -1)
-    port=$(grep -Eo "listening for iPads on port [0-9]+" "$dir/err" | head -1 | grep -Eo '[0-9]+$')
-    leave=""
-    [ "$what" = none ] && leave=--leave
-    python3 "$here/support/idle_ipad.py" 127.0.0.1 "$port" "$code" $leave >"$dir/client" 2>&1 &
+    args=""
+    [ "$what" = none ] && args=--leave
+    if [ "$what" = desktop ]; then
+      # Paired without a display (where the code is printed), then back with its token
+      # to the program on a desktop: Xvfb and a tray host (a StatusNotifierWatcher).
+      python3 "$here/support/idle_ipad.py" 127.0.0.1 "$port" "$code" --leave --token "$dir/token" >"$dir/client" 2>&1 ||
+        { echo "desktop: did not pair: $(cat "$dir/client")" >&2; exit 1; }
+      kill "$pid"
+      wait "$pid" || true
+      exec 3>"$dir/displayfd"
+      Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x800x24 >/dev/null 2>&1 &
+      xvfb=$!
+      exec 3>&-
+      poll 100 test -s "$dir/displayfd" || { echo "desktop: Xvfb did not start" >&2; exit 1; }
+      export DISPLAY=:$(cat "$dir/displayfd")
+      watcher=$(bash "$here/../tests/cli/support/tray_check.sh" start | grep -Eo 'watcher pid [0-9]+' | grep -Eo '[0-9]+')
+      start_kestrune
+      poll 300 grep -q "tray found" "$dir/err" || { echo "desktop: no tray" >&2; exit 1; }
+      args="--token $dir/token"
+    fi
+    python3 "$here/support/idle_ipad.py" 127.0.0.1 "$port" "$code" $args >"$dir/client" 2>&1 &
     client=$!
-    poll 300 grep -q paired "$dir/client" || { echo "ipad: did not pair: $(cat "$dir/client")" >&2; exit 1; }
+    poll 300 grep -q paired "$dir/client" || { echo "$what: did not pair: $(cat "$dir/client")" >&2; exit 1; }
+    if [ "$what" = desktop ]; then
+      # Everything said on the program's session bus, with times, from now on.
+      dbus-monitor --session >"$dir/monitor" 2>/dev/null &
+      monitor=$!
+    fi
   fi
+  echo "$pid" >"$dir/pid"
   echo ready >"$dir/ready"
   wait "$pid" || true
   exit 0
@@ -100,10 +130,14 @@ build=$stage
 kestrune=$(cd "$build" && pwd)/kestrune
 seconds=${IDLE_SECONDS:-120}
 rounds=${ROUNDS:-1}
+# DESKTOP=1 adds kestrune on a desktop (Xvfb and a tray host, one iPad), and counts the
+# D-Bus messages on its session bus while it is watched.
+desktop=${DESKTOP:-}
+programs="ipad none kdeconnect${desktop:+ desktop}"
 why=""
 [ "$(id -u)" -eq 0 ] || why="not running as root"
 [ -x "$kestrune" ] || why="$kestrune is missing"
-for tool in unshare ip dbus-daemon dbus-run-session avahi-daemon gnome-keyring-daemon python3; do
+for tool in unshare ip dbus-daemon dbus-run-session avahi-daemon gnome-keyring-daemon python3 ${desktop:+Xvfb dbus-monitor gdbus}; do
   command -v "$tool" >/dev/null || why="$tool is missing"
 done
 if [ -z "$why" ] && [ ! -x "$kdeconnectd" ]; then
@@ -133,7 +167,7 @@ trap cleanup EXIT
 
 for round in $(seq "$rounds"); do
   runners=()
-  for what in ipad none kdeconnect; do
+  for what in $programs; do
     dir=$top/$round-$what
     mkdir -p "$dir"
     program=$kestrune
@@ -141,15 +175,30 @@ for round in $(seq "$rounds"); do
     unshare --net --mount --propagation private bash "$self" inner "$what" "$dir" "$program" &
     runners+=($!)
   done
-  for what in ipad none kdeconnect; do
+  for what in $programs; do
     poll 600 test -s "$top/$round-$what/ready" || { echo "idle: $what did not start" >&2; cat "$top/$round-$what"/err >&2 || true; exit 1; }
   done
-  python3 "$here/support/idle_measure.py" "$seconds" \
-    "kestrune, 1 iPad=$(cat "$top/$round-ipad/pid")" \
-    "kestrune, no iPad=$(cat "$top/$round-none/pid")" \
-    "kdeconnectd=$(cat "$top/$round-kdeconnect/pid")" | tee "$top/round-$round.txt"
+  from=$(date +%s.%N)
+  named=(
+    "kestrune, 1 iPad=$(cat "$top/$round-ipad/pid")"
+    "kestrune, no iPad=$(cat "$top/$round-none/pid")"
+    "kdeconnectd=$(cat "$top/$round-kdeconnect/pid")"
+  )
+  [ -n "$desktop" ] && named+=("kestrune, desktop=$(cat "$top/$round-desktop/pid")")
+  python3 "$here/support/idle_measure.py" "$seconds" "${named[@]}" | tee "$top/round-$round.txt"
+  if [ -n "$desktop" ]; then
+    # The messages on its session bus while it was watched (after the same settling).
+    python3 - "$top/$round-desktop/monitor" "$from" <<'COUNT'
+import re, sys
+settled = float(sys.argv[2]) + 15
+times = [float(t) for t in re.findall(r"^(?:signal|method call|method return|error) time=([0-9.]+)", open(sys.argv[1]).read(), re.M)]
+print(f"kestrune, desktop: {sum(t >= settled for t in times)} D-Bus messages on its session bus while watched")
+COUNT
+  fi
   # The iPad must still be connected at the end, or the figure is not the one wanted.
-  grep -q "gone" "$top/$round-ipad/client" && { echo "idle: the iPad was disconnected during the round" >&2; exit 1; }
+  for what in ipad ${desktop:+desktop}; do
+    grep -q "gone" "$top/$round-$what/client" && { echo "idle: the iPad of $what was disconnected during the round" >&2; exit 1; }
+  done
   stop
 done
 if [ "$rounds" -gt 1 ]; then

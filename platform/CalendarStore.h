@@ -33,6 +33,12 @@ struct CalendarEvent {
   std::optional<std::vector<double>> color;  // sRGB components of its calendar's colour
 };
 
+// Whether the event overlaps [from, to): one that ends as the range starts is over; one
+// without length counts where it starts.
+inline bool overlaps(const CalendarEvent& e, double from, double to) {
+  return e.start < to && (e.end > from || (e.end <= e.start && e.start >= from));
+}
+
 class CalendarStore {
  public:
   virtual ~CalendarStore() = default;

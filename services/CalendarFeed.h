@@ -4,6 +4,9 @@
 // active. The store may block, so reads run on a worker, one at a time; requests made
 // during a read make one more read after it, and answers that come after a stop are
 // dropped. The owner hears only of a changed list.
+// A read takes the events of an hour more than the window: the minute's re-read, which
+// only moves the window along, then finds them here and does not ask the store (a
+// round of messages with the calendar service each minute) until that hour is used up.
 #include <QTimer>
 
 #include <memory>
@@ -32,6 +35,9 @@ class CalendarFeed {
   bool active() const { return active_; }
   // Reads the store again (when active).
   void refresh();
+  // The minute's re-read: from the events last read while they cover the window, else
+  // from the store.
+  void moveOn();
   // Whether the store is read again every minute while active (on by default): only
   // while someone looks. Turning it on reads at once.
   void setPolling(bool on);
@@ -43,7 +49,15 @@ class CalendarFeed {
   platform::Subscribers<> updated;
 
  private:
-  void answered(std::int64_t seq, bool granted, const std::vector<EventInfo>& events, double now);
+  // What a read found: the events overlapping [from, to).
+  struct Read {
+    bool granted = false;
+    std::vector<platform::CalendarEvent> events;
+    double from = 0, to = 0;
+  };
+  void answered(std::int64_t seq, Read read, double now);
+  // Chooses from `read` the events of the window from `now`.
+  void choose(const Read& read, double now);
 
   platform::CalendarStore& store_;
   const platform::Clock& clock_;
@@ -52,6 +66,8 @@ class CalendarFeed {
   bool dirty_ = false;
   std::int64_t seq_ = 0;
   std::optional<std::vector<EventInfo>> upcoming_;
+  // The last read, while nothing the store reported has changed it.
+  std::optional<Read> read_;
   platform::Subscription following_;
   QTimer timer_;
   bool polling_ = true;

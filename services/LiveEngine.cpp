@@ -1,7 +1,11 @@
 #include "services/LiveEngine.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 
+#include "model/DeckQueries.h"
 #include "model/LiveState.h"
 
 namespace kestrune::services {
@@ -38,10 +42,10 @@ LiveEngine::LiveEngine(Sources sources) : sources_(std::move(sources)) {
   // not at all.
   if (sources_.reminders && todos_)
     following_.push_back(sources_.reminders->completed.subscribe([this] { todos_->fetch(); }));
-  // A coarse timer: the tick may drift by a few percent, which lets the system batch
-  // wake-ups.
+  // Each tick is aimed at a whole second, and a coarse timer lands on it exactly, where
+  // the program's other coarse timers fire too: one wake-up serves them all.
+  timer_.setSingleShot(true);
   timer_.setTimerType(Qt::CoarseTimer);
-  timer_.setInterval(1000);
   QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
 }
 
@@ -73,17 +77,25 @@ void LiveEngine::start() {
 }
 
 void LiveEngine::setTimer(bool on) {
-  if (on && !timer_.isActive())
-    timer_.start();
-  else if (!on && timer_.isActive())
+  if (on && !ticking_) {
+    ticking_ = true;
+    const auto inASecond = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    tickBase_ =
+        std::chrono::steady_clock::time_point(std::chrono::round<std::chrono::seconds>(inASecond.time_since_epoch()));
+    scheduleTick();
+  } else if (!on && ticking_) {
+    ticking_ = false;
     timer_.stop();
+  }
   if (calendar_) calendar_->setPolling(on);
   if (todos_) todos_->setPolling(on);
 }
 
 void LiveEngine::setNeeds(const Layout& deck) {
   needs_ = LiveNeeds(deck.pages);
+  everyTick_ = hasShortcutsWidget(deck.pages);
   nowPlaying_.setNeeded(needs_.nowPlaying);
+  scheduleTick();
 }
 
 void LiveEngine::restartStats() {
@@ -102,6 +114,37 @@ void LiveEngine::setLocked(bool locked) {
 }
 
 void LiveEngine::refresh(bool tick) {
+  collect(tick);
+  scheduleTick();
+}
+
+// The tick's own work is the polled readings: processor and memory, battery and disk,
+// and the track of a running player. Everything else in the snapshot is announced by
+// its source and refreshed at once, so a tick at which none of those is due would find
+// nothing new: it is skipped, and the ticks that are due keep their whole-second places.
+void LiveEngine::scheduleTick() {
+  using namespace std::chrono;
+  if (!ticking_) return;
+  constexpr double never = std::numeric_limits<double>::infinity();
+  double due = everyTick_ ? -never : nowPlaying_.dueAt();
+  if (needs_.stats) due = std::min({due, stats_.dueAt(), power_.dueAt()});
+  if (due == never) {
+    timer_.stop();
+    return;
+  }
+  const auto now = steady_clock::now();
+  const double sinceBase = duration<double>(now - tickBase_).count();
+  // The next tick after now, or the first one at which the reading is due.
+  double ticks = std::max(0.0, std::floor(sinceBase) + 1);
+  const double wait = due - sources_.clock.monotonic();
+  if (wait > 0) ticks = std::max(ticks, std::ceil(sinceBase + wait));
+  const auto at = tickBase_ + seconds(static_cast<std::int64_t>(ticks));
+  if (timer_.isActive() && at == tickAt_) return;
+  tickAt_ = at;
+  timer_.start(static_cast<int>(duration_cast<milliseconds>(at - now).count()));
+}
+
+void LiveEngine::collect(bool tick) {
   const double now = sources_.clock.monotonic();
   LiveState next;
   next.on = std::map<std::string, bool>{};

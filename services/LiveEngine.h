@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include <chrono>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -97,7 +98,12 @@ class LiveEngine : public LiveService {
   // One tick of the timer: a refresh as a tick, then onTick.
   void tick();
   void refresh(bool tick);
-  bool timerOn() const { return timer_.isActive(); }
+  bool timerOn() const { return ticking_; }
+  // The tick waited for; none while no reading is due or the timer is off.
+  std::optional<std::chrono::steady_clock::time_point> nextTick() const {
+    if (!timer_.isActive()) return std::nullopt;
+    return tickAt_;
+  }
   // A player was just told to do something: the next refresh reads the players again.
   void forgetTrackRead() { nowPlaying_.forgetTrackRead(); }
   // A player read is running (its result not taken yet).
@@ -118,6 +124,8 @@ class LiveEngine : public LiveService {
   void readStates(LiveState& next, bool tick) const;
   void readLockAndPage(LiveState& next) const;
   void readFeeds(LiveState& next) const;
+  void collect(bool tick);
+  void scheduleTick();
   void setLocked(bool locked);
   void locationAnswered(std::uint64_t seq);
 
@@ -127,7 +135,13 @@ class LiveEngine : public LiveService {
   RememberedLocation location_{sources_.location, sources_.settings};
   LiveNeeds needs_;
   LiveState state_;
+  // The one-second tick: on while an iPad is connected, from the whole second `tickBase_`
+  // on. Only the ticks at which a polled reading is due are waited for.
   QTimer timer_;
+  bool ticking_ = false;
+  std::chrono::steady_clock::time_point tickBase_, tickAt_;
+  // A listener needs every tick (the file manager's desktop is only looked at then).
+  bool everyTick_ = false;
   // The agents' usage is collected at start and then once a minute.
   QTimer agentsTimer_;
   bool locked_ = false;

@@ -1,6 +1,7 @@
 #include "services/NowPlayingFeed.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "live/NowPlayingRules.h"
 #include "platform/MainThread.h"
@@ -54,7 +55,16 @@ void NowPlayingFeed::read(LiveState& next, const LiveState& shown, double now) {
     // The address that goes with the track shown (a continuing track keeps its own).
     if (next.track && polled.track && trackKey(*next.track) == trackKey(*polled.track)) artUrl_ = polled.artUrl;
   }
-  if (!reading_ && now - readAt_ >= interval) {
+  if (!reading_ && now - readAt_ >= interval && players_.runningPlayers().empty()) {
+    // With no player running a read finds no track: that answer needs no trip to the
+    // queue. A player that comes announces itself and is read then.
+    readAt_ = now;
+    wanted_ = false;
+    if (next.track) {
+      next.track.reset();
+      sentAt_ = now;
+    }
+  } else if (!reading_ && now - readAt_ >= interval) {
     reading_ = true;
     readAt_ = now;
     wanted_ = false;
@@ -69,6 +79,11 @@ void NowPlayingFeed::read(LiveState& next, const LiveState& shown, double now) {
     });
   }
   if (next.track) askArtwork(*next.track);
+}
+
+double NowPlayingFeed::dueAt() const {
+  if (!needed_ || reading_ || players_.runningPlayers().empty()) return std::numeric_limits<double>::infinity();
+  return readAt_ + interval;
 }
 
 void NowPlayingFeed::takePolled(std::optional<Track> track, std::optional<std::string> artUrl) {

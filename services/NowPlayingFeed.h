@@ -50,6 +50,10 @@ class NowPlayingFeed {
   void forgetTrackRead() { readAt_ = distantPast; }
   // A player read is running (its answer not taken yet).
   bool pollInFlight() const { return reading_; }
+  // When a refresh would start the next read, on the time `read` is given; never while
+  // one runs (its answer comes with `updated`), the track is not needed or no player
+  // runs (a player that comes announces itself).
+  double dueAt() const;
   // The last artwork read: the track's key and the image in base64.
   const std::optional<std::pair<std::string, std::string>>& art() const { return art_; }
 

@@ -24,6 +24,8 @@ class SystemStatsFeed {
   void read(LiveState& next, const LiveState& shown, double now, bool needed);
   // The meters read another machine now: its counters make no load with the old ones.
   void restart();
+  // When the next read is due, on the time `read` is given.
+  double dueAt() const { return readAt_ + interval; }
 
  private:
   static constexpr double distantPast = -std::numeric_limits<double>::infinity();

@@ -91,11 +91,7 @@ gboolean addInstance(ICalComponent* component, ICalTime* start, ICalTime* end, g
   event.start = epoch(sink->client, start);
   event.end = end && !i_cal_time_is_null_time(end) ? epoch(sink->client, end) : event.start;
   event.color = sink->color;
-  // [from, to): an event that ends as the range starts is over; one without length
-  // counts where it starts.
-  const bool overlaps =
-      event.start < sink->to && (event.end > sink->from || (event.end <= event.start && event.start >= sink->from));
-  if (overlaps) sink->events->push_back(std::move(event));
+  if (overlaps(event, sink->from, sink->to)) sink->events->push_back(std::move(event));
   return TRUE;
 }
 

@@ -350,6 +350,45 @@ TEST(CalendarAndTodoFeeds, ReadAgainAtOnceWhenPollingResumes) {
   ASSERT_TRUE(spinUntil([&] { return calendar.upcoming()->size() == 2 && todos.total() == 2; }));
 }
 
+// The minute's re-read moves the window along over the events of the last read, an hour
+// more than the window, without asking the store; once that hour is used up it reads.
+TEST(CalendarAndTodoFeeds, TheMinutesReReadMovesTheWindowOverTheLastRead) {
+  int argc = 0;
+  QCoreApplication app(argc, nullptr);
+  platform::FakeDesktop desktop;
+  platform::FakeClock clock(1000, 0);
+  desktop.calendar.setAccess(platform::CalendarAccess::granted);
+  const platform::CalendarEvent now{"Now", 500, 1500, false, std::nullopt};
+  const platform::CalendarEvent tomorrow{"Tomorrow", 88000, 88700, false, std::nullopt};
+  desktop.calendar.setEvents({now, tomorrow});
+  CalendarFeed calendar(desktop.calendar, clock);
+  calendar.setActive(true);
+  ASSERT_TRUE(spinUntil([&] { return calendar.upcoming().has_value(); }));
+  auto titles = [&] {
+    std::vector<std::string> out;
+    for (const auto& e : *calendar.upcoming()) out.push_back(e.title);
+    return out;
+  };
+  EXPECT_EQ(titles(), std::vector<std::string>{"Now"});
+
+  // Unreported, so only a read of the store finds it.
+  desktop.calendar.setEvents({now, tomorrow, {"Unreported", 6000, 6100, false, std::nullopt}});
+  struct Step {
+    const char* what;
+    double advance;
+    std::vector<std::string> titles;
+  } steps[] = {
+      {"a minute on: nothing new", 60, {"Now"}},
+      {"\"Now\" ended and \"Tomorrow\" came into the window, from the last read", 940, {"Tomorrow"}},
+      {"the spare hour is used up: the store is read", 3000, {"Unreported", "Tomorrow"}},
+  };
+  for (const auto& step : steps) {
+    clock.advance(step.advance);
+    calendar.moveOn();
+    ASSERT_TRUE(spinUntil([&] { return titles() == step.titles; })) << step.what;
+  }
+}
+
 // Any program may put an event or a to-do of millions of characters into the calendar:
 // what reaches the snapshot is cut where it is read.
 TEST(CalendarAndTodoFeeds, HugeTitlesAreCutWhereTheyAreRead) {

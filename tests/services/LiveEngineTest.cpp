@@ -447,5 +447,56 @@ TEST_F(LiveEngineTest, ABurstOfPlayerSignalsMakesOneReadAtTheInterval) {
   EXPECT_EQ(reads, 2);
 }
 
+TEST_F(LiveEngineTest, TicksComeOnWholeSecondsAndOnlyWhenAPolledReadingIsDue) {
+  using namespace std::chrono;
+  std::atomic<int> reads = 0;
+  desktop.players.setWhileReading([&] { ++reads; });
+  engine->start();
+  struct Case {
+    const char* what;
+    std::vector<Module> modules;
+    std::vector<std::string> players;
+    // The next tick from now, in seconds; none: no tick is waited for.
+    std::optional<std::pair<double, double>> tickIn;
+    int reads;
+  } cases[] = {
+      {"only announced values", {mod("volume"), mod("calendar"), mod("messages")}, {}, std::nullopt, 0},
+      {"the track, but no player runs", {mod("nowplaying")}, {}, std::nullopt, 0},
+      {"the track of a running player, just read", {mod("nowplaying")}, {"Music"}, std::make_pair(1.9, 3.0), 1},
+      {"processor and memory, just read", {mod("stats")}, {}, std::make_pair(2.9, 4.0), 0},
+      {"the file manager's desktop is looked at each tick", {mod("shortcuts")}, {}, std::make_pair(0.0, 1.6), 0},
+  };
+  for (const auto& c : cases) {
+    engine->setTimer(false);
+    clock.advance(60);
+    reads = 0;
+    std::vector<std::optional<platform::PlayerTrack>> answers(c.players.size());
+    desktop.players.setPlayers(c.players, answers);
+    engine->setNeeds(deckOf(c.modules));
+    engine->refresh();
+    ASSERT_TRUE(waitUntil([&] { return !engine->pollInFlight(); })) << c.what;
+    EXPECT_EQ(reads, c.reads) << c.what;
+    const auto before = steady_clock::now();
+    engine->setTimer(true);
+    const auto tick = engine->nextTick();
+    ASSERT_EQ(tick.has_value(), c.tickIn.has_value()) << c.what;
+    if (!tick) continue;
+    const double in = duration<double>(*tick - before).count();
+    EXPECT_GE(in, c.tickIn->first) << c.what;
+    EXPECT_LE(in, c.tickIn->second) << c.what;
+    // Where the program's other coarse timers fire too.
+    EXPECT_EQ(tick->time_since_epoch() % seconds(1), steady_clock::duration::zero()) << c.what;
+  }
+
+  // A due tick comes, and the one after it keeps to whole seconds.
+  int ticks = 0;
+  auto counting = engine->ticked.subscribe([&] { ++ticks; });
+  ASSERT_TRUE(waitUntil([&] { return ticks >= 1; }));
+  ASSERT_TRUE(engine->nextTick().has_value());
+  EXPECT_EQ(engine->nextTick()->time_since_epoch() % seconds(1), steady_clock::duration::zero());
+  engine->setTimer(false);
+  EXPECT_FALSE(engine->nextTick().has_value());
+}
+
 }  // namespace
 }  // namespace kestrune::services
