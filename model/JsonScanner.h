@@ -92,6 +92,10 @@ class Scanner {
     return true;
   }
 
+  // Powers of ten that are exact doubles.
+  static constexpr double kShortTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8, 1e9,
+                                          1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
+
   static bool startsNumber(char c) { return c == '-' || (c >= '0' && c <= '9'); }
 
   // ---- objects and arrays: the syntax around the members, the callers read the values
@@ -187,7 +191,10 @@ class Scanner {
     const char* start = ++p_;
     skipPlainAscii();
     if (p_ != end_ && *p_ == '"') {
-      s.assign(start, static_cast<std::size_t>(p_ - start));
+      // Into a string just made (the usual case), an append is a plain copy; assign
+      // would first look whether the bytes overlap the string's own.
+      s.clear();
+      s.append(start, static_cast<std::size_t>(p_ - start));
       ++p_;
       return true;
     }
@@ -220,12 +227,12 @@ class Scanner {
     if (q == end_ || !isDigit(*q) || (*q == '0' && q + 1 != end_ && isDigit(q[1]))) return readAnyNumber(n);
     const char* digits = q;
     std::uint64_t whole = 0;  // wraps past 19 digits, and is then not used
-    while (q != end_ && isDigit(*q)) whole = whole * 10 + static_cast<unsigned>(*q++ - '0');
+    q = readDigits(q, whole);
     std::size_t count = static_cast<std::size_t>(q - digits);
     std::size_t fraction = 0;
     if (q != end_ && *q == '.') {
       const char* first = ++q;
-      while (q != end_ && isDigit(*q)) whole = whole * 10 + static_cast<unsigned>(*q++ - '0');
+      q = readDigits(q, whole);
       fraction = static_cast<std::size_t>(q - first);
       if (fraction == 0) return readAnyNumber(n);
     }
@@ -244,11 +251,60 @@ class Scanner {
       }
       return true;
     }
-    static constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8, 1e9,
-                                       1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
     n.kind = Number::kFloat;
-    n.d = static_cast<double>(whole) / kTens[fraction];
+    n.d = static_cast<double>(whole) / kShortTens[fraction];
     if (negative) n.d = -n.d;
+    return true;
+  }
+
+  // A whole number of at most 18 digits, not followed by a fraction or an exponent (the
+  // usual counts and levels), read in line into v. Anything else is left unread (false):
+  // readNumber then reads it, to the same value where this one would have.
+  [[gnu::always_inline]] bool readShortWhole(std::int64_t& v) {
+    const char* q = p_;
+    const bool negative = q != end_ && *q == '-';
+    if (negative) ++q;
+    const char* digits = q;
+    std::uint64_t whole = 0;
+    q = readDigits(q, whole);
+    const auto count = static_cast<std::size_t>(q - digits);
+    if (count == 0 || count > 18 || (*digits == '0' && count > 1)) return false;
+    if (q != end_ && (*q == '.' || *q == 'e' || *q == 'E')) return false;
+    p_ = q;
+    v = negative ? -static_cast<std::int64_t>(whole) : static_cast<std::int64_t>(whole);
+    return true;
+  }
+
+  // A number of at most 18 digits in all, with a fraction or not, but no exponent, read
+  // in line into d, to the value readNumber gives (whole numbers exactly, a negative
+  // whole zero as 0, a fraction by one correctly rounded division). Anything else is
+  // left unread (false).
+  [[gnu::always_inline]] bool readShortDecimal(double& d) {
+    const char* q = p_;
+    const bool negative = q != end_ && *q == '-';
+    if (negative) ++q;
+    const char* digits = q;
+    std::uint64_t whole = 0;
+    q = readDigits(q, whole);
+    const auto count = static_cast<std::size_t>(q - digits);
+    if (count == 0 || count > 18 || (*digits == '0' && count > 1)) return false;
+    std::size_t fraction = 0;
+    if (q != end_ && *q == '.') {
+      const char* first = ++q;
+      q = readDigits(q, whole);
+      fraction = static_cast<std::size_t>(q - first);
+      if (fraction == 0 || count + fraction > 18) return false;
+    }
+    if (q != end_ && (*q == 'e' || *q == 'E')) return false;
+    // With a fraction, the digits must be an exact double (below 2^53), as in readNumber.
+    if (fraction != 0 && whole > (std::uint64_t{1} << 53)) return false;
+    p_ = q;
+    if (fraction == 0) {
+      d = negative ? static_cast<double>(-static_cast<std::int64_t>(whole)) : static_cast<double>(whole);
+      return true;
+    }
+    d = static_cast<double>(whole) / kShortTens[fraction];
+    if (negative) d = -d;
     return true;
   }
 
@@ -362,6 +418,18 @@ class Scanner {
   }
 
   static bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+  // Adds the decimal digits at q to whole (wrapping as whole * 10 + digit does); gives
+  // the first byte after them.
+  [[gnu::always_inline]] const char* readDigits(const char* q, std::uint64_t& whole) const {
+    while (q != end_) {
+      const unsigned digit = static_cast<unsigned char>(*q) - unsigned{'0'};
+      if (digit > 9) break;
+      whole = whole * 10 + digit;
+      ++q;
+    }
+    return q;
+  }
 
   // A key that is not plain ASCII, or that ends within eight bytes of the text's end.
   [[gnu::noinline]] std::string_view readOtherKey(const char* start) {
