@@ -191,6 +191,8 @@ class Scanner {
   bool readString(std::string& s) {
     const char* start = ++p_;
     skipPlainAscii();
+    // The last bytes of a line (a short type at its end) one by one.
+    while (p_ != end_ && isPlainAscii(*p_)) ++p_;
     if (p_ != end_ && *p_ == '"') {
       // Into a string just made (the usual case), an append is a plain copy; assign
       // would first look whether the bytes overlap the string's own.
@@ -420,6 +422,13 @@ class Scanner {
 
   static bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+  // A string byte that stands for itself and needs no check: ASCII, no quote, no
+  // backslash, no control character.
+  static bool isPlainAscii(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 0x20 && u < 0x80 && u != '"' && u != '\\';
+  }
+
   // Adds the decimal digits at q to whole (wrapping as whole * 10 + digit does); gives
   // the first byte after them.
   // readDigits for runs that are often long (the whole seconds of a time, ten digits):
@@ -538,7 +547,7 @@ class Scanner {
     char buffer[128];
     char* at = buffer;
     char* const stop = buffer + sizeof buffer;
-    auto flush = [&] {
+    auto flush = [&]() __attribute__((always_inline)) {
       out.append(buffer, static_cast<std::size_t>(at - buffer));
       at = buffer;
     };
