@@ -5,6 +5,7 @@
 // strings (well-formed UTF-8, no lone surrogate, no raw control character), numbers
 // (whole numbers that fit 64 bits stay whole), words, nesting limit and object and array
 // syntax. A syntax fault anywhere marks the scanner bad for good; callers stop there.
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
@@ -91,6 +92,10 @@ class Scanner {
     p_ += n;
     return true;
   }
+
+  // Powers of ten that are exact doubles.
+  static constexpr double kShortTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8, 1e9,
+                                          1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
 
   static bool startsNumber(char c) { return c == '-' || (c >= '0' && c <= '9'); }
 
@@ -186,8 +191,13 @@ class Scanner {
   bool readString(std::string& s) {
     const char* start = ++p_;
     skipPlainAscii();
+    // The last bytes of a line (a short type at its end) one by one.
+    while (p_ != end_ && isPlainAscii(*p_)) ++p_;
     if (p_ != end_ && *p_ == '"') {
-      s.assign(start, static_cast<std::size_t>(p_ - start));
+      // Into a string just made (the usual case), an append is a plain copy; assign
+      // would first look whether the bytes overlap the string's own.
+      s.clear();
+      s.append(start, static_cast<std::size_t>(p_ - start));
       ++p_;
       return true;
     }
@@ -220,12 +230,12 @@ class Scanner {
     if (q == end_ || !isDigit(*q) || (*q == '0' && q + 1 != end_ && isDigit(q[1]))) return readAnyNumber(n);
     const char* digits = q;
     std::uint64_t whole = 0;  // wraps past 19 digits, and is then not used
-    while (q != end_ && isDigit(*q)) whole = whole * 10 + static_cast<unsigned>(*q++ - '0');
+    q = readDigits(q, whole);
     std::size_t count = static_cast<std::size_t>(q - digits);
     std::size_t fraction = 0;
     if (q != end_ && *q == '.') {
       const char* first = ++q;
-      while (q != end_ && isDigit(*q)) whole = whole * 10 + static_cast<unsigned>(*q++ - '0');
+      q = readDigits(q, whole);
       fraction = static_cast<std::size_t>(q - first);
       if (fraction == 0) return readAnyNumber(n);
     }
@@ -244,11 +254,60 @@ class Scanner {
       }
       return true;
     }
-    static constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8, 1e9,
-                                       1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
     n.kind = Number::kFloat;
-    n.d = static_cast<double>(whole) / kTens[fraction];
+    n.d = static_cast<double>(whole) / kShortTens[fraction];
     if (negative) n.d = -n.d;
+    return true;
+  }
+
+  // A whole number of at most 18 digits, not followed by a fraction or an exponent (the
+  // usual counts and levels), read in line into v. Anything else is left unread (false):
+  // readNumber then reads it, to the same value where this one would have.
+  [[gnu::always_inline]] bool readShortWhole(std::int64_t& v) {
+    const char* q = p_;
+    const bool negative = q != end_ && *q == '-';
+    if (negative) ++q;
+    const char* digits = q;
+    std::uint64_t whole = 0;
+    q = readDigits(q, whole);
+    const auto count = static_cast<std::size_t>(q - digits);
+    if (count == 0 || count > 18 || (*digits == '0' && count > 1)) return false;
+    if (q != end_ && (*q == '.' || *q == 'e' || *q == 'E')) return false;
+    p_ = q;
+    v = negative ? -static_cast<std::int64_t>(whole) : static_cast<std::int64_t>(whole);
+    return true;
+  }
+
+  // A number of at most 18 digits in all, with a fraction or not, but no exponent, read
+  // in line into d, to the value readNumber gives (whole numbers exactly, a negative
+  // whole zero as 0, a fraction by one correctly rounded division). Anything else is
+  // left unread (false).
+  [[gnu::always_inline]] bool readShortDecimal(double& d) {
+    const char* q = p_;
+    const bool negative = q != end_ && *q == '-';
+    if (negative) ++q;
+    const char* digits = q;
+    std::uint64_t whole = 0;
+    q = readManyDigits(q, whole);
+    const auto count = static_cast<std::size_t>(q - digits);
+    if (count == 0 || count > 18 || (*digits == '0' && count > 1)) return false;
+    std::size_t fraction = 0;
+    if (q != end_ && *q == '.') {
+      const char* first = ++q;
+      q = readDigits(q, whole);
+      fraction = static_cast<std::size_t>(q - first);
+      if (fraction == 0 || count + fraction > 18) return false;
+    }
+    if (q != end_ && (*q == 'e' || *q == 'E')) return false;
+    // With a fraction, the digits must be an exact double (below 2^53), as in readNumber.
+    if (fraction != 0 && whole > (std::uint64_t{1} << 53)) return false;
+    p_ = q;
+    if (fraction == 0) {
+      d = negative ? static_cast<double>(-static_cast<std::int64_t>(whole)) : static_cast<double>(whole);
+      return true;
+    }
+    d = static_cast<double>(whole) / kShortTens[fraction];
+    if (negative) d = -d;
     return true;
   }
 
@@ -363,6 +422,47 @@ class Scanner {
 
   static bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+  // A string byte that stands for itself and needs no check: ASCII, no quote, no
+  // backslash, no control character.
+  static bool isPlainAscii(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 0x20 && u < 0x80 && u != '"' && u != '\\';
+  }
+
+  // Adds the decimal digits at q to whole (wrapping as whole * 10 + digit does); gives
+  // the first byte after them.
+  // readDigits for runs that are often long (the whole seconds of a time, ten digits):
+  // eight digits at once while eight are in reach.
+  [[gnu::always_inline]] const char* readManyDigits(const char* q, std::uint64_t& whole) const {
+    if constexpr (std::endian::native == std::endian::little) {
+      if (end_ - q >= 8) {
+        std::uint64_t x;
+        std::memcpy(&x, q, 8);
+        // Each byte 0x30..0x39: its high half 3, and still 3 after adding 6.
+        constexpr std::uint64_t highHalves = 0xF0F0F0F0F0F0F0F0ull;
+        if (((x & highHalves) | (((x + 0x0606060606060606ull) & highHalves) >> 4)) == 0x3333333333333333ull) {
+          // Pairs, then fours, then all eight, one multiply each.
+          x = ((x & 0x0F0F0F0F0F0F0F0Full) * 2561) >> 8;
+          x = ((x & 0x00FF00FF00FF00FFull) * 6553601) >> 16;
+          x = ((x & 0x0000FFFF0000FFFFull) * 42949672960001ull) >> 32;
+          whole = whole * 100000000 + x;
+          q += 8;
+        }
+      }
+    }
+    return readDigits(q, whole);
+  }
+
+  [[gnu::always_inline]] const char* readDigits(const char* q, std::uint64_t& whole) const {
+    while (q != end_) {
+      const unsigned digit = static_cast<unsigned char>(*q) - unsigned{'0'};
+      if (digit > 9) break;
+      whole = whole * 10 + digit;
+      ++q;
+    }
+    return q;
+  }
+
   // A key that is not plain ASCII, or that ends within eight bytes of the text's end.
   [[gnu::noinline]] std::string_view readOtherKey(const char* start) {
     while (p_ != end_) {
@@ -420,27 +520,37 @@ class Scanner {
     return true;
   }
 
-  static void appendUtf8(std::string& out, unsigned cp) {
+  static char* putUtf8(char* out, unsigned cp) {
     if (cp < 0x80) {
-      out.push_back(static_cast<char>(cp));
+      *out++ = static_cast<char>(cp);
     } else if (cp < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+      *out++ = static_cast<char>(0xC0 | (cp >> 6));
+      *out++ = static_cast<char>(0x80 | (cp & 0x3F));
     } else if (cp < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+      *out++ = static_cast<char>(0xE0 | (cp >> 12));
+      *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      *out++ = static_cast<char>(0x80 | (cp & 0x3F));
     } else {
-      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+      *out++ = static_cast<char>(0xF0 | (cp >> 18));
+      *out++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      *out++ = static_cast<char>(0x80 | (cp & 0x3F));
     }
+    return out;
   }
 
   // The rest of a string after its opening quote, appended to out, the closing quote
-  // read too.
+  // read too. The decoded bytes gather in a buffer here and go to out in few appends,
+  // not one per run and per escape: links, with every "/" written as "\/", are mostly
+  // escapes and short runs.
   void readStringBody(std::string& out) {
+    char buffer[128];
+    char* at = buffer;
+    char* const stop = buffer + sizeof buffer;
+    auto flush = [&]() __attribute__((always_inline)) {
+      out.append(buffer, static_cast<std::size_t>(at - buffer));
+      at = buffer;
+    };
     for (;;) {
       // Copy the plain run in one go.
       const char* run = p_;
@@ -453,65 +563,74 @@ class Scanner {
         } else {
           std::size_t n =
               utf8Length(reinterpret_cast<const unsigned char*>(p_), reinterpret_cast<const unsigned char*>(end_));
-          if (n == 0) return void(fail());
+          if (n == 0) return flush(), void(fail());
           p_ += n;
         }
       }
-      out.append(run, static_cast<std::size_t>(p_ - run));
+      const auto length = static_cast<std::size_t>(p_ - run);
+      if (length > static_cast<std::size_t>(stop - at)) {
+        flush();
+        out.append(run, length);
+      } else {
+        std::memcpy(at, run, length);
+        at += length;
+      }
       char c = peek();
-      if (bad_) return;
+      if (bad_) return flush();
       if (c == '"') {
         ++p_;
-        return;
+        return flush();
       }
-      if (c != '\\') return void(fail());  // a control character
+      if (c != '\\') return flush(), void(fail());  // a control character
       ++p_;
       char e = peek();
-      if (bad_) return;
+      if (bad_) return flush();
       ++p_;
+      // Room for the longest escape's bytes (four).
+      if (stop - at < 4) flush();
       switch (e) {
         case '"':
-          out.push_back('"');
+          *at++ = '"';
           break;
         case '\\':
-          out.push_back('\\');
+          *at++ = '\\';
           break;
         case '/':
-          out.push_back('/');
+          *at++ = '/';
           break;
         case 'b':
-          out.push_back('\b');
+          *at++ = '\b';
           break;
         case 'f':
-          out.push_back('\f');
+          *at++ = '\f';
           break;
         case 'n':
-          out.push_back('\n');
+          *at++ = '\n';
           break;
         case 'r':
-          out.push_back('\r');
+          *at++ = '\r';
           break;
         case 't':
-          out.push_back('\t');
+          *at++ = '\t';
           break;
         case 'u': {
           unsigned cp = 0;
-          if (!readHex4(cp)) return;
+          if (!readHex4(cp)) return flush();
           if (cp >= 0xD800 && cp <= 0xDBFF) {
-            if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u') return void(fail());
+            if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u') return flush(), void(fail());
             p_ += 2;
             unsigned low = 0;
-            if (!readHex4(low)) return;
-            if (low < 0xDC00 || low > 0xDFFF) return void(fail());
+            if (!readHex4(low)) return flush();
+            if (low < 0xDC00 || low > 0xDFFF) return flush(), void(fail());
             cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
           } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
-            return void(fail());
+            return flush(), void(fail());
           }
-          appendUtf8(out, cp);
+          at = putUtf8(at, cp);
           break;
         }
         default:
-          return void(fail());
+          return flush(), void(fail());
       }
     }
   }

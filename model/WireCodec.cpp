@@ -308,7 +308,11 @@ class Decoder {
     return mismatch();
   }
 
-  bool read(std::int64_t& v) {
+  // Numbers are most of a live line's values: the usual ones are read in line, the rest
+  // (and other kinds of value) out of it.
+  [[gnu::always_inline]] bool read(std::int64_t& v) { return s_.readShortWhole(v) || readOtherWhole(v); }
+
+  [[gnu::noinline]] bool readOtherWhole(std::int64_t& v) {
     if (!jsonscan::Scanner::startsNumber(s_.peek())) return mismatch();
     Number n;
     if (!s_.readNumber(n)) return false;
@@ -331,7 +335,9 @@ class Decoder {
     return false;
   }
 
-  bool read(double& v) {
+  [[gnu::always_inline]] bool read(double& v) { return s_.readShortDecimal(v) || readOtherDecimal(v); }
+
+  [[gnu::noinline]] bool readOtherDecimal(double& v) {
     if (!jsonscan::Scanner::startsNumber(s_.peek())) return mismatch();
     Number n;
     if (!s_.readNumber(n)) return false;
@@ -355,6 +361,20 @@ class Decoder {
   bool read(std::vector<T>& v) {
     if (s_.peek() != '[') return mismatch();
     v.clear();
+    if constexpr (std::is_arithmetic_v<T>) {
+      // Lists of numbers run long (a forecast's minutes): read into a list the thread
+      // keeps, then copied once at their size, rather than grown step by step each time.
+      static thread_local std::vector<T> numbers;
+      numbers.clear();
+      bool ok = true;
+      bool syntax = s_.elements([&]() __attribute__((always_inline)) {
+        if (!read(numbers.emplace_back())) ok = false;
+      });
+      v.assign(numbers.begin(), numbers.end());
+      // A hostile line's long list is not kept for the life of the thread.
+      if (numbers.capacity() > 4096) std::vector<T>().swap(numbers);
+      return syntax && ok;
+    }
     // Lists of records (the keys of a page, the hours of a forecast) seldom stay short;
     // room for a few spares moving the large records again and again.
     if constexpr (WireRecord<T>) v.reserve(8);

@@ -10,6 +10,12 @@ namespace {
 // duplicate keys (the last wins, also over a value that failed), null, keys written with
 // escapes, numbers at the edges of their types, nesting and failures deep inside.
 TEST(DirectCodec, ReadsAndRefusesWhatTheTreeReadsAndRefuses) {
+  // Longer than the reader's own buffer for escaped text, with escapes across it.
+  const std::string longEscaped = [] {
+    std::string line = R"({"type":"x","id":")";
+    for (int i = 0; i < 60; ++i) line += R"(ab\/\u00e9\ud83d\ude00)";
+    return line + R"("})";
+  }();
   const std::string lines[] = {
       R"({"type":"a","type":"b"})",
       R"({"type":3,"type":"b"})",
@@ -39,6 +45,24 @@ TEST(DirectCodec, ReadsAndRefusesWhatTheTreeReadsAndRefuses) {
       R"({"type":"x","value":1e-400})",
       R"({"type":"x","value":9007199254740993.0})",
       R"({"type":"x","other":1e400})",
+      R"({"type":"x","rev":123456789012345678})",
+      R"({"type":"x","rev":1234567890123456789})",
+      R"({"type":"x","rev":-123456789012345678})",
+      R"({"type":"x","rev":012})",
+      R"({"type":"x","rev":-})",
+      R"({"type":"x","rev":2.0})",
+      R"({"type":"x","rev":2e0})",
+      R"({"type":"x","rev":12345678901234567.5})",
+      R"({"type":"x","value":1760000000.0})",
+      R"({"type":"x","value":-1760000000.25})",
+      R"({"type":"x","value":12345678.12345678901})",
+      R"({"type":"x","value":123456789012345.678})",
+      R"({"type":"x","value":1.})",
+      R"({"type":"x","value":00.5})",
+      R"({"type":"x","value":123456789012345678})",
+      R"({"type":"x","value":-0.000000000000000001})",
+      R"({"type":"x","live":{"weather":{"minutes":[1,2,"no",3]},"weather":{"minutes":[4,12345678901,-5,0]}}})",
+      R"({"type":"x","live":{"weather":{"minutes":[4,12345678901,-5,0]},"weather":{"minutes":[1,2.5]}}})",
       R"({"type":"x","other":"\ud800"})",
       R"({"type":"x","other":[[[[{"a":[]}]]]]})",
       R"({"type":"x","pages":[{"name":"P","modules":[]},{"name":"Q"}],"pages":[]})",
@@ -52,6 +76,7 @@ TEST(DirectCodec, ReadsAndRefusesWhatTheTreeReadsAndRefuses) {
       R"({"type":"x",})",
       R"({"type":"x" "id":"y"})",
       R"({"type":"x","id":"a\/b\u0001\"\\"})",
+      longEscaped,
       std::string(R"({"type":"x","other":)") + std::string(600, '[') + std::string(600, ']') + "}",
       std::string(R"({"type":"x","other":)") + std::string(511, '[') + std::string(511, ']') + "}",
       std::string(R"({"type":"x","other":)") + std::string(512, '[') + std::string(512, ']') + "}",
@@ -75,6 +100,11 @@ TEST(DirectCodec, ReadsAndRefusesWhatTheTreeReadsAndRefuses) {
       decodeMessage(
           R"({"type":"x","live":{"track":{"title":"T","artist":"A","position":1,"duration":2,"playing":true,"app":"M"},"track":{"title":"T","artist":"A","position":1,"duration":2,"playing":true}}})")
           ->live->track->app);
+  std::string longId;
+  for (int i = 0; i < 60; ++i) longId += "ab/\xc3\xa9\xf0\x9f\x98\x80";
+  EXPECT_EQ(*decodeMessage(longEscaped)->id, longId);
+  EXPECT_EQ(*decodeMessage(R"({"type":"x","value":-1760000000.25})")->value, -1760000000.25);
+  EXPECT_EQ(*decodeMessage(R"({"type":"x","rev":-123456789012345678})")->rev, -123456789012345678);
 }
 
 // Written by both writers to the same bytes: texts with every kind of escape and bytes
