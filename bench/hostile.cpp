@@ -78,11 +78,21 @@ void report(benchmark::State& state, std::vector<double>& samples) {
   state.counters["max_us"] = samples.back() * 1e6;
 }
 
-// Pings until `busy` is over, one at a time; each round trip is a sample.
-void pingWhile(benchmark::State& state, const std::function<void()>& busy) {
+// Seconds the host's main thread has run.
+double mainThreadSeconds(int pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
+  double ns = 0;
+  in >> ns;
+  return ns / 1e9;
+}
+
+// Pings until `busy` is over, one at a time; each round trip is a sample. The host's
+// time on its main thread goes to `cpu`.
+void pingWhile(benchmark::State& state, const std::function<void()>& busy, double* cpu = nullptr) {
   auto& r = rig();
   std::vector<double> samples;
   for (auto _ : state) {
+    const double cpu0 = mainThreadSeconds(r.host->pid());
     std::atomic<bool> done = false;
     std::thread load([&] {
       busy();
@@ -100,6 +110,7 @@ void pingWhile(benchmark::State& state, const std::function<void()>& busy) {
       samples.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
     }
     load.join();
+    if (cpu) *cpu += mainThreadSeconds(r.host->pid()) - cpu0;
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - started).count());
   }
   report(state, samples);
@@ -118,23 +129,29 @@ BENCHMARK(BM_PingDuringA50MBCopy)->UseManualTime()->Iterations(3)->Unit(benchmar
 
 void BM_PingDuring200Reconnects(benchmark::State& state) {
   auto& r = rig();
-  pingWhile(state, [&] {
-    // Ten at a time, each a hello with a valid token answered by the deck.
-    std::vector<std::thread> workers;
-    std::atomic<int> next = 0;
-    for (int w = 0; w < 10; ++w)
-      workers.emplace_back([&] {
-        for (int n; (n = next++) < kReconnects;) {
-          const int id = n % kReconnecting;
-          Client c(r.host->port);
-          auto h = hello("again-" + std::to_string(id));
-          h["token"] = r.tokens[static_cast<std::size_t>(id)];
-          c.send(h);
-          c.nextOfType("deck", 10);
-        }
-      });
-    for (auto& w : workers) w.join();
-  });
+  double cpu = 0;
+  pingWhile(
+      state,
+      [&] {
+        // Ten at a time, each a hello with a valid token answered by the deck.
+        std::vector<std::thread> workers;
+        std::atomic<int> next = 0;
+        for (int w = 0; w < 10; ++w)
+          workers.emplace_back([&] {
+            for (int n; (n = next++) < kReconnects;) {
+              const int id = n % kReconnecting;
+              Client c(r.host->port);
+              auto h = hello("again-" + std::to_string(id));
+              h["token"] = r.tokens[static_cast<std::size_t>(id)];
+              c.send(h);
+              c.nextOfType("deck", 10);
+            }
+          });
+        for (auto& w : workers) w.join();
+      },
+      &cpu);
+  // Nearly all of it the hellos (the pings cost a few microseconds each).
+  state.counters["host_cpu_per_hello_us"] = cpu / static_cast<double>(state.iterations() * kReconnects) * 1e6;
 }
 BENCHMARK(BM_PingDuring200Reconnects)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
