@@ -520,6 +520,27 @@ TEST_F(ServerTest, TwoReloadsInOneTurnOfferTheClipboardOnce) {
             1);
 }
 
+// A hello's sync goes to its own iPad: the others already have the clipboard as it is.
+TEST_F(ServerTest, AHelloSyncsOnlyItsOwnIPad) {
+  writeDeck(R"({"pages":[{"name":"P","modules":[{"id":"c","type":"clipboard","x":2,"y":0,"w":2,"h":2}]}]})");
+  start();
+  auto a = std::get<0>(pair("a"));
+  auto [b, token] = pair("b");
+  a->send(Json{{"type", "ping"}});
+  a->typesUntil("pong");
+  auto again = connect();
+  auto h = hello("b");
+  h["token"] = token;
+  again->send(h);
+  // Everything the hello sent went out in the turn that sent this.
+  auto synced = again->typesUntil("clipboard");
+  EXPECT_EQ(std::count(synced.begin(), synced.end(), "deck"), 1) << ::testing::PrintToString(synced);
+  a->send(Json{{"type", "ping"}});
+  auto types = a->typesUntil("pong");
+  EXPECT_EQ(std::count(types.begin(), types.end(), "clipboard"), 0) << ::testing::PrintToString(types);
+  EXPECT_EQ(std::count(types.begin(), types.end(), "deck"), 0);
+}
+
 TEST_F(ServerTest, PendingConnectionsAreLimited) {
   start();
   // One address: connections that just came are all heard; once they have been silent
