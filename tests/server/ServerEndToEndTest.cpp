@@ -510,9 +510,10 @@ TEST_F(ServerTest, TwoReloadsInOneTurnOfferTheClipboardOnce) {
   ASSERT_TRUE(host->waitFor("call PairingPanel.show []"));
   c->send(Json{{"type", "ping"}});
   auto types = c->typesUntil("pong");
-  // One "clipboard" with each reload's sync, one after the user's answer.
+  // One "clipboard" with each reload's sync, one after the user's answer; of the two
+  // decks queued in that turn only the newer goes out.
   EXPECT_EQ(std::count(types.begin(), types.end(), "clipboard"), 3) << ::testing::PrintToString(types);
-  EXPECT_EQ(std::count(types.begin(), types.end(), "deck"), 2);
+  EXPECT_EQ(std::count(types.begin(), types.end(), "deck"), 1);
   EXPECT_EQ(std::count_if(host->lines.begin(), host->lines.end(),
                           [](const std::string& line) {
                             return line.rfind(R"(call Shell.ask ["Show your clipboard history on the iPad?",)", 0) == 0;
