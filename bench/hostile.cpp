@@ -99,10 +99,20 @@ void report(benchmark::State& state, std::vector<double>& samples) {
   state.counters["max_us"] = samples.back() * 1e6;
 }
 
-// Pings until `busy` is over, one at a time; each round trip is a sample.
-void pingWhile(benchmark::State& state, Rig& r, const std::function<bool()>& busy) {
+// Seconds the host's main thread has run.
+double mainThreadSeconds(int pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
+  double ns = 0;
+  in >> ns;
+  return ns / 1e9;
+}
+
+// Pings until `busy` is over, one at a time; each round trip is a sample. The host's
+// time on its main thread goes to `cpu`.
+void pingWhile(benchmark::State& state, Rig& r, const std::function<bool()>& busy, double* cpu = nullptr) {
   std::vector<double> samples;
   for (auto _ : state) {
+    const double cpu0 = mainThreadSeconds(r.host->pid());
     std::atomic<bool> done = false;
     std::atomic<bool> failed = false;
     std::thread load([&] {
@@ -122,6 +132,7 @@ void pingWhile(benchmark::State& state, Rig& r, const std::function<bool()>& bus
     }
     load.join();
     if (failed) state.SkipWithError("the load did not finish");
+    if (cpu) *cpu += mainThreadSeconds(r.host->pid()) - cpu0;
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - started).count());
   }
   report(state, samples);
@@ -145,24 +156,30 @@ BENCHMARK(BM_PingDuringA50MBCopy)->UseManualTime()->Iterations(3)->Unit(benchmar
 
 void BM_PingDuring200Reconnects(benchmark::State& state) {
   auto& r = fakeRig();
-  pingWhile(state, r, [&] {
-    // Ten at a time, each a hello with a valid token answered by the deck.
-    std::vector<std::thread> workers;
-    std::atomic<int> next = 0;
-    for (int w = 0; w < 10; ++w)
-      workers.emplace_back([&] {
-        for (int n; (n = next++) < kReconnects;) {
-          const int id = n % kReconnecting;
-          Client c(r.host->port);
-          auto h = hello("again-" + std::to_string(id));
-          h["token"] = r.tokens[static_cast<std::size_t>(id)];
-          c.send(h);
-          c.nextOfType("deck", 10);
-        }
-      });
-    for (auto& w : workers) w.join();
-    return true;
-  });
+  double cpu = 0;
+  pingWhile(
+      state, r,
+      [&] {
+        // Ten at a time, each a hello with a valid token answered by the deck.
+        std::vector<std::thread> workers;
+        std::atomic<int> next = 0;
+        for (int w = 0; w < 10; ++w)
+          workers.emplace_back([&] {
+            for (int n; (n = next++) < kReconnects;) {
+              const int id = n % kReconnecting;
+              Client c(r.host->port);
+              auto h = hello("again-" + std::to_string(id));
+              h["token"] = r.tokens[static_cast<std::size_t>(id)];
+              c.send(h);
+              c.nextOfType("deck", 10);
+            }
+          });
+        for (auto& w : workers) w.join();
+        return true;
+      },
+      &cpu);
+  // Nearly all of it the hellos (the pings cost a few microseconds each).
+  state.counters["host_cpu_per_hello_us"] = cpu / static_cast<double>(state.iterations() * kReconnects) * 1e6;
 }
 BENCHMARK(BM_PingDuring200Reconnects)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 

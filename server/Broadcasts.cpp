@@ -32,11 +32,12 @@ void Server::syncClients(std::vector<Connection*> targets) {
     }
   }
   if (auto quote = quoteMessage()) lines.push_back(Connection::encode(*quote));
+  // Only the iPads being synced: the others have the clipboard as it is.
+  if (auto clipboard = consents_.clipboardMessage()) lines.push_back(Connection::encode(*clipboard));
   // A failed send ends only its own connection; the others still get everything.
   for (auto* c : targets)
     for (const auto& line : lines) c->sendLine(line);
   n_.quotes->refresh(now());
-  consents_.sendClipboard();
   shortcuts_.send();
 }
 

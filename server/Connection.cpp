@@ -3,8 +3,10 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "platform/Logging.h"
 #include "server/SentLine.h"
@@ -110,7 +112,7 @@ std::size_t Connection::outputCap() const { return std::max(kMinOutputCap, kLarg
 
 Connection::Encoded Connection::encode(const Message& message) {
   Kind kind = message.type == "deck" ? Kind::Deck : message.type == "live" ? Kind::Live : Kind::Other;
-  return {sendableLine(message), kind};
+  return {std::make_shared<const std::string>(sendableLine(message)), kind};
 }
 
 void Connection::sendLine(const Message& message) {
@@ -124,35 +126,98 @@ void Connection::sendLine(const Encoded& encoded) {
   queue(encoded.line, encoded.kind);
 }
 
-void Connection::queue(std::string line, Kind kind) {
+void Connection::queue(std::shared_ptr<const std::string> line, Kind kind) {
   if (kind != Kind::Other) {
     for (auto it = outbox_.begin(); it != outbox_.end();) {
       if (it->kind == kind) {
-        outboxBytes_ -= it->line.size();
+        outboxBytes_ -= it->line->size();
         it = outbox_.erase(it);
       } else {
         ++it;
       }
     }
   }
-  largestLine_ = std::max(largestLine_, line.size());
-  outboxBytes_ += line.size();
+  largestLine_ = std::max(largestLine_, line->size());
+  outboxBytes_ += line->size();
   outbox_.push_back({kind, std::move(line)});
   if (unsentBytes() > outputCap()) {
     logWarning(lcServer(), "an iPad was disconnected because it did not read what was sent to it");
     cancel();
     return;
   }
+  // Everything this turn queues (a sync is several lines, a reload several broadcasts)
+  // goes out together after it.
+  if (sendQueued_) return;
+  sendQueued_ = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        sendQueued_ = false;
+        sendQueued();
+      },
+      Qt::QueuedConnection);
+}
+
+void Connection::sendQueued() {
+  if (cancelled_ || !socket_ || outbox_.empty()) return;
+  const auto fd = static_cast<int>(socket_->socketDescriptor());
+  if (socket_->bytesToWrite() == 0 && fd >= 0 && socket_->state() == QAbstractSocket::ConnectedState) {
+    // Nothing waits in the socket: the queued lines go straight to the system, as many
+    // as kHandOver bytes hold (at least one) in one call.
+    constexpr std::size_t kMostParts = 64;
+    iovec parts[kMostParts];
+    std::size_t count = 0, bytes = 0;
+    for (const auto& q : outbox_) {
+      if (count == kMostParts || (count > 0 && bytes + q.line->size() > kHandOver)) break;
+      parts[count++] = {const_cast<char*>(q.line->data()), q.line->size()};
+      bytes += q.line->size();
+    }
+    msghdr header{};
+    header.msg_iov = parts;
+    header.msg_iovlen = count;
+    ssize_t sent = ::sendmsg(fd, &header, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (sent < 0) {
+      if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+        // The iPad is gone: nothing more goes out, and what it sent before is handled.
+        outbox_.clear();
+        outboxBytes_ = 0;
+        peerClosed();
+        return;
+      }
+      sent = 0;
+    }
+    auto done = static_cast<std::size_t>(sent);
+    while (done > 0) {
+      const std::size_t size = outbox_.front().line->size();
+      if (done < size) {
+        // The rest of a line the system took in part goes first into the socket.
+        const auto line = std::move(outbox_.front().line);
+        outbox_.pop_front();
+        outboxBytes_ -= size;
+        const auto rest = static_cast<qint64>(size - done);
+        if (socket_->write(line->data() + done, rest) != rest) {
+          cancel();
+          return;
+        }
+        break;
+      }
+      outbox_.pop_front();
+      outboxBytes_ -= size;
+      done -= size;
+    }
+  }
   handOver();
 }
 
 void Connection::handOver() {
+  // The socket sends what it holds as the system takes it and says so (bytesWritten),
+  // which brings the next lines here.
   while (!cancelled_ && socket_ && !outbox_.empty() && static_cast<std::size_t>(socket_->bytesToWrite()) < kHandOver) {
     Queued next = std::move(outbox_.front());
     outbox_.pop_front();
-    outboxBytes_ -= next.line.size();
-    if (socket_->write(next.line.data(), static_cast<qint64>(next.line.size())) !=
-        static_cast<qint64>(next.line.size())) {
+    outboxBytes_ -= next.line->size();
+    if (socket_->write(next.line->data(), static_cast<qint64>(next.line->size())) !=
+        static_cast<qint64>(next.line->size())) {
       cancel();
       return;
     }
@@ -162,7 +227,7 @@ void Connection::handOver() {
 void Connection::sendLineThenClose(const Message& message) {
   if (cancelled_ || !socket_) return;
   // What is still queued goes out first, in order.
-  for (const auto& queued : outbox_) socket_->write(queued.line.data(), static_cast<qint64>(queued.line.size()));
+  for (const auto& queued : outbox_) socket_->write(queued.line->data(), static_cast<qint64>(queued.line->size()));
   outbox_.clear();
   outboxBytes_ = 0;
   std::string line = sendableLine(message);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -27,9 +28,11 @@ class Connection : public QObject {
   // next turn, so a peer that floods lines cannot starve the other connections.
   static constexpr std::size_t kLinesPerTurn = 64;
   // Output waiting to be sent: lines stay in the connection's own queue (where a newer
-  // deck or live state can still replace an older one) until the socket holds less
-  // than kHandOver bytes. More than outputCap() bytes not yet sent close the
-  // connection: the iPad is not reading, and it resyncs when it reconnects.
+  // deck or live state can still replace an older one) until the turn of the event loop
+  // that queued them is over; then what was queued goes to the system in one call, and
+  // what the system does not take waits in the socket, which is given more only while
+  // it holds less than kHandOver bytes. More than outputCap() bytes not yet sent close
+  // the connection: the iPad is not reading, and it resyncs when it reconnects.
   static constexpr std::size_t kHandOver = 65536;
   static constexpr std::size_t kMinOutputCap = 4 * 1048576;
   static constexpr std::size_t kLargestLinesKept = 4;
@@ -48,9 +51,10 @@ class Connection : public QObject {
   // What a line is: a newer deck or live state makes an older one not yet sent
   // pointless.
   enum class Kind { Other, Deck, Live };
-  // A message encoded once, to go alike to many connections (a broadcast).
+  // A message encoded once, to go alike to many connections (a broadcast): they all
+  // queue the same bytes.
   struct Encoded {
-    std::string line;
+    std::shared_ptr<const std::string> line;
     Kind kind;
   };
   static Encoded encode(const Message& message);
@@ -78,13 +82,14 @@ class Connection : public QObject {
  private:
   struct Queued {
     Kind kind;
-    std::string line;
+    std::shared_ptr<const std::string> line;
   };
 
   void readAvailable();
   void turn();
   void peerClosed();
-  void queue(std::string line, Kind kind);
+  void queue(std::shared_ptr<const std::string> line, Kind kind);
+  void sendQueued();
   void handOver();
   void finish();
 
@@ -94,6 +99,7 @@ class Connection : public QObject {
   bool reading_ = false;
   bool turnQueued_ = false;  // lines are left for the next turn of the event loop
   bool peerClosed_ = false;  // the rest is handled, then the connection ends
+  bool sendQueued_ = false;  // the queued lines go out once this turn is over
   std::deque<Queued> outbox_;
   std::size_t outboxBytes_ = 0;
   std::size_t largestLine_ = 0;

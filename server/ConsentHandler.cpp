@@ -18,9 +18,9 @@ constexpr const char* kClipboardOffText =
 
 }  // namespace
 
-void ConsentHandler::sendClipboard() {
+std::optional<Message> ConsentHandler::clipboardMessage() const {
   auto& n = s_.services();
-  if (!hasClipboardWidget(s_.deck().pages) || !s_.hasClients()) return;
+  if (!hasClipboardWidget(s_.deck().pages)) return std::nullopt;
   Message m("clipboard");
   if (n.clipboard->consent().value_or(false)) {
     if (auto blocked = n.clipboard->blocked())
@@ -30,7 +30,12 @@ void ConsentHandler::sendClipboard() {
   } else {
     m.error = kClipboardOffText;
   }
-  s_.broadcast(m);
+  return m;
+}
+
+void ConsentHandler::sendClipboard() {
+  if (!s_.hasClients()) return;
+  if (auto m = clipboardMessage()) s_.broadcast(*m);
 }
 
 void ConsentHandler::toggleClipboardHistory() {

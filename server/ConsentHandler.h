@@ -2,8 +2,10 @@
 // The features that need the user's say-so: the clipboard history on the iPad, the
 // Claude usage, the quote of the day, and the install of the Claude Code usage
 // connector, with the offers made after a reload.
+#include <optional>
 #include <string>
 
+#include "model/Message.h"
 #include "server/ServerContext.h"
 
 namespace kestrune {
@@ -12,8 +14,10 @@ class ConsentHandler {
  public:
   explicit ConsentHandler(ServerContext& server) : s_(server) {}
 
-  // Sends the clipboard history (or why it does not show) to every iPad, when the deck
-  // has the clipboard widget.
+  // The clipboard history (or why it does not show), when the deck has the clipboard
+  // widget.
+  std::optional<Message> clipboardMessage() const;
+  // Sends it to every iPad.
   void sendClipboard();
   void toggleClipboardHistory();
   void toggleQuote();

@@ -510,14 +510,36 @@ TEST_F(ServerTest, TwoReloadsInOneTurnOfferTheClipboardOnce) {
   ASSERT_TRUE(host->waitFor("call PairingPanel.show []"));
   c->send(Json{{"type", "ping"}});
   auto types = c->typesUntil("pong");
-  // One "clipboard" with each reload's sync, one after the user's answer.
+  // One "clipboard" with each reload's sync, one after the user's answer; of the two
+  // decks queued in that turn only the newer goes out.
   EXPECT_EQ(std::count(types.begin(), types.end(), "clipboard"), 3) << ::testing::PrintToString(types);
-  EXPECT_EQ(std::count(types.begin(), types.end(), "deck"), 2);
+  EXPECT_EQ(std::count(types.begin(), types.end(), "deck"), 1);
   EXPECT_EQ(std::count_if(host->lines.begin(), host->lines.end(),
                           [](const std::string& line) {
                             return line.rfind(R"(call Shell.ask ["Show your clipboard history on the iPad?",)", 0) == 0;
                           }),
             1);
+}
+
+// A hello's sync goes to its own iPad: the others already have the clipboard as it is.
+TEST_F(ServerTest, AHelloSyncsOnlyItsOwnIPad) {
+  writeDeck(R"({"pages":[{"name":"P","modules":[{"id":"c","type":"clipboard","x":2,"y":0,"w":2,"h":2}]}]})");
+  start();
+  auto a = std::get<0>(pair("a"));
+  auto [b, token] = pair("b");
+  a->send(Json{{"type", "ping"}});
+  a->typesUntil("pong");
+  auto again = connect();
+  auto h = hello("b");
+  h["token"] = token;
+  again->send(h);
+  // Everything the hello sent went out in the turn that sent this.
+  auto synced = again->typesUntil("clipboard");
+  EXPECT_EQ(std::count(synced.begin(), synced.end(), "deck"), 1) << ::testing::PrintToString(synced);
+  a->send(Json{{"type", "ping"}});
+  auto types = a->typesUntil("pong");
+  EXPECT_EQ(std::count(types.begin(), types.end(), "clipboard"), 0) << ::testing::PrintToString(types);
+  EXPECT_EQ(std::count(types.begin(), types.end(), "deck"), 0);
 }
 
 TEST_F(ServerTest, PendingConnectionsAreLimited) {

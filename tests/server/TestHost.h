@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -221,6 +222,26 @@ class Client {
       auto m = next(secondsLeft(until));
       if (!m) return std::nullopt;
       if ((*m)["type"] == type) return m;
+    }
+  }
+  // Skips to the next line that contains marker (such as "\"type\":\"deck\""), decoding
+  // none: for benchmarks, where decoding every line would be most of what they measure.
+  // False on timeout or when the server closed. The line goes to *line when one is given.
+  bool skipToLineWith(std::string_view marker, double seconds = 3, std::string* line = nullptr) {
+    auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    for (;;) {
+      std::size_t start = 0, nl;
+      while ((nl = buffer_.find('\n', start)) != std::string::npos) {
+        std::string_view candidate(buffer_.data() + start, nl - start);
+        start = nl + 1;
+        if (candidate.find(marker) != std::string_view::npos) {
+          if (line) line->assign(candidate);
+          buffer_.erase(0, start);
+          return true;
+        }
+      }
+      buffer_.erase(0, start);
+      if (closed_ || !fill(until)) return false;
     }
   }
   // The types of every message that arrives within the given time.
