@@ -78,7 +78,7 @@ struct ChooserTest : ::testing::Test {
   void open() {
     sheet = AppShortcutsChooser::chooseShortcuts(
         context, &window,
-        {.menus = menus, .workspace = &desktop.workspace, .accessibilityTrusted = [this] { return trusted; }});
+        {.menus = menus, .workspace = &desktop.workspace, .accessibilityTrusted = [this] { return trusted.load(); }});
     ASSERT_TRUE(sheet);
   }
   QString status() const {
@@ -195,11 +195,12 @@ TEST_F(ChooserTest, TheTrustCheckDoesNotHoldTheMainThread) {
   QPointer<AppShortcutsChooser> watched(sheet);
   button(sheet, "Done")->click();
   trust.release();
+  // The read hops to the main thread for the running applications: wait for it here.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return menus->finished == 2; }, kestrune::testing::scaledMs(5000)));
   QThreadPool::globalInstance()->waitForDone();
   QCoreApplication::processEvents();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_FALSE(watched);
-  EXPECT_EQ(menus->finished, 2);
   EXPECT_EQ(context.commits, 0);
 }
 
