@@ -41,7 +41,7 @@ std::optional<std::string> runSystemAction(const std::string& value, const Actio
     return std::nullopt;
   }
   if (value == "keepawake") {
-    platform.onMain([&] { memory.keepAwake.toggle(); });
+    memory.keepAwake.toggle();
     return std::nullopt;
   }
   if (value == "sleep") {
@@ -72,9 +72,17 @@ std::optional<std::string> runSystemAction(const std::string& value, const Actio
   return "Unknown system action.";
 }
 
-void KeepAwake::toggle() { set(id_ == 0); }
+void KeepAwake::toggle() {
+  std::lock_guard flip(flipping_);
+  setLocked(id_ == 0);
+}
 
 void KeepAwake::set(bool on) {
+  std::lock_guard flip(flipping_);
+  setLocked(on);
+}
+
+void KeepAwake::setLocked(bool on) {
   if (on && id_ == 0) {
     id_ = session_.inhibitIdle(assertionName).value_or(0);
   } else if (!on && id_ != 0) {

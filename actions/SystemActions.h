@@ -1,7 +1,9 @@
 #pragma once
 // "system" key actions: which values run, the choices offered to the user, and how a
 // value is carried out over the desktop's services.
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,22 +30,27 @@ const std::vector<std::string>& folderNames();
 bool acceptsSystemValue(const std::string& value);
 
 // The keep-awake switch: at most one idle inhibitor held at a time; id 0 means none.
+// Asking the desktop for an inhibitor is a D-Bus round trip: the switch is flipped on the
+// thread that runs the action, one flip at a time, and read from any thread.
 class KeepAwake {
  public:
   static constexpr const char* assertionName = "Kestrune Keep Awake";
   explicit KeepAwake(platform::Session& session) : session_(session) {}
   void toggle();
   void set(bool on);
-  std::uint32_t heldId() const { return id_; }
-  bool isOn() const { return id_ != 0; }
+  std::uint32_t heldId() const { return id_.load(); }
+  bool isOn() const { return id_.load() != 0; }
 
  private:
+  void setLocked(bool on);
+
   platform::Session& session_;
-  std::uint32_t id_ = 0;
+  std::mutex flipping_;
+  std::atomic<std::uint32_t> id_ = 0;
 };
 
 // What system actions remember between presses: the microphone's volume and the
-// keep-awake inhibitor. Touched on the main thread only.
+// keep-awake inhibitor.
 struct ActionMemory {
   explicit ActionMemory(platform::Session& session) : keepAwake(session) {}
   MicrophoneSwitch microphone;
@@ -51,8 +58,8 @@ struct ActionMemory {
 };
 
 // Carries out a system value; nothing on success, else the sentence for the user. The
-// microphone, keep-awake and folder opening run on the main thread, waited for. Blocks:
-// never on the main thread.
+// microphone and folder opening run on the main thread, waited for. Blocks: never on
+// the main thread.
 std::optional<std::string> runSystemAction(const std::string& value, const ActionPlatform& platform,
                                            ActionMemory& memory);
 

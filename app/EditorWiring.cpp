@@ -62,7 +62,8 @@ std::unique_ptr<editor::DeckWindowController> makeDeckWindow(const EditorWiring&
   editor::AppShortcutsNeeds shortcutsNeeds{
       .menus = w.server.menuService(),
       .workspace = desktop.workspace.get(),
-      .accessibilityTrusted = [&desktop] { return desktop.trust->isTrusted(); },
+      // Asked on a pool thread; the backends outlive the pool's jobs.
+      .accessibilityTrusted = [trust = desktop.trust.get()] { return trust->isTrusted(); },
   };
 
   // The test run writes to the macro key's status line of the inspector shown then.

@@ -84,6 +84,7 @@ class AfterMigration : public platform::SecretStore {
     return store_->list(service);
   }
   bool removeAll(const std::string& service) override { return done_->wait() && store_->removeAll(service); }
+  void stop() override { store_->stop(); }
 
  private:
   std::unique_ptr<platform::SecretStore> store_;
@@ -104,15 +105,21 @@ LegacyMigration::LegacyMigration(const fs::path& oldFolder, const fs::path& newF
     return;
   }
   Displays::migrateDefaults(settings);
-  keyring_ = std::thread([done = done_, &secrets = *legacySecrets_, &settings] {
+  keyring_ = std::thread([done = done_, &secrets = *legacySecrets_, &settings, &stopping = stopping_] {
     pthread_setname_np(pthread_self(), "kestrune.migr");
+    platform::setWorkerStopFlag(&stopping);
     PairedStore(secrets, settings).migrateKeychainService();
     done->finish();
   });
 }
 
 LegacyMigration::~LegacyMigration() {
-  if (keyring_.joinable()) keyring_.join();
+  if (!keyring_.joinable()) return;
+  // Quitting does not wait for the keyring's prompt: the call under way ends as a failed
+  // one, and the items not copied yet stay under the old name for the next start.
+  stopping_ = true;
+  legacySecrets_->stop();
+  keyring_.join();
 }
 
 std::unique_ptr<platform::SecretStore> LegacyMigration::afterKeyring(

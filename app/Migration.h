@@ -1,6 +1,7 @@
 #pragma once
 // The start-up move from the program's former name: its data folder, its keyring items
 // and its display setting.
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -27,15 +28,17 @@ void migrateLegacyData(const std::filesystem::path& oldFolder, const std::filesy
 // before the constructor returns. The keyring items move on a thread of this object's
 // own: each keyring question is a D-Bus round trip, and a keyring that is locked asks
 // the user, for as long as the user takes, so the program starts listening without
-// waiting for them. The pairing store passes through `afterKeyring`: its questions wait
-// there, on the thread that asks them (the pairing keyring's worker), until the items
-// moved, so no paired iPad is looked up under the new name before its item is there.
+// waiting for them, and quits without waiting for them either. The pairing store passes through `afterKeyring`: its
+// questions wait there, on the thread that asks them (the pairing keyring's worker), until the items moved, so no
+// paired iPad is looked up under the new name before its item is there.
 class LegacyMigration {
  public:
   LegacyMigration(const std::filesystem::path& oldFolder, const std::filesystem::path& newFolder,
                   std::unique_ptr<platform::SecretStore> legacySecrets, platform::SettingsStore& settings,
                   const std::function<const char*(const char*)>& environment);
-  // Waits for the keyring items to have moved.
+  // Stops the keyring items' move where it is (a prompt of the keyring is cancelled) and
+  // joins its thread. An item is removed under the old name only once it was stored
+  // under the new one, so a stopped move loses nothing and the next start goes on with it.
   ~LegacyMigration();
   LegacyMigration(const LegacyMigration&) = delete;
   LegacyMigration& operator=(const LegacyMigration&) = delete;
@@ -50,6 +53,8 @@ class LegacyMigration {
  private:
   std::shared_ptr<Done> done_;
   std::unique_ptr<platform::SecretStore> legacySecrets_;
+  // Raised when this object goes: the move asks no further item.
+  std::atomic<bool> stopping_ = false;
   std::thread keyring_;
 };
 

@@ -46,6 +46,13 @@ class SecretStore {
   // Deletes every item of the service, then looks again: true only when the store
   // answers that none is left.
   virtual bool removeAll(const std::string& service) = 0;
+
+  // Ends the call under way on another thread, a keyring's password prompt included, and
+  // makes every later call end at once; each answers as a failing store does. For the
+  // owner of a thread that asks this store: it calls this before joining that thread, so
+  // the join does not wait for the user. Any thread. A store that answers at once has
+  // nothing to end.
+  virtual void stop() {}
 };
 
 }  // namespace kestrune::platform

@@ -7,7 +7,11 @@ namespace kestrune {
 
 PairedKeyring::PairedKeyring(platform::SecretStore& secrets) : secrets_(secrets) {}
 
-PairedKeyring::~PairedKeyring() { *alive_ = false; }
+PairedKeyring::~PairedKeyring() {
+  *alive_ = false;
+  // Quitting does not wait for the user to answer the keyring's prompt.
+  secrets_.stop();
+}
 
 template <typename Result>
 void PairedKeyring::ask(std::function<Result(platform::SecretStore&)> call, std::function<void(Result)> answer) {

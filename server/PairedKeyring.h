@@ -21,8 +21,9 @@ namespace kestrune {
 
 class PairedKeyring {
  public:
-  // The store outlives the keyring; the keyring waits for the store call that runs when
-  // it goes, and drops the ones not started.
+  // The store outlives the keyring; when the keyring goes it stops the store (a prompt
+  // under way ends as a failed call), waits for the store call that runs, and drops the
+  // ones not started. What was not stored then is paired again next time.
   explicit PairedKeyring(platform::SecretStore& secrets);
   ~PairedKeyring();
   PairedKeyring(const PairedKeyring&) = delete;

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "platform/MainThread.h"
 #include "platform/SecureRandom.h"
 #include "server/PairingCodes.h"
 
@@ -96,9 +97,18 @@ void PairedStore::migrateKeychainService() {
   auto legacy = secrets_.list(kLegacyPairedService);
   if (!legacy) return;
   for (const auto& item : *legacy) {
-    if (secrets_.find(kPairedService, item.account)) continue;  // a newer pairing wins
+    // The program is quitting: the items left move at the next start.
+    if (platform::workerStopping()) return;
     auto secret = secrets_.find(kLegacyPairedService, item.account);
     if (!secret) continue;
+    if (auto current = secrets_.find(kPairedService, item.account)) {
+      // A newer pairing wins. The same secret is this item's copy from a run that ended
+      // before the old one went: now it goes.
+      if (*current == *secret) secrets_.remove(kLegacyPairedService, item.account);
+      continue;
+    }
+    // A question cut short by the stop may have answered "none": write nothing on it.
+    if (platform::workerStopping()) return;
     // The old item goes only once the new one is stored: nothing is lost on failure.
     if (secrets_.save(kPairedService, item.account, item.label, *secret)) {
       secrets_.remove(kLegacyPairedService, item.account);

@@ -56,8 +56,10 @@ class PairedStore {
 
   // Moves the items of the earlier service name to the current one, keeping
   // account, label and secret; harmless to run at every start. An item whose device
-  // already has a current item is left alone. (Start-up skips it when
-  // KESTRUNE_TEST_QUIET is "1".)
+  // already has a current item is left alone, unless the current one holds the same
+  // secret (its copy, left by a run that stopped before deleting it): then it goes.
+  // On a worker that is being stopped it ends before the next item. (Start-up skips
+  // it when KESTRUNE_TEST_QUIET is "1".)
   void migrateKeychainService();
 
  private:

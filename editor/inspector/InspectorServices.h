@@ -46,7 +46,9 @@ struct InspectorServices {
   std::function<std::vector<SystemChoiceRow>()> systemChoices;
 
   // The shortcut test posts through the key poster when the trust check passes; without
-  // a trust check, trust means the poster can post. Both must outlive the inspector.
+  // a trust check, trust means the poster can post. The trust check is asked on a pool
+  // thread, since it may wait on the accessibility bus. Both must outlive the inspector
+  // and the pool jobs it starts.
   platform::KeyPoster* keys = nullptr;
   const platform::AccessibilityTrust* trust = nullptr;
   // True while this program is the active application (Qt's application state when

@@ -10,6 +10,7 @@
 #include "editor/inspector/InspectorControls.h"
 #include "model/Hotkey.h"
 #include "platform/AccessibilityTrust.h"
+#include "platform/Background.h"
 #include "platform/KeyPoster.h"
 #include "platform/Logging.h"
 
@@ -18,11 +19,6 @@ namespace kestrune::editor {
 namespace {
 
 QString sendingIn(int seconds) { return QStringLiteral("Sending in %1…").arg(seconds); }
-
-bool trusted(const InspectorServices& services) {
-  if (services.trust) return services.trust->isTrusted();
-  return services.keys && services.keys->canPost();
-}
 
 bool thisAppInFront(const InspectorServices& services) {
   if (services.isActiveApp) return services.isActiveApp();
@@ -40,32 +36,15 @@ void post(const std::string& keys, platform::KeyPoster* poster) {
     logWarning(lcEditor(), "shortcut test: could not post " + keys);
 }
 
-}  // namespace
-
-void everySecondOnMainLoop(std::function<bool()> tick) {
-  auto* timer = new QTimer(QCoreApplication::instance());
-  timer->setInterval(1000);
-  QObject::connect(timer, &QTimer::timeout, timer, [timer, tick = std::move(tick)] {
-    if (tick()) return;
-    timer->stop();
-    timer->deleteLater();
-  });
-  timer->start();
-}
-
-void testHotkey(const std::string& keys, QPushButton* button, QLabel* note, const InspectorServices& services) {
-  if (!trusted(services)) {
-    if (note) setNoteText(note, QString::fromUtf8(shortcutTestNeedsAccessText));
-    return;
-  }
-  if (note) setNoteText(note, QString::fromUtf8(shortcutTestClickText));
+// The countdown, once the trust check said yes; the rest of the test as the header tells.
+void countDown(const std::string& keys, QPointer<QPushButton> watchedButton, QPointer<QLabel> watchedNote,
+               const InspectorServices& services) {
+  if (watchedNote) setNoteText(watchedNote, QString::fromUtf8(shortcutTestClickText));
   auto counter = std::make_shared<int>(3);
-  if (button) {
-    button->setEnabled(false);
-    button->setText(sendingIn(*counter));
+  if (watchedButton) {
+    watchedButton->setEnabled(false);
+    watchedButton->setText(sendingIn(*counter));
   }
-  QPointer<QPushButton> watchedButton(button);
-  QPointer<QLabel> watchedNote(note);
   auto tick = [=]() -> bool {
     --*counter;
     if (!watchedButton) return false;
@@ -87,6 +66,49 @@ void testHotkey(const std::string& keys, QPushButton* button, QLabel* note, cons
     services.everySecond(tick);
   else
     everySecondOnMainLoop(tick);
+}
+
+void answered(bool trusted, const std::string& keys, QPointer<QPushButton> watchedButton, QPointer<QLabel> watchedNote,
+              const InspectorServices& services) {
+  if (!trusted) {
+    if (watchedButton) watchedButton->setEnabled(true);
+    if (watchedNote) setNoteText(watchedNote, QString::fromUtf8(shortcutTestNeedsAccessText));
+    return;
+  }
+  countDown(keys, watchedButton, watchedNote, services);
+}
+
+}  // namespace
+
+void everySecondOnMainLoop(std::function<bool()> tick) {
+  auto* timer = new QTimer(QCoreApplication::instance());
+  timer->setInterval(1000);
+  QObject::connect(timer, &QTimer::timeout, timer, [timer, tick = std::move(tick)] {
+    if (tick()) return;
+    timer->stop();
+    timer->deleteLater();
+  });
+  timer->start();
+}
+
+void testHotkey(const std::string& keys, QPushButton* button, QLabel* note, const InspectorServices& services) {
+  QPointer<QPushButton> watchedButton(button);
+  QPointer<QLabel> watchedNote(note);
+  if (!services.trust) {
+    // The poster knows at once whether it can post.
+    answered(services.keys && services.keys->canPost(), keys, watchedButton, watchedNote, services);
+    return;
+  }
+  // The trust check reaches the accessibility bus, which a slow bus can hold: it is asked
+  // off the main thread, the button waiting meanwhile so a second click starts nothing.
+  if (button) button->setEnabled(false);
+  const platform::AccessibilityTrust* trust = services.trust;
+  runInBackground<bool>([trust] { return trust->isTrusted(); },
+                        [keys, watchedButton, watchedNote, services, hadButton = button != nullptr](bool trusted) {
+                          // The inspector was rebuilt meanwhile: the answer has no button left to act on.
+                          if (hadButton && !watchedButton) return;
+                          answered(trusted, keys, watchedButton, watchedNote, services);
+                        });
 }
 
 }  // namespace kestrune::editor

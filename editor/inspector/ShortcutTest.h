@@ -2,7 +2,9 @@
 // The shortcut test of a "Keyboard shortcut" key: a three-second countdown on the button
 // so the user can click the application to try it in, then the keys posted into the
 // application in front. Nothing is sent while this program is still in front, or when
-// the button is gone (the inspector was rebuilt) before the countdown ends.
+// the button is gone (the inspector was rebuilt) before the countdown ends. The trust
+// check is asked off the main thread (it reaches the accessibility bus); the test goes on
+// when its answer lands, unless the button is gone by then.
 #include <string>
 
 #include "editor/inspector/InspectorServices.h"

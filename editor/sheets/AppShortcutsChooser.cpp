@@ -106,20 +106,27 @@ void AppShortcutsChooser::clearList() {
 void AppShortcutsChooser::loadAppMenus(const std::string& name) {
   const std::int64_t read = ++sheetSeq_;
   clearList();
-  if (!needs_.accessibilityTrusted || !needs_.accessibilityTrusted()) {
+  if (!needs_.accessibilityTrusted) {
     status_->setText(kAllowText);
     return;
   }
   status_->setText(QString::fromStdString("Reading " + name + "'s menus\u2026"));
   std::shared_ptr<MenuService> menus = needs_.menus;
   QPointer<AppShortcutsChooser> self(this);
-  runInBackground<std::vector<MenuEntry>>(
-      [menus, name] {
+  // The trust check reaches the accessibility bus as the read does: both off the main
+  // thread. Nothing: menus may not be read.
+  runInBackground<std::optional<std::vector<MenuEntry>>>(
+      [menus, name, trusted = needs_.accessibilityTrusted]() -> std::optional<std::vector<MenuEntry>> {
+        if (!trusted()) return std::nullopt;
         if (!menus) return std::vector<MenuEntry>{};
         return actions::shortcutSuggestions(menus->readMenus(name).entries, {}, {});
       },
-      [self, read, name](std::vector<MenuEntry> entries) {
-        if (self) self->showAppShortcuts(read, name, entries);
+      [self, read, name](std::optional<std::vector<MenuEntry>> entries) {
+        if (!self) return;
+        if (entries)
+          self->showAppShortcuts(read, name, *entries);
+        else if (read == self->sheetSeq_)
+          self->status_->setText(kAllowText);
       });
 }
 

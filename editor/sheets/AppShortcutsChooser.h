@@ -2,9 +2,9 @@
 // The "Choose App Shortcuts" sheet: pick a running application, its menu commands with a
 // shortcut are listed as check boxes, and unticking one hides it from the shortcuts
 // widget (the deck's hiddenShortcuts, keyed by the application's untranslated name).
-// Menus are read off the main thread; every read carries a number and only the reply
-// of the latest read is shown, so a slow application picked earlier, or closing the
-// sheet, drops its reply.
+// Menus are read off the main thread, and so is the check that they may be read; every
+// read carries a number and only the reply of the latest read is shown, so a slow
+// application picked earlier, or closing the sheet, drops its reply.
 #include <QPointer>
 
 #include <cstdint>
@@ -28,7 +28,8 @@ namespace kestrune::editor {
 struct AppShortcutsNeeds {
   std::shared_ptr<MenuService> menus{};
   platform::Workspace* workspace = nullptr;
-  // Whether this program may read other applications' menus.
+  // Whether this program may read other applications' menus; asked on a pool thread
+  // before each read, since it may wait on the accessibility bus.
   std::function<bool()> accessibilityTrusted{};
 };
 

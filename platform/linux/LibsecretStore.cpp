@@ -52,6 +52,17 @@ bool storable(std::initializer_list<std::string_view> texts) {
 
 }  // namespace
 
+struct LibsecretStore::Cancel {
+  GObjectPtr<GCancellable> cancellable = adopt(g_cancellable_new());
+  GCancellable* get() const { return cancellable.get(); }
+};
+
+LibsecretStore::LibsecretStore() : cancel_(std::make_unique<Cancel>()) {}
+
+LibsecretStore::~LibsecretStore() = default;
+
+void LibsecretStore::stop() { g_cancellable_cancel(cancel_->get()); }
+
 bool LibsecretStore::save(const std::string& service, const std::string& account, const std::string& label,
                           const SecretBytes& secret) {
   if (!storable({service, account, label})) return false;
@@ -62,7 +73,7 @@ bool LibsecretStore::save(const std::string& service, const std::string& account
                                               static_cast<gssize>(secret.size()), "application/octet-stream"));
   GErrorSlot error;
   gboolean stored =
-      secret_password_store_binary_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), value.get(), nullptr,
+      secret_password_store_binary_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), value.get(), cancel_->get(),
                                         error.out(), "service", service.c_str(), "account", account.c_str(), nullptr);
   if (failed(error, "saving an item")) return false;
   return stored != FALSE;
@@ -71,7 +82,7 @@ bool LibsecretStore::save(const std::string& service, const std::string& account
 std::optional<SecretBytes> LibsecretStore::find(const std::string& service, const std::string& account) {
   if (!storable({service, account})) return std::nullopt;
   GErrorSlot error;
-  const SecretValuePtr value(secret_password_lookup_binary_sync(schema(), nullptr, error.out(), "service",
+  const SecretValuePtr value(secret_password_lookup_binary_sync(schema(), cancel_->get(), error.out(), "service",
                                                                 service.c_str(), "account", account.c_str(), nullptr));
   if (failed(error, "reading an item") || value == nullptr) return std::nullopt;
   gsize length = 0;
@@ -84,8 +95,8 @@ bool LibsecretStore::remove(const std::string& service, const std::string& accou
   if (!storable({service, account})) return false;
   GErrorSlot error;
   // False without an error only means there was nothing to delete.
-  secret_password_clear_sync(schema(), nullptr, error.out(), "service", service.c_str(), "account", account.c_str(),
-                             nullptr);
+  secret_password_clear_sync(schema(), cancel_->get(), error.out(), "service", service.c_str(), "account",
+                             account.c_str(), nullptr);
   return !failed(error, "deleting an item");
 }
 
@@ -94,7 +105,7 @@ std::optional<std::vector<SecretItem>> LibsecretStore::list(const std::string& s
   GErrorSlot error;
   const GObjectList found(
       secret_password_search_sync(schema(), static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK),
-                                  nullptr, error.out(), "service", service.c_str(), nullptr));
+                                  cancel_->get(), error.out(), "service", service.c_str(), nullptr));
   if (failed(error, "listing items")) return std::nullopt;
   std::vector<SecretItem> items;
   for (GList* node = found.get(); node != nullptr; node = node->next) {
@@ -110,7 +121,7 @@ std::optional<std::vector<SecretItem>> LibsecretStore::list(const std::string& s
 bool LibsecretStore::removeAll(const std::string& service) {
   if (!storable({service})) return false;
   GErrorSlot error;
-  secret_password_clear_sync(schema(), nullptr, error.out(), "service", service.c_str(), nullptr);
+  secret_password_clear_sync(schema(), cancel_->get(), error.out(), "service", service.c_str(), nullptr);
   if (failed(error, "deleting items")) return false;
   auto left = list(service);
   if (!left) return false;

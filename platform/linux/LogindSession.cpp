@@ -4,6 +4,7 @@
 
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
 
 #include <unistd.h>
@@ -34,6 +35,19 @@ QDBusMessage call(QDBusConnection& bus, const QString& service, const QString& p
 }
 
 bool ok(const QDBusMessage& reply) { return reply.type() == QDBusMessage::ReplyMessage; }
+
+QDBusMessage lockedHintCall(const QString& sessionPath) {
+  auto msg = QDBusMessage::createMethodCall(logind, sessionPath, "org.freedesktop.DBus.Properties", "Get");
+  msg.setArguments({sessionIface, QStringLiteral("LockedHint")});
+  return msg;
+}
+
+std::optional<bool> lockedHint(const QDBusMessage& reply) {
+  if (!ok(reply) || reply.arguments().isEmpty()) return std::nullopt;
+  auto value = reply.arguments().first().value<QDBusVariant>().variant();
+  if (value.typeId() != QMetaType::Bool) return std::nullopt;
+  return value.toBool();
+}
 
 }  // namespace
 
@@ -72,12 +86,7 @@ LogindSession::~LogindSession() {
 }
 
 std::optional<bool> LogindSession::readLockedHint() {
-  auto reply = call(system_, logind, sessionPath_, "org.freedesktop.DBus.Properties", "Get",
-                    {sessionIface, QStringLiteral("LockedHint")}, askTimeoutMs);
-  if (!ok(reply) || reply.arguments().isEmpty()) return std::nullopt;
-  auto value = reply.arguments().first().value<QDBusVariant>().variant();
-  if (value.typeId() != QMetaType::Bool) return std::nullopt;
-  return value.toBool();
+  return lockedHint(system_.call(lockedHintCall(sessionPath_), QDBus::Block, askTimeoutMs));
 }
 
 void LogindSession::setLocked(bool locked) {
@@ -94,7 +103,12 @@ void LogindSession::onPropertiesChanged(const QString& interface, const QVariant
   if (auto it = changed.find("LockedHint"); it != changed.end()) {
     setLocked(it->toBool());
   } else if (invalidated.contains("LockedHint")) {
-    if (auto hint = readLockedHint()) setLocked(*hint);
+    // Asked again without waiting on the main thread: the answer lands when it comes.
+    auto* watcher = new QDBusPendingCallWatcher(system_.asyncCall(lockedHintCall(sessionPath_), askTimeoutMs), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
+      w->deleteLater();
+      if (auto hint = lockedHint(w->reply())) setLocked(*hint);
+    });
   }
 }
 

@@ -50,6 +50,7 @@ class LogindSession : public QObject, public Session {
 
  private:
   void setLocked(bool locked);
+  // Waits for logind: start-up only; later reads are asynchronous.
   std::optional<bool> readLockedHint();
 
   QDBusConnection system_;

@@ -102,11 +102,11 @@ TEST(SystemActions, EachValueRunsItsServiceAndNamesItsFailure) {
   EXPECT_EQ(desktop.run("output:" + std::string(200, 'x')).answer, "That audio device isn't connected.");
 }
 
-// The microphone, keep-awake and folder opening go to the main thread; the rest runs
-// on the caller's thread.
+// The microphone and folder opening go to the main thread; the rest runs on the caller's
+// thread, keep-awake too: asking the desktop for an inhibitor must not hold the main thread.
 TEST(SystemActions, MainThreadWorkIsHandedOver) {
   for (const auto& [value, hops] : std::vector<std::pair<std::string, std::size_t>>{{"micmute", 1},
-                                                                                    {"keepawake", 1},
+                                                                                    {"keepawake", 0},
                                                                                     {"folder:trash", 1},
                                                                                     {"sleep", 0},
                                                                                     {"output:speakers", 0},

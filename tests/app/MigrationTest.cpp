@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <condition_variable>
 #include <fstream>
 #include <future>
@@ -97,32 +98,34 @@ TEST(Migration, QuietTestModeMovesOnlyTheFolder) {
 namespace {
 
 // The keyring, as two programs' connections to it see it: the migration's and the
-// pairing's stores are two stores over the same items. The migration's holds its first
-// question until the test lets it through, as a locked keyring does while it asks the
-// user for its password.
+// pairing's stores are two stores over the same items. The migration's holds its
+// questions from the `holdFrom`th on until the test lets them through, as a locked
+// keyring does while it asks the user for its password; stopped, the question held and
+// every later one fail, as a cancelled call to the keyring does.
 class KeyringView : public platform::SecretStore {
  public:
-  KeyringView(platform::MemorySecretStore& items, bool held) : items_(items), held_(held) {}
+  KeyringView(platform::MemorySecretStore& items, bool held, int holdFrom = 1)
+      : items_(items), held_(held), holdFrom_(holdFrom) {}
   bool save(const std::string& service, const std::string& account, const std::string& label,
             const platform::SecretBytes& secret) override {
-    hold();
-    return items_.save(service, account, label, secret);
+    return hold() && items_.save(service, account, label, secret);
   }
   std::optional<platform::SecretBytes> find(const std::string& service, const std::string& account) override {
-    hold();
+    if (!hold()) return std::nullopt;
     return items_.find(service, account);
   }
   bool remove(const std::string& service, const std::string& account) override {
-    hold();
-    return items_.remove(service, account);
+    return hold() && items_.remove(service, account);
   }
   std::optional<std::vector<platform::SecretItem>> list(const std::string& service) override {
-    hold();
+    if (!hold()) return std::nullopt;
     return items_.list(service);
   }
-  bool removeAll(const std::string& service) override {
-    hold();
-    return items_.removeAll(service);
+  bool removeAll(const std::string& service) override { return hold() && items_.removeAll(service); }
+  void stop() override {
+    std::lock_guard lock(mutex_);
+    stopped_ = true;
+    changed_.notify_all();
   }
 
   void release() {
@@ -136,17 +139,23 @@ class KeyringView : public platform::SecretStore {
   }
 
  private:
-  void hold() {
+  // False: the call was stopped.
+  bool hold() {
     std::unique_lock lock(mutex_);
+    if (++calls_ < holdFrom_) return !stopped_;
     asked_ = true;
     changed_.notify_all();
-    changed_.wait_for(lock, testing::scaled(std::chrono::seconds(10)), [&] { return !held_; });
+    changed_.wait_for(lock, testing::scaled(std::chrono::seconds(10)), [&] { return !held_ || stopped_; });
+    return !stopped_;
   }
   platform::MemorySecretStore& items_;
   std::mutex mutex_;
   std::condition_variable changed_;
   bool held_;
+  const int holdFrom_;
+  int calls_ = 0;
   bool asked_ = false;
+  bool stopped_ = false;
 };
 
 bool spinUntil(const std::function<bool()>& done) {
@@ -189,6 +198,60 @@ TEST(Migration, KeyringItemsMoveWithoutHoldingTheStart) {
     EXPECT_TRUE(keyring.tokenMatches("ipad-1", encodeToken(token)));
   }
   EXPECT_FALSE(items.find(kLegacyPairedService, "ipad-1").has_value());
+}
+
+// Quitting while the keyring asks the user for its password does not wait for the user:
+// the keyring call under way is stopped and the thread joined. Every item is then either
+// moved or still under the old name, and the next start moves the rest.
+TEST(Migration, QuittingDuringTheKeyringPromptStopsTheMoveAndLosesNothing) {
+  testing::appForWidgets();
+  struct Case {
+    const char* name;
+    int holdFrom;  // the keyring question the prompt holds
+    std::vector<std::string> movedBeforeQuitting;
+  };
+  // The questions: the list, then for each iPad the new item, the old one, the save, the
+  // old one's removal.
+  const Case cases[] = {
+      {"the list", 1, {}},
+      {"the second iPad's save", 8, {"ipad-1"}},
+      {"the second iPad's old item's removal", 9, {"ipad-1"}},
+  };
+  const Token first(kTokenLength, 7), second(kTokenLength, 9);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scratch s;
+    platform::MemorySecretStore items;
+    items.save(kLegacyPairedService, "ipad-1", "iPad", first);
+    items.save(kLegacyPairedService, "ipad-2", "iPad mini", second);
+    platform::MemorySettingsStore settings;
+    const auto noEnvironment = [](const char*) -> const char* { return nullptr; };
+    {
+      auto view = std::make_unique<KeyringView>(items, true, c.holdFrom);
+      auto& held = *view;
+      LegacyMigration migration(s.root / "Orbelin", s.root / "Kestrune", std::move(view), settings, noEnvironment);
+      ASSERT_TRUE(held.waitAsked());
+    }  // quitting: returns without the prompt having ended
+    for (const auto& [account, token] : {std::pair{"ipad-1", first}, std::pair{"ipad-2", second}}) {
+      SCOPED_TRACE(account);
+      const bool moved =
+          std::find(c.movedBeforeQuitting.begin(), c.movedBeforeQuitting.end(), account) != c.movedBeforeQuitting.end();
+      auto kept = items.find(moved ? kPairedService : kLegacyPairedService, account);
+      EXPECT_EQ(kept, std::optional<platform::SecretBytes>(token));
+    }
+
+    // The next start moves what is left.
+    {
+      LegacyMigration migration(s.root / "Orbelin", s.root / "Kestrune", std::make_unique<KeyringView>(items, false),
+                                settings, noEnvironment);
+      auto pairing = migration.afterKeyring(std::make_unique<KeyringView>(items, false));
+      EXPECT_EQ(pairing->find(kPairedService, "ipad-1"), std::optional<platform::SecretBytes>(first));
+      EXPECT_EQ(pairing->find(kPairedService, "ipad-2"), std::optional<platform::SecretBytes>(second));
+    }
+    using Items = std::vector<platform::SecretItem>;
+    EXPECT_EQ(items.list(kLegacyPairedService), std::optional<Items>(Items{}));
+    EXPECT_EQ(items.list(kPairedService), std::optional<Items>(Items{{"ipad-1", "iPad"}, {"ipad-2", "iPad mini"}}));
+  }
 }
 
 }  // namespace kestrune::app

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QTest>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <atomic>
 
@@ -13,9 +14,11 @@
 
 #include "WidgetTestSupport.h"
 #include "services/DesktopMenus.h"
+#include "testing/FakeAccessibilityTrust.h"
 #include "testing/FakeDesktop.h"
 #include "testing/MemoryEditorContext.h"
 #include "testing/WidgetFinder.h"
+#include "tests/TestSupport.h"
 
 namespace kestrune::editor {
 namespace {
@@ -54,7 +57,8 @@ struct ChooserTest : ::testing::Test {
   QWidget window;
   platform::FakeDesktop desktop;
   std::shared_ptr<CountingMenus> menus = std::make_shared<CountingMenus>(desktop.menus, desktop.workspace);
-  bool trusted = true;
+  // Asked on a pool thread.
+  std::atomic<bool> trusted = true;
   standin::MemoryEditorContext context{Layout{{Page{"Desk", {}, std::nullopt}}, std::nullopt, std::nullopt}, &window};
   AppShortcutsChooser* sheet = nullptr;
 
@@ -74,7 +78,7 @@ struct ChooserTest : ::testing::Test {
   void open() {
     sheet = AppShortcutsChooser::chooseShortcuts(
         context, &window,
-        {.menus = menus, .workspace = &desktop.workspace, .accessibilityTrusted = [this] { return trusted; }});
+        {.menus = menus, .workspace = &desktop.workspace, .accessibilityTrusted = [this] { return trusted.load(); }});
     ASSERT_TRUE(sheet);
   }
   QString status() const {
@@ -166,6 +170,40 @@ TEST_F(ChooserTest, ClosingDropsAReadUnderWay) {
   EXPECT_EQ(context.commits, 0);
 }
 
+// A slow accessibility bus holds the trust check, not the main thread: the sheet goes on
+// while it is asked and shows the menus once it answered; closing meanwhile drops them.
+TEST_F(ChooserTest, TheTrustCheckDoesNotHoldTheMainThread) {
+  platform::FakeAccessibilityTrust trust;
+  trust.trusted = true;
+  trust.hold();
+  sheet = AppShortcutsChooser::chooseShortcuts(
+      context, &window, {.menus = menus, .workspace = &desktop.workspace, .accessibilityTrusted = [&trust] {
+                           return trust.isTrusted();
+                         }});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return trust.asked() == 1; }, kestrune::testing::scaledMs(5000)));
+  bool ran = false;
+  QTimer::singleShot(0, [&] { ran = true; });
+  const bool mainThreadRan = QTest::qWaitFor([&] { return ran; }, kestrune::testing::scaledMs(5000));
+  EXPECT_EQ(status(), "Reading Slow's menus\u2026");
+  trust.release();
+  ASSERT_TRUE(mainThreadRan);
+  ASSERT_TRUE(waitForStatus("1 shortcuts. Ticked ones can show on the deck."));
+
+  trust.hold();
+  ASSERT_TRUE(kestrune::testing::choose(findNamed<QComboBox>(sheet, "App"), "Texte"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return trust.asked() == 2; }, kestrune::testing::scaledMs(5000)));
+  QPointer<AppShortcutsChooser> watched(sheet);
+  button(sheet, "Done")->click();
+  trust.release();
+  // The read hops to the main thread for the running applications: wait for it here.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return menus->finished == 2; }, kestrune::testing::scaledMs(5000)));
+  QThreadPool::globalInstance()->waitForDone();
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(watched);
+  EXPECT_EQ(context.commits, 0);
+}
+
 TEST_F(ChooserTest, StatusTextsForWhatCannotBeRead) {
   desktop.menus.setEntries("Slow", {MenuEntry{{"Edit", "Paste Special"}, std::nullopt}});
   open();
@@ -178,9 +216,9 @@ TEST_F(ChooserTest, StatusTextsForWhatCannotBeRead) {
   ASSERT_TRUE(waitForStatus("No shortcuts found. Open Slow and try again."));
   trusted = false;
   ASSERT_TRUE(kestrune::testing::choose(findNamed<QComboBox>(sheet, "App"), "Texte"));
-  EXPECT_EQ(status(),
-            "Allow Kestrune in System Settings \u203A Privacy & Security \u203A Accessibility to read other apps' "
-            "menus.");
+  ASSERT_TRUE(waitForStatus(
+      "Allow Kestrune in System Settings \u203A Privacy & Security \u203A Accessibility to read other apps' "
+      "menus."));
   EXPECT_TRUE(boxes().empty());
   button(sheet, "Done")->click();
 

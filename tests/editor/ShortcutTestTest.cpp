@@ -1,8 +1,13 @@
 // The shortcut test's countdown and outcomes against a key poster in memory; the clock
-// is stepped by the test, one tick for each second.
+// is stepped by the test, one tick for each second. The trust check answers on the main
+// thread after a turn of the pool, so each test waits for its answer to land.
 #include <gtest/gtest.h>
 
+#include <QTest>
+#include <QTimer>
+
 #include "model/StarterDeck.h"
+#include "tests/TestSupport.h"
 #include "tests/editor/InspectorHarness.h"
 
 using namespace kestrune;
@@ -11,6 +16,13 @@ using kestrune::testing::InspectorHarness;
 namespace {
 
 const char* const shortcutNote = "Click the box and press the keys. Can't record one? Pick it from Common shortcuts.";
+const char* const allowNote =
+    "Allow Kestrune in System Settings › Privacy & Security › Accessibility to send shortcuts.";
+
+// The countdown started: the trust check's answer landed.
+bool counting(QAbstractButton* test) {
+  return QTest::qWaitFor([&] { return test->text() == "Sending in 3…"; }, kestrune::testing::scaledMs(5000));
+}
 
 }  // namespace
 
@@ -32,8 +44,8 @@ TEST(ShortcutTest, CountsDownThreeSecondsThenPostsIntoTheAppInFront) {
     ASSERT_NE(test, nullptr);
     ASSERT_TRUE(test->toolTip().startsWith("Sends this shortcut after 3 seconds"));
     test->click();
+    ASSERT_TRUE(counting(test));
     EXPECT_FALSE(test->isEnabled());
-    EXPECT_EQ(test->text(), "Sending in 3…");
     EXPECT_NE(h.label("Click the app you want to try it in."), nullptr);
     h.clock.tick();
     EXPECT_EQ(test->text(), "Sending in 2…");
@@ -57,8 +69,7 @@ TEST(ShortcutTest, WithoutAccessibilityAsksForItAndDoesNotCount) {
   InspectorHarness h(starterDeck(), "capture");
   h.trust.trusted = false;
   h.button("Test")->click();
-  EXPECT_NE(h.label("Allow Kestrune in System Settings › Privacy & Security › Accessibility to send shortcuts."),
-            nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return h.label(allowNote) != nullptr; }, kestrune::testing::scaledMs(5000)));
   EXPECT_EQ(h.label(shortcutNote), nullptr);
   EXPECT_TRUE(h.clock.ticks.empty());
   EXPECT_TRUE(h.button("Test")->isEnabled());
@@ -68,6 +79,7 @@ TEST(ShortcutTest, SelectingAnotherModuleDuringTheCountdownSendsNothing) {
   InspectorHarness h(starterDeck(), "capture");
   h.active = false;
   h.button("Test")->click();
+  ASSERT_TRUE(counting(h.button("Test")));
   h.clock.tick();
   h.select("spotlight");
   h.clock.tick();
@@ -83,9 +95,53 @@ TEST(ShortcutTest, PostsTheStoredShortcutWithOnlyItsModifiers) {
   InspectorHarness h(deck, "lock");
   h.active = false;
   h.button("Test")->click();
+  ASSERT_TRUE(counting(h.button("Test")));
   for (int i = 0; i < 3; ++i) h.clock.tick();
   auto parsed = parseHotkey("ctrl+cmd+q");
   ASSERT_TRUE(parsed);
   EXPECT_EQ(h.posted, (std::vector<std::string>{"KeyPoster.postHotkey [" + std::to_string(parsed->keyCode) + "," +
                                                 std::to_string(parsed->flags) + "]"}));
+}
+
+// A slow accessibility bus holds the trust check, not the main thread: the window goes on
+// while it is asked, and the test starts once the answer lands.
+TEST(ShortcutTest, TheTrustCheckDoesNotHoldTheMainThread) {
+  InspectorHarness h(starterDeck(), "capture");
+  h.trust.hold();
+  QAbstractButton* test = h.button("Test");
+  test->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return h.trust.asked() == 1; }, kestrune::testing::scaledMs(5000)));
+  bool ran = false;
+  QTimer::singleShot(0, [&] { ran = true; });
+  const bool mainThreadRan = QTest::qWaitFor([&] { return ran; }, kestrune::testing::scaledMs(5000));
+  // While the answer is awaited the button takes no second click and nothing is counted.
+  EXPECT_FALSE(test->isEnabled());
+  EXPECT_EQ(test->text(), "Test");
+  EXPECT_TRUE(h.clock.ticks.empty());
+  h.trust.release();
+  ASSERT_TRUE(mainThreadRan);
+  ASSERT_TRUE(counting(test));
+  EXPECT_NE(h.label("Click the app you want to try it in."), nullptr);
+  EXPECT_EQ(h.clock.ticks.size(), 1u);
+}
+
+// An answer that lands after the inspector was rebuilt (another key selected) acts on
+// nothing: no countdown, no note.
+TEST(ShortcutTest, AnAnswerLandingAfterTheButtonWentIsDropped) {
+  for (bool trusted : {true, false}) {
+    SCOPED_TRACE(trusted ? "trusted" : "not trusted");
+    InspectorHarness h(starterDeck(), "capture");
+    h.trust.trusted = trusted;
+    h.trust.hold();
+    h.button("Test")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return h.trust.asked() == 1; }, kestrune::testing::scaledMs(5000)));
+    h.select("spotlight");
+    h.trust.release();
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(h.clock.ticks.empty());
+    EXPECT_EQ(h.label("Click the app you want to try it in."), nullptr);
+    EXPECT_EQ(h.label(allowNote), nullptr);
+    EXPECT_TRUE(h.posted.empty());
+  }
 }

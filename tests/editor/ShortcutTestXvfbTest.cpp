@@ -2,10 +2,13 @@
 // private X server sees the shortcut's keys go down and up.
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include "model/StarterDeck.h"
 #include "platform/linux/LinuxAccessibilityTrust.h"
 #include "platform/linux/XTestKeyPoster.h"
 #include "testing/FakeMenuReader.h"
+#include "tests/TestSupport.h"
 #include "tests/editor/InspectorHarness.h"
 #include "tests/platform/XvfbServer.h"
 // X11 last: its macros would clash with Qt's names.
@@ -30,6 +33,7 @@ TEST(ShortcutTestOnX, TheKeysReachTheXServerAfterTheCountdown) {
   h.trust.trusted = trust.isTrusted();
   h.active = false;  // the user clicked into another application
   h.button("Test")->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return h.clock.ticks.size() == 1; }, kestrune::testing::scaledMs(5000)));
   h.clock.tick();
   h.clock.tick();
   h.clock.tick();
@@ -50,7 +54,11 @@ TEST(ShortcutTestOnX, WithoutAnXServerAsksForAccessibility) {
   InspectorHarness h(starterDeck(), "capture", &poster);
   h.trust.trusted = trust.isTrusted();
   h.button("Test")->click();
-  EXPECT_NE(h.label("Allow Kestrune in System Settings › Privacy & Security › Accessibility to send shortcuts."),
-            nullptr);
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        return h.label("Allow Kestrune in System Settings › Privacy & Security › Accessibility to send shortcuts.") !=
+               nullptr;
+      },
+      kestrune::testing::scaledMs(5000)));
   EXPECT_TRUE(h.clock.ticks.empty());
 }

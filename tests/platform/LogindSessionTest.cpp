@@ -116,6 +116,35 @@ TEST(LogindSession, FollowsLockSleepAndWakeAndSuspends) {
   EXPECT_FALSE(session.startScreenSaver());
 }
 
+// A change that only says the lock hint is out of date: the hint is read again, its
+// answer landing on the main thread when logind gives it.
+TEST(LogindSession, ReadsAnInvalidatedLockHintAgain) {
+  app();
+  Buses buses;
+  if (!buses.ready()) GTEST_SKIP() << "dbus-daemon is not available";
+  DBusMock logind(buses.systemDaemon.address, *buses.systemForTest, "org.freedesktop.login1", "/org/freedesktop/login1",
+                  {"--template", "logind"}, true);
+  if (!logind.ready()) GTEST_SKIP() << "python3-dbusmock is not available";
+  logind.mock("AddSession", {"c1", "seat0", 0u, "root", true});
+  ::setenv("XDG_SESSION_ID", "c1", 1);
+  LogindSession session(*buses.system, *buses.session);
+  std::vector<bool> lockEvents;
+  const auto followed = session.lockChanged.subscribe([&](bool locked) { lockEvents.push_back(locked); });
+
+  const QString sessionPath = "/org/freedesktop/login1/session/c1";
+  // The Lock signal locks; logind's hint still says unlocked.
+  logind.call("org.freedesktop.login1.Session", "Lock", {}, sessionPath);
+  ASSERT_TRUE(eventually([&] { return lockEvents.size() == 1; }, std::chrono::milliseconds(5000), pump));
+  logind.mock("EmitSignal",
+              {"org.freedesktop.DBus.Properties", "PropertiesChanged", "sa{sv}as",
+               QVariantList{QStringLiteral("org.freedesktop.login1.Session"), QVariantMap{},
+                            QStringList{QStringLiteral("LockedHint")}}},
+              sessionPath);
+  EXPECT_TRUE(eventually([&] { return lockEvents.size() == 2; }, std::chrono::milliseconds(5000), pump));
+  EXPECT_EQ(lockEvents, (std::vector<bool>{true, false}));
+  EXPECT_FALSE(session.isLocked());
+}
+
 TEST(LogindSession, AnInhibitorStillHeldEndsWithTheProgram) {
   app();
   Buses buses;

@@ -34,7 +34,8 @@ class PromptingSecrets : public platform::SecretStore {
       std::unique_lock lock(mutex_);
       savesHeld = holdSaves;
       // Bounded, so that a store called on the main thread shows as a failure, not a hang.
-      released_.wait_for(lock, std::chrono::seconds(5), [&] { return !holdSaves; });
+      released_.wait_for(lock, std::chrono::seconds(5), [&] { return !holdSaves || stopped_; });
+      if (stopped_) return false;  // as a cancelled prompt answers
     }
     bool stored = s_.save(a, b, c, d);
     saved = true;
@@ -56,6 +57,11 @@ class PromptingSecrets : public platform::SecretStore {
     holdSaves = false;
     released_.notify_all();
   }
+  void stop() override {
+    std::lock_guard lock(mutex_);
+    stopped_ = true;
+    released_.notify_all();
+  }
 
   std::atomic<int> finds = 0, lists = 0;
   std::atomic<bool> savesHeld = false, saved = false;
@@ -65,6 +71,7 @@ class PromptingSecrets : public platform::SecretStore {
   platform::MemorySecretStore& s_;
   std::mutex mutex_;
   std::condition_variable released_;
+  bool stopped_ = false;
 };
 
 class PairingKeyringTest : public ::testing::Test {
@@ -140,6 +147,19 @@ TEST_F(PairingKeyringTest, AKeyringAskingForItsPasswordFreezesNothing) {
   EXPECT_EQ(answerOf(*pairing), "paired");
   EXPECT_EQ(answerOf(*pairing), "deck");
   EXPECT_TRUE(memory.find(kPairedService, "ipad-new"));
+}
+
+// Quitting while the keyring asks for its password does not wait for the user: the held
+// save is stopped and nothing is stored; the iPad pairs again next time.
+TEST_F(PairingKeyringTest, QuittingDuringThePromptDoesNotWaitForIt) {
+  startServer();
+  server->startPairing();
+  ASSERT_TRUE(server->pairWindow());
+  auto pairing = hello({{"deviceId", "ipad-new"}, {"name", "New"}, {"code", server->pairWindow()->code}});
+  ASSERT_TRUE(waitUntil([&] { return secrets->savesHeld.load(); }));
+  secrets = nullptr;  // it goes with the server
+  server.reset();
+  EXPECT_FALSE(memory.find(kPairedService, "ipad-new"));
 }
 
 TEST_F(PairingKeyringTest, ReturningIPadsAreCheckedWithoutAskingTheKeyring) {
