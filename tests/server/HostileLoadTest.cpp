@@ -252,7 +252,17 @@ TEST_F(HostileLoadTest, OneConnectionPerIPadAndACapOnIPads) {
 
   std::vector<std::unique_ptr<Client>> others;
   const std::size_t cap = kestrune::ConnectionPool::kMaxClients;
-  for (std::size_t i = 1; i < cap; ++i) others.push_back(pair("other-" + std::to_string(i)).first);
+  // Pairing them all may take longer than a silent iPad is kept (sanitizers, a busy
+  // machine): the iPads connected so far speak now and then, as real ones ping.
+  auto speak = [&] {
+    second.send(Json{{"type", "ping"}, {"value", 2}});
+    for (auto& o : others) o->send(Json{{"type", "ping"}, {"value", 2}});
+  };
+  for (std::size_t i = 1; i < cap; ++i) {
+    others.push_back(pair("other-" + std::to_string(i)).first);
+    if (i % 16 == 0) speak();
+  }
+  speak();
   EXPECT_EQ(count("clients"), cap);
   Client turnedAway(host->port);
   auto h = hello("one-too-many");
