@@ -12,6 +12,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "actions/SystemActions.h"
 #include "editor/Glyphs.h"
 #include "editor/GridView.h"
@@ -20,6 +22,7 @@
 #include "editor/window/DarkLook.h"
 #include "editor/window/FittedText.h"
 #include "editor/window/MainMenu.h"
+#include "platform/Background.h"
 
 namespace kestrune::editor {
 
@@ -87,6 +90,7 @@ DeckWindowController::DeckWindowController(LoadedDeck& deck, MacroProgress& prog
 
   buildContent();
   rebuildCatalogue();
+  readSoundOutputs();
   reload();
 }
 
@@ -262,10 +266,27 @@ void DeckWindowController::rebuildCatalogue() {
   std::vector<LibrarySystemChoice> system;
   for (const auto& c : actions::systemChoices()) system.push_back({c.label, c.value});
   const auto apps = sources_.installedApps ? sources_.installedApps() : std::vector<std::string>{};
-  const auto outputs = sources_.soundOutputs ? sources_.soundOutputs() : std::vector<LibraryOutput>{};
   // Screens are not offered: switching displays is not available on Linux.
-  library_->all = libraryCatalog(apps, {}, outputs, system);
+  library_->all = libraryCatalog(apps, {}, outputs_, system);
   library_->rebuild();
+}
+
+// The sound server may take a while to answer the first time it is asked: the outputs
+// are read off the main thread, and the library takes them when they come.
+void DeckWindowController::readSoundOutputs() {
+  if (!sources_.soundOutputs || readingOutputs_) return;
+  readingOutputs_ = true;
+  runInBackground<std::vector<LibraryOutput>>(
+      sources_.soundOutputs, [self = QPointer<DeckWindowController>(this)](std::vector<LibraryOutput> outputs) {
+        if (!self) return;
+        self->readingOutputs_ = false;
+        const bool same = std::equal(
+            outputs.begin(), outputs.end(), self->outputs_.begin(), self->outputs_.end(),
+            [](const LibraryOutput& a, const LibraryOutput& b) { return a.uid == b.uid && a.name == b.name; });
+        if (same) return;
+        self->outputs_ = std::move(outputs);
+        self->rebuildCatalogue();
+      });
 }
 
 void DeckWindowController::showWindow() {
@@ -275,6 +296,7 @@ void DeckWindowController::showWindow() {
                              .quit = [] { QCoreApplication::quit(); },
                          });
   rebuildCatalogue();
+  readSoundOutputs();
   // The content keeps its size; a menu bar inside the window adds its own height.
   const int bar = menuBar()->isNativeMenuBar() ? 0 : menuBar()->sizeHint().height();
   if (!isVisible()) resize(1240, 880 + bar);

@@ -42,6 +42,7 @@ class DeckWindowController : public QMainWindow, public EditorContext {
   // shown, so applications installed meanwhile appear.
   struct Sources {
     std::function<std::vector<std::string>()> installedApps;
+    // Called off the main thread.
     std::function<std::vector<LibraryOutput>()> soundOutputs;
   };
 
@@ -155,6 +156,7 @@ class DeckWindowController : public QMainWindow, public EditorContext {
   void rebuildPageMenu();
   void rebuildChips();
   void rebuildCatalogue();
+  void readSoundOutputs();
   void hideError();
   void relayoutHeader();
   Committed resolveConflict(const DeckEdit& edit);
@@ -162,6 +164,9 @@ class DeckWindowController : public QMainWindow, public EditorContext {
   void movePage(int by);
 
   LoadedDeck& deck_;
+  // The sound outputs last read, and whether a read is under way.
+  std::vector<LibraryOutput> outputs_;
+  bool readingOutputs_ = false;
   MacroProgress& macroProgress_;
   Sources sources_;
   // The deck's and the macro runner's events this window follows, left again when it goes.

@@ -139,16 +139,18 @@ class DeckWindowFixture : public ::testing::Test {
   // Writes deck.json before the server loads it (the starter deck otherwise).
   void writeDeck(const Layout& deck) { folder.write("deck.json", *encodeDeck(deck)); }
 
+  // What the window's library offers as sound outputs (read off the main thread).
+  std::function<std::vector<editor::LibraryOutput>()> soundOutputs = [] {
+    return std::vector<editor::LibraryOutput>{{"speakers", "Speakers"}};
+  };
+
   // Loads the deck, starts the server on 127.0.0.1 and makes the window.
   void open() {
     loaded.reload();
     ASSERT_FALSE(server->start(QHostAddress::LocalHost, 0));
     editor::DeckWindowController::Sources sources{
         .installedApps = [this] { return desktop.workspace.installed; },
-        .soundOutputs =
-            [] {
-              return std::vector<editor::LibraryOutput>{{"speakers", "Speakers"}};
-            },
+        .soundOutputs = soundOutputs,
     };
     window = std::make_unique<editor::DeckWindowController>(loaded, server->macroProgressed, std::move(sources));
     window->hooks.rebuildInspector = [this](QWidget*, const std::optional<std::string>& record) {

@@ -3,6 +3,9 @@
 // and a drop at a cell.
 #include <QDragEnterEvent>
 #include <QMimeData>
+#include <QScopeGuard>
+
+#include <future>
 
 #include "editor/LibraryPayload.h"
 #include "model/StarterDeck.h"
@@ -47,6 +50,35 @@ TEST_F(LibraryAddingTest, TwoOpenAppKeysGetTheirOwnIdsAndTheNewOneIsSelected) {
   window->undo();
   EXPECT_EQ(blankPage().size(), 1u);
   EXPECT_EQ(window->selectedId(), std::nullopt);
+}
+
+// The sound server can be slow to answer the first time: the window opens and works
+// while the outputs are read, and the library offers them once they come.
+TEST_F(LibraryAddingTest, TheSoundOutputsComeWithoutHoldingTheWindow) {
+  std::promise<void> answer;
+  std::shared_future<void> answered = answer.get_future().share();
+  bool released = false;
+  // A failed check must not leave the read waiting for good.
+  auto release = qScopeGuard([&] {
+    if (!released) answer.set_value();
+  });
+  soundOutputs = [answered] {
+    answered.wait();
+    return std::vector<editor::LibraryOutput>{{"speakers", "Speakers"}};
+  };
+  auto offersSpeakers = [&] {
+    for (const auto& category : window->library()->all)
+      for (const auto& item : category.items)
+        if (item.title == "Speakers") return true;
+    return false;
+  };
+  openOnBlankPage();
+  EXPECT_FALSE(offersSpeakers());
+  addFromPalette("Open App");
+  EXPECT_EQ(blankPage().size(), 1u);
+  answer.set_value();
+  released = true;
+  EXPECT_TRUE(QTest::qWaitFor(offersSpeakers, scaledMs(10000)));
 }
 
 TEST_F(LibraryAddingTest, AShortcutKeyWithoutKeysRecordsAndAMacroKeyOpensItsSteps) {
