@@ -82,6 +82,10 @@ void LiveEngine::setTimer(bool on) {
     const auto inASecond = std::chrono::steady_clock::now() + std::chrono::seconds(1);
     tickBase_ =
         std::chrono::steady_clock::time_point(std::chrono::round<std::chrono::seconds>(inASecond.time_since_epoch()));
+    // The first tick keeps to a second after the start within the timer's tolerance;
+    // where the nearest whole second is further off, it comes on its own.
+    firstTick_ = abs(tickBase_ - inASecond) <= std::chrono::milliseconds(300) ? tickBase_ : inASecond;
+    firstTickPending_ = true;
     scheduleTick();
   } else if (!on && ticking_) {
     ticking_ = false;
@@ -104,6 +108,7 @@ void LiveEngine::restartStats() {
 }
 
 void LiveEngine::tick() {
+  firstTickPending_ = false;
   refresh(true);
   ticked.notify();
 }
@@ -138,7 +143,7 @@ void LiveEngine::scheduleTick() {
   double ticks = std::max(0.0, std::floor(sinceBase) + 1);
   const double wait = due - sources_.clock.monotonic();
   if (wait > 0) ticks = std::max(ticks, std::ceil(sinceBase + wait));
-  const auto at = tickBase_ + seconds(static_cast<std::int64_t>(ticks));
+  const auto at = ticks == 0 && firstTickPending_ ? firstTick_ : tickBase_ + seconds(static_cast<std::int64_t>(ticks));
   if (timer_.isActive() && at == tickAt_) return;
   tickAt_ = at;
   timer_.start(static_cast<int>(duration_cast<milliseconds>(at - now).count()));

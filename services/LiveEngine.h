@@ -136,10 +136,12 @@ class LiveEngine : public LiveService {
   LiveNeeds needs_;
   LiveState state_;
   // The one-second tick: on while an iPad is connected, from the whole second `tickBase_`
-  // on. Only the ticks at which a polled reading is due are waited for.
+  // on (the first at `firstTick_`). Only the ticks at which a polled reading is due are
+  // waited for.
   QTimer timer_;
   bool ticking_ = false;
-  std::chrono::steady_clock::time_point tickBase_, tickAt_;
+  std::chrono::steady_clock::time_point tickBase_, firstTick_, tickAt_;
+  bool firstTickPending_ = false;
   // A listener needs every tick (the file manager's desktop is only looked at then).
   bool everyTick_ = false;
   // The agents' usage is collected at start and then once a minute.

@@ -464,7 +464,8 @@ TEST_F(LiveEngineTest, TicksComeOnWholeSecondsAndOnlyWhenAPolledReadingIsDue) {
       {"the track, but no player runs", {mod("nowplaying")}, {}, std::nullopt, 0},
       {"the track of a running player, just read", {mod("nowplaying")}, {"Music"}, std::make_pair(1.9, 3.0), 1},
       {"processor and memory, just read", {mod("stats")}, {}, std::make_pair(2.9, 4.0), 0},
-      {"the file manager's desktop is looked at each tick", {mod("shortcuts")}, {}, std::make_pair(0.0, 1.6), 0},
+      // The first tick: a second after the start, within the timer's tolerance.
+      {"the file manager's desktop is looked at each tick", {mod("shortcuts")}, {}, std::make_pair(0.7, 1.4), 0},
   };
   for (const auto& c : cases) {
     engine->setTimer(false);
@@ -484,8 +485,11 @@ TEST_F(LiveEngineTest, TicksComeOnWholeSecondsAndOnlyWhenAPolledReadingIsDue) {
     const double in = duration<double>(*tick - before).count();
     EXPECT_GE(in, c.tickIn->first) << c.what;
     EXPECT_LE(in, c.tickIn->second) << c.what;
-    // Where the program's other coarse timers fire too.
-    EXPECT_EQ(tick->time_since_epoch() % seconds(1), steady_clock::duration::zero()) << c.what;
+    // Where the program's other coarse timers fire too (the first tick only where the
+    // nearest whole second is within its tolerance).
+    if (c.tickIn->first > 1.3) {
+      EXPECT_EQ(tick->time_since_epoch() % seconds(1), steady_clock::duration::zero()) << c.what;
+    }
   }
 
   // A due tick comes, and the one after it keeps to whole seconds.
