@@ -143,6 +143,21 @@ class RealSessionTest : public ::testing::Test {
     return false;
   }
 
+  // A mail application on the session bus of its own connection: it announces Geary's
+  // count, and quits (leaves the bus) when told. It stays until then, so the iPad sees
+  // the count before it goes, however the two reach the program.
+  struct Geary {
+    QString name;
+    explicit Geary(const std::string& address) : name("geary " + QString::fromStdString(address)) {
+      QDBusConnection bus = QDBusConnection::connectToBus(QString::fromStdString(address), name);
+      auto signal = QDBusMessage::createSignal("/x", "com.canonical.Unity.LauncherEntry", "Update");
+      signal << QString("application://org.gnome.Geary.desktop")
+             << QVariantMap{{"count", QVariant::fromValue(qint64(7))}, {"count-visible", true}};
+      bus.send(signal);
+    }
+    void quit() { QDBusConnection::disconnectFromBus(name); }
+  };
+
   DBusDaemon systemDaemon, sessionDaemon;
   std::optional<QDBusConnection> systemBus, sessionBus;
   std::unique_ptr<DBusMock> logind;
@@ -242,13 +257,10 @@ TEST_F(RealSessionTest, LauncherBadgesOfAMailApplication) {
       return count ? l["badges"] == Json{{"mail", *count}} : l["badges"] == Json::object();
     };
   };
-  // gdbus quits once it has sent the signal: the count comes, then goes with it.
-  auto gdbus = kestrune::test::runProgram(
-      {"gdbus", "emit", "--session", "--object-path", "/x", "--signal", "com.canonical.Unity.LauncherEntry.Update",
-       "'application://org.gnome.Geary.desktop'", "{'count': <int64 7>, 'count-visible': <true>}"},
-      {"DBUS_SESSION_BUS_ADDRESS=" + sessionDaemon.address});
-  ASSERT_EQ(gdbus.status, 0) << gdbus.out;
+  // The count comes, then goes with the application.
+  Geary geary(sessionDaemon.address);
   EXPECT_TRUE(liveUntil(mailCount(7))) << live.dump();
+  geary.quit();
   EXPECT_TRUE(liveUntil(mailCount(std::nullopt))) << live.dump();
 
   // A mail application that stays.
@@ -277,15 +289,12 @@ TEST_F(RealSessionTest, TheMailWidgetOpensTheApplicationItsCountCameFrom) {
   host->command("default x-scheme-handler/mailto org.gnome.Evolution");
   EXPECT_EQ(pressMail(), Opened{R"(["org.gnome.Evolution"])"});
 
-  auto gdbus = kestrune::test::runProgram(
-      {"gdbus", "emit", "--session", "--object-path", "/x", "--signal", "com.canonical.Unity.LauncherEntry.Update",
-       "'application://org.gnome.Geary.desktop'", "{'count': <int64 7>, 'count-visible': <true>}"},
-      {"DBUS_SESSION_BUS_ADDRESS=" + sessionDaemon.address});
-  ASSERT_EQ(gdbus.status, 0) << gdbus.out;
+  Geary geary(sessionDaemon.address);
   ASSERT_TRUE(liveUntil([](const Json& l) {
     return l.contains("badges") && l["badges"] == Json{{"mail", 7}};
   })) << live.dump();
-  // Geary quit (gdbus did): its count went, and a press still opens it.
+  // Geary quit: its count went, and a press still opens it.
+  geary.quit();
   ASSERT_TRUE(liveUntil([](const Json& l) { return l.contains("badges") && l["badges"] == Json::object(); }))
       << live.dump();
   EXPECT_EQ(pressMail(), Opened{R"(["org.gnome.Geary"])"});
