@@ -50,13 +50,14 @@ inline constexpr int defaultFocusLength = 25;
 std::string focusLengthTitle(std::int64_t minutes);
 // The presets, the module's own length when it is none of them, then "Custom…".
 std::vector<std::string> focusLengthTitles(const std::optional<std::int64_t>& length);
-// The minutes of a typed custom length: a whole decimal number (optional sign) from 1 to
-// 180 after trimming spaces and tabs; nothing otherwise.
+// Parses a typed custom focus length; nothing when it is not a usable number of minutes
+// (the caller then shows the error below).
 std::optional<std::int64_t> parseFocusMinutes(const std::string& text);
 // "Focus length must be a whole number of minutes from 1 to 180."
 std::string focusLengthRangeMessage();
 
-// Page names an "Opens" pop-up offers: every page but those named like the current one.
+// Target pages for a folder key; the page it sits on is left out, since opening it
+// would go nowhere.
 std::vector<std::string> folderTargetChoices(const Layout& layout, const std::string& currentPage);
 
 }  // namespace kestrune::editor

@@ -1,10 +1,8 @@
 #pragma once
-// The rows of a key's inspector that set what the key does: the "Action" kind pop-up and
-// the rows of that kind (application, web address, shortcut with recorder, test and
-// common shortcuts, media key, Shortcut name, system action or sound output, menu
-// command, macro steps). The editor shows the key's action, or the default application
-// action when it has none; nothing is saved until a control changes, and then through
-// the window's commit.
+// The part of a key's inspector that edits its action: the "Action" kind pop-up and the
+// rows belonging to that kind. A key without an action is shown as opening an app, but
+// merely looking at it must not write anything to the deck: only a changed control
+// commits, through the window, so undo sees every change.
 #include <QPointer>
 #include <string>
 #include <vector>
@@ -25,15 +23,16 @@ struct ActionEditorRows {
   QPointer<QLabel> macroStatus;       // a macro key's progress line
 };
 
-// The "Does" pop-up's rows: the system choices, one "Output: …" row per sound output, and
-// the current value when it is none of them ("Output: (not connected)" for an output).
+// Rows for the "Does" pop-up. A stored value that matches no row (an unplugged output, a
+// value from a newer version) gets a row of its own so opening the key never loses it.
 std::vector<SystemChoiceRow> systemChoiceList(const InspectorServices& services, const std::string& currentValue);
 
-// The application names offered, with the current name put first when it is not installed.
+// Installed application names; an uninstalled current name is kept (first) so it stays
+// selectable.
 std::vector<std::string> appChoiceList(const InspectorServices& services, const std::string& currentName);
 
-// Cuts a typed menu path into titles at each ">"; blanks and tabs around a title go, an
-// empty title stays so that the check can point at it.
+// Splits what the user typed into menu titles. Empty titles are kept on purpose: the deck
+// check then reports the broken path instead of it being silently repaired here.
 std::vector<std::string> splitMenuPath(const std::string& text);
 
 // The rows for the key (module type "key"). `macroStatusText` is the last macro progress

@@ -29,10 +29,9 @@ QFont capFont() {
   return font;
 }
 
-// The box as assistive technology sees it: a button named "Shortcut" whose value is the
-// shortcut and whose press starts recording. The value is also the box's read-only text:
-// the desktop's accessibility bus carries a value only as a number, and a text it does
-// carry.
+// Screen readers see the box as a "Shortcut" button that starts recording. AT-SPI only
+// carries numeric values, so the shortcut is also exposed as read-only text, or a
+// screen reader would have nothing to say about it.
 class RecorderAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
  public:
   explicit RecorderAccessible(HotkeyRecorder* box) : QAccessibleWidget(box, QAccessible::Button) {}
@@ -117,7 +116,8 @@ void HotkeyRecorder::startRecording() {
   recording_ = true;
   held_ = 0;
   setFocus(Qt::OtherFocusReason);
-  // The window losing activation ends the recording, like a click into another program.
+  // Switching to another window stops recording; otherwise keys typed there would be
+  // caught here.
   QWindow* ours = window()->windowHandle();
   focusWatch_ = connect(qApp, &QGuiApplication::focusWindowChanged, this, [this, ours](QWindow* now) {
     if (now != ours) stopRecording();
