@@ -58,6 +58,22 @@ pkg_check_modules(LIBECAL REQUIRED IMPORTED_TARGET libecal-2.0 libedataserver-1.
 target_link_libraries(kestrune_platform_linux PRIVATE PkgConfig::LIBECAL)
 target_compile_definitions(kestrune_platform_linux PRIVATE KESTRUNE_VERSION="${PROJECT_VERSION}")
 
+# The fetch program: the program's HTTPS requests run in it, one per run
+# (platform/linux/ProcessHttpClient), so that the program itself never loads the TLS
+# library. Qt Core and Network and the HTTPS client only. Installed in
+# libexec/kestrune; in the build folder it lies beside the program. The program finds it
+# by the way from its own folder, the same in every clone.
+include(GNUInstallDirs)
+add_executable(kestrune-fetch ${CMAKE_SOURCE_DIR}/platform/linux/fetch/main.cpp
+  ${CMAKE_SOURCE_DIR}/platform/linux/QtHttpClient.cpp ${CMAKE_SOURCE_DIR}/platform/linux/FetchProtocol.cpp)
+kestrune_layer(kestrune-fetch platform/HttpClient.h platform/linux)
+target_link_libraries(kestrune-fetch PRIVATE Qt6::Core Qt6::Network nlohmann_json::nlohmann_json)
+target_compile_definitions(kestrune-fetch PRIVATE KESTRUNE_VERSION="${PROJECT_VERSION}")
+set_target_properties(kestrune-fetch PROPERTIES UNITY_BUILD OFF)
+set(KESTRUNE_FETCH_DIR ${CMAKE_INSTALL_LIBEXECDIR}/kestrune)
+file(RELATIVE_PATH fetch_from_bindir ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBEXECDIR}/kestrune)
+target_compile_definitions(kestrune_platform_linux PRIVATE KESTRUNE_FETCH_FROM_BINDIR="${fetch_from_bindir}")
+
 # The rules of key actions and of live data, each over the platform interfaces.
 kestrune_sources(ACTIONS_SOURCES actions)
 kestrune_sources(LIVE_SOURCES live)
@@ -130,8 +146,9 @@ set_source_files_properties(${CMAKE_SOURCE_DIR}/app/XEmbedTray.cpp PROPERTIES SK
 target_link_libraries(kestrune_app PRIVATE PkgConfig::X11)
 add_executable(kestrune ${CMAKE_SOURCE_DIR}/app/main.cpp)
 target_link_libraries(kestrune PRIVATE kestrune_selfcheck kestrune_app)
-include(GNUInstallDirs)
+add_dependencies(kestrune kestrune-fetch)
 install(TARGETS kestrune RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS kestrune-fetch RUNTIME DESTINATION ${KESTRUNE_FETCH_DIR})
 install(DIRECTORY data/ DESTINATION ${CMAKE_INSTALL_DATADIR}/kestrune)
 install(FILES dist/kestrune.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES dist/kestrune.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
@@ -190,6 +207,7 @@ if(KESTRUNE_TESTS)
 #define KESTRUNE_BINARY_DIR \"${CMAKE_BINARY_DIR}\"
 #define KESTRUNE_QT_MENU_APP \"$<TARGET_FILE:test_platform_qtmenuapp>\"
 #define KESTRUNE_CLIP_WRITER \"$<TARGET_FILE:test_server_clipwriter>\"
+#define KESTRUNE_FETCH \"$<TARGET_FILE:kestrune-fetch>\"
 ")
   # The tests' shared helpers (tests/TestSupport.h and the like), by their paths from the
   # top folder.
@@ -297,7 +315,7 @@ if(KESTRUNE_TESTS)
   # A Qt application with menus that the menu tests read and press.
   add_executable(test_platform_qtmenuapp ${CMAKE_SOURCE_DIR}/tests/platform/apps/QtMenuApp.cpp)
   target_link_libraries(test_platform_qtmenuapp PRIVATE Qt6::Widgets)
-  add_dependencies(test_platform test_platform_qtmenuapp)
+  add_dependencies(test_platform test_platform_qtmenuapp kestrune-fetch)
   # The calendar store's test writes into Evolution Data Server as another program would.
   target_link_libraries(test_platform PRIVATE PkgConfig::LIBECAL)
   # The end-to-end tests on the real backends watch X keys too and read the Qt
