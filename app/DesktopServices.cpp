@@ -20,8 +20,8 @@
 #include "platform/linux/PortalAppearance.h"
 #include "platform/linux/PosixProcessRunner.h"
 #include "platform/linux/ProcSystemMeters.h"
+#include "platform/linux/ProcessHttpClient.h"
 #include "platform/linux/PulseAudioDevices.h"
-#include "platform/linux/QtHttpClient.h"
 #include "platform/linux/X11Clipboard.h"
 #include "platform/linux/X11Workspace.h"
 #include "platform/linux/XTestKeyPoster.h"
@@ -54,7 +54,7 @@ DesktopBackends::DesktopBackends() {
   // The clipboard belongs to a display; without one (or drawn off the screen) it says
   // there is none to read.
   clipboard = std::make_unique<platform::X11Clipboard>();
-  http = std::make_unique<platform::QtHttpClient>();
+  http = std::make_unique<platform::ProcessHttpClient>();
   calendar = std::make_unique<platform::EdsCalendarStore>();
   location = std::make_unique<platform::GeoClueLocation>();
   badges = std::make_unique<platform::LauncherEntryBadges>();
