@@ -16,6 +16,8 @@ mv "$tmp/prefix" "$tmp/moved"
 p=$tmp/moved
 
 [ "$(ls "$p/bin")" = kestrune ] || fail "bin/ holds: $(ls "$p/bin" | tr '\n' ' ')"
+# The fetch program, out of PATH, where the program looks for it.
+[ -x "$p/libexec/kestrune/kestrune-fetch" ] || fail "missing libexec/kestrune/kestrune-fetch"
 for f in share/kestrune/ClaudeConnector/.claude-plugin/marketplace.json \
          share/kestrune/ClaudeConnector/kestrune-connector/hooks/write_usage.py \
          share/applications/kestrune.desktop share/icons/hicolor/scalable/apps/kestrune.svg; do
@@ -39,6 +41,12 @@ status=$?
 if [ "$status" != 0 ] || [ "$out" != "self-check ok" ]; then
   echo "self-check: status $status, output '$out'"; cat "$tmp/selfcheck.err"; exit 1
 fi
+# The installed fetch program runs on its own and keeps its client's rules.
+reply=$(printf '{"url":"http://example.invalid/","method":"GET","bodyBytes":0}\n' | "$p/libexec/kestrune/kestrune-fetch")
+case "$reply" in
+  *'"error":"refused: not an https address"'*) ;;
+  *) echo "the fetch program answered: '$reply'"; exit 1 ;;
+esac
 printf 'answer yes\nconnect-claude\n' | {
   cat
   # Ends once the outcome is shown: an alert (nothing to copy) or a message (copied, and
