@@ -1,5 +1,7 @@
 #include "model/LineCodec.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "model/WireCodec.h"
@@ -66,8 +68,14 @@ std::vector<Message> drainLines(std::string& buffer, std::size_t maxDecoded) {
 
 IdleDecision idleCheck(std::optional<double> lastActivity, double lastTick, double now) {
   if (!lastActivity) return {false, std::nullopt};
-  if (now - lastTick > 6.0) return {false, now};
-  return {now - *lastActivity > 10.0, lastActivity};
+  if (now - lastTick > kLateTickSeconds) return {false, now};
+  return {now - *lastActivity > kIdleLimitSeconds, lastActivity};
+}
+
+std::optional<double> firstIdleDropTick(std::optional<double> lastActivity, double lastTick, double period) {
+  if (!lastActivity || !(period > 0)) return std::nullopt;
+  const double ticks = std::floor((*lastActivity + kIdleLimitSeconds - lastTick) / period) + 1;
+  return lastTick + period * std::max(1.0, ticks);
 }
 
 }  // namespace kestrune

@@ -34,9 +34,16 @@ struct IdleDecision {
 };
 
 // The idle rule of a connection, on one clock (seconds). A connection that never sent
-// an authorized ping is never dropped here; a late tick (a stalled or sleeping
-// computer) resets the activity to now; otherwise more than 10 s without activity
-// drops the connection.
+// an authorized ping is never dropped here; a late tick (more than kLateTickSeconds
+// after the one before: a stalled or sleeping computer) resets the activity to now;
+// otherwise more than kIdleLimitSeconds without activity drops the connection.
+inline constexpr double kIdleLimitSeconds = 10.0;
+inline constexpr double kLateTickSeconds = 6.0;
 IdleDecision idleCheck(std::optional<double> lastActivity, double lastTick, double now);
+
+// Of the ticks that follow lastTick every `period` seconds, the first at which the idle
+// rule could drop the connection (the ticks before it find it alive whatever happens);
+// none while it has no activity.
+std::optional<double> firstIdleDropTick(std::optional<double> lastActivity, double lastTick, double period);
 
 }  // namespace kestrune

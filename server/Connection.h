@@ -77,7 +77,10 @@ class Connection : public QObject {
   std::optional<double> lastActivity;
   double lastTick = 0;
   QTimer hello;  // the hello deadline, while not authorized
+  // The next liveness tick that could drop the connection, and when it is due (on the
+  // clock of lastTick).
   QTimer liveness;
+  double livenessDue = 0;
 
  private:
   struct Queued {

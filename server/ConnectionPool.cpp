@@ -54,7 +54,9 @@ void ConnectionPool::accept() {
     c->onMessage = [this](Connection& conn, const Message& m) {
       // Lines that arrived together with one that ended the connection find it closed:
       // nothing may pair, authorize or watch on a connection that is already gone.
-      if (!conn.isCancelled()) received.notify(conn, m);
+      if (conn.isCancelled()) return;
+      received.notify(conn, m);
+      if (!conn.isCancelled()) watchIdle(conn);
     };
     c->onCancelled = [this](Connection& conn) { connectionEnded(conn); };
     // Precise timers: a coarse one may fire up to 5 % early or late.
@@ -62,10 +64,9 @@ void ConnectionPool::accept() {
     c->hello.setTimerType(Qt::PreciseTimer);
     QObject::connect(&c->hello, &QTimer::timeout, c, [this, c] { helloDeadline(*c); });
     c->hello.start(kHelloDeadlineMs);
+    c->liveness.setSingleShot(true);
     c->liveness.setTimerType(Qt::PreciseTimer);
-    c->liveness.setInterval(kLivenessIntervalMs);
     QObject::connect(&c->liveness, &QTimer::timeout, c, [this, c] { livenessTick(*c); });
-    c->liveness.start();
     c->start();
   }
 }
@@ -109,12 +110,34 @@ void ConnectionPool::helloDeadline(Connection& c) {
   c.cancel();
 }
 
+// The liveness ticks of a connection come every kLivenessIntervalMs from its acceptance,
+// but most of them could only find it alive: before its first ping, or within the idle
+// limit of its last message. Only the first tick past that limit is waited for, so that
+// an iPad pinging every few seconds costs no wake-up of its own. Each message moves it.
+void ConnectionPool::watchIdle(Connection& c) {
+  const auto due = firstIdleDropTick(c.lastActivity, c.lastTick, kLivenessIntervalMs / 1000.0);
+  if (!due) {
+    c.liveness.stop();
+    return;
+  }
+  if (c.liveness.isActive() && *due == c.livenessDue) return;
+  c.livenessDue = *due;
+  c.liveness.start(std::max(0, static_cast<int>(std::ceil((*due - clock_.monotonic()) * 1000))));
+}
+
 void ConnectionPool::livenessTick(Connection& c) {
-  double t = clock_.monotonic();
-  auto verdict = idleCheck(c.lastActivity, c.lastTick, t);
+  const double t = clock_.monotonic();
+  // This tick stands for the ones passed over, which came on time: it is late only when
+  // it is itself (the computer slept or stalled on the way to it).
+  constexpr double period = kLivenessIntervalMs / 1000.0;
+  auto verdict = idleCheck(c.lastActivity, c.livenessDue - period, t);
   c.lastTick = t;
   c.lastActivity = verdict.lastActivity;
-  if (verdict.cancel) c.cancel();
+  if (verdict.cancel) {
+    c.cancel();
+    return;
+  }
+  watchIdle(c);
 }
 
 void ConnectionPool::connectionEnded(Connection& c) {

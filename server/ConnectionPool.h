@@ -87,6 +87,7 @@ class ConnectionPool {
   void accept();
   void makeRoomFor(const QHostAddress& address);
   void helloDeadline(Connection& connection);
+  void watchIdle(Connection& connection);
   void livenessTick(Connection& connection);
   void connectionEnded(Connection& connection);
 

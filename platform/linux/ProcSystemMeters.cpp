@@ -1,11 +1,16 @@
 #include "platform/linux/ProcSystemMeters.h"
 
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/statfs.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <sstream>
+#include <string_view>
 
 #include "model/TextRules.h"
 
@@ -18,18 +23,28 @@ namespace {
 // Files under /proc and /sys are small; anything bigger is not what we expect.
 constexpr std::uintmax_t procFileLimit = 1 << 20;
 
-std::optional<std::string> readSmall(const fs::path& path) {
-  // /proc and /sys files report a size of 0 or 4096 whatever they hold, so they are
-  // read as streams rather than by size.
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
+// Reads a whole small file from its start. /proc and /sys files report a size of 0 or
+// 4096 whatever they hold, so they are read until a read comes back short: each read
+// of a /proc file hands over all it has that fits.
+std::optional<std::string> readFrom(int fd) {
   std::string out;
-  char buf[4096];
-  while (in.read(buf, sizeof buf) || in.gcount() > 0) {
-    out.append(buf, static_cast<size_t>(in.gcount()));
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::pread(fd, buffer, sizeof buffer, static_cast<off_t>(out.size()));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::nullopt;
+    out.append(buffer, static_cast<std::size_t>(n));
+    if (static_cast<std::size_t>(n) < sizeof buffer) return out;
     if (out.size() > procFileLimit) return std::nullopt;
   }
-  return out;
+}
+
+std::optional<std::string> readSmall(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  auto text = readFrom(fd);
+  ::close(fd);
+  return text;
 }
 
 std::string trimmed(std::string s) {
@@ -55,54 +70,80 @@ std::optional<double> readNumber(const fs::path& path) {
 
 }  // namespace
 
-std::optional<CpuTicks> cpuTicks(const fs::path& root) {
-  auto text = readSmall(root / "proc/stat");
-  if (!text) return std::nullopt;
-  std::istringstream lines(*text);
-  std::string line;
-  while (std::getline(lines, line)) {
-    std::istringstream fields(line);
-    std::string name;
-    fields >> name;
-    if (name != "cpu") continue;
-    // user nice system idle iowait irq softirq steal (later kernels add guest times,
-    // which are already counted in user and nice).
-    std::vector<std::uint64_t> v;
-    std::string field;
-    while (v.size() < 8 && fields >> field) {
-      auto n = parseUnsigned(field);
-      if (!n) return std::nullopt;
-      v.push_back(*n);
-    }
-    if (v.size() < 4) return std::nullopt;
-    v.resize(8, 0);
-    auto wrap = [](std::uint64_t x) { return static_cast<std::uint32_t>(x); };
-    return CpuTicks{wrap(v[0]), wrap(v[2] + v[5] + v[6] + v[7]), wrap(v[3] + v[4]), wrap(v[1])};
+namespace {
+
+std::string_view nextField(std::string_view& line) {
+  const auto start = line.find_first_not_of(" \t");
+  if (start == std::string_view::npos) {
+    line = {};
+    return {};
   }
-  return std::nullopt;
+  line.remove_prefix(start);
+  const auto end = std::min(line.find_first_of(" \t"), line.size());
+  auto field = line.substr(0, end);
+  line.remove_prefix(end);
+  return field;
 }
 
-std::optional<double> memoryUsed(const fs::path& root) {
-  auto text = readSmall(root / "proc/meminfo");
-  if (!text) return std::nullopt;
+// Calls `each` with every line of the text until it returns true.
+template <typename Each>
+void forEachLine(std::string_view text, Each each) {
+  while (!text.empty()) {
+    const auto end = std::min(text.find('\n'), text.size());
+    if (each(text.substr(0, end))) return;
+    text.remove_prefix(std::min(end + 1, text.size()));
+  }
+}
+
+std::optional<CpuTicks> cpuTicksIn(std::string_view text) {
+  std::optional<CpuTicks> ticks;
+  forEachLine(text, [&](std::string_view line) {
+    if (nextField(line) != "cpu") return false;
+    // user nice system idle iowait irq softirq steal (later kernels add guest times,
+    // which are already counted in user and nice).
+    std::uint64_t v[8] = {};
+    std::size_t count = 0;
+    for (auto field = nextField(line); count < 8 && !field.empty(); field = nextField(line)) {
+      auto n = parseUnsigned(field);
+      if (!n) return true;
+      v[count++] = *n;
+    }
+    if (count < 4) return true;
+    auto wrap = [](std::uint64_t x) { return static_cast<std::uint32_t>(x); };
+    ticks = CpuTicks{wrap(v[0]), wrap(v[2] + v[5] + v[6] + v[7]), wrap(v[3] + v[4]), wrap(v[1])};
+    return true;
+  });
+  return ticks;
+}
+
+std::optional<double> memoryUsedIn(std::string_view text) {
   std::optional<double> total, available;
-  std::istringstream lines(*text);
-  std::string line;
-  while (std::getline(lines, line)) {
-    std::istringstream fields(line);
-    std::string key, value;
-    fields >> key >> value;
-    auto n = parseUnsigned(value);
-    if (!n) continue;
+  forEachLine(text, [&](std::string_view line) {
+    const auto key = nextField(line);
+    auto n = parseUnsigned(nextField(line));
+    if (!n) return false;
     if (key == "MemTotal:")
       total = static_cast<double>(*n);
     else if (key == "MemAvailable:")
       available = static_cast<double>(*n);
-  }
+    return total && available;
+  });
   if (!total || !available || !(*total > 0)) return std::nullopt;
   double used = (*total - *available) / *total;
   if (std::isnan(used)) return 0.0;
   return std::clamp(used, 0.0, 1.0);
+}
+
+}  // namespace
+
+std::optional<CpuTicks> cpuTicks(const fs::path& root) {
+  auto text = readSmall(root / "proc/stat");
+  return text ? cpuTicksIn(*text) : std::nullopt;
+}
+
+std::optional<double> memoryUsed(const fs::path& root) {
+  auto text = readSmall(root / "proc/meminfo");
+  return text ? memoryUsedIn(*text) : std::nullopt;
 }
 
 std::optional<BatteryState> batteryState(const fs::path& root) {
@@ -157,9 +198,44 @@ fs::path ProcSystemMeters::root() const {
   return root_;
 }
 
-std::optional<CpuTicks> ProcSystemMeters::cpuTicks() const { return platform::cpuTicks(root()); }
+ProcSystemMeters::~ProcSystemMeters() {
+  for (auto* file : {&stat_, &meminfo_})
+    if (file->fd >= 0) ::close(file->fd);
+}
 
-std::optional<double> ProcSystemMeters::memoryUsed() const { return platform::memoryUsed(root()); }
+// A file of /proc is made anew by every read from its start, so the readings of every
+// few seconds keep it open rather than opening it each time. Anything else (a stand-in
+// tree) may be replaced between readings and is opened each time.
+std::optional<std::string> ProcSystemMeters::readKept(KeptFile& file, const char* name) const {
+  std::lock_guard lock(m_);
+  if (file.fd < 0) {
+    const int fd = ::open((root_ / name).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct statfs fs {};
+    if (::fstatfs(fd, &fs) != 0 || fs.f_type != PROC_SUPER_MAGIC) {
+      auto text = readFrom(fd);
+      ::close(fd);
+      return text;
+    }
+    file.fd = fd;
+  }
+  auto text = readFrom(file.fd);
+  if (!text) {
+    ::close(file.fd);
+    file.fd = -1;
+  }
+  return text;
+}
+
+std::optional<CpuTicks> ProcSystemMeters::cpuTicks() const {
+  auto text = readKept(stat_, "proc/stat");
+  return text ? cpuTicksIn(*text) : std::nullopt;
+}
+
+std::optional<double> ProcSystemMeters::memoryUsed() const {
+  auto text = readKept(meminfo_, "proc/meminfo");
+  return text ? memoryUsedIn(*text) : std::nullopt;
+}
 
 std::optional<BatteryState> ProcSystemMeters::battery() const { return batteryState(root()); }
 
@@ -175,6 +251,10 @@ std::optional<double> ProcSystemMeters::diskUsed() const {
 void ProcSystemMeters::setRoot(fs::path root) {
   std::lock_guard lock(m_);
   root_ = std::move(root);
+  for (auto* file : {&stat_, &meminfo_}) {
+    if (file->fd >= 0) ::close(file->fd);
+    file->fd = -1;
+  }
 }
 
 void ProcSystemMeters::setDiskPath(fs::path path) {

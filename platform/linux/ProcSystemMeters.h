@@ -31,6 +31,9 @@ class ProcSystemMeters : public SystemMeters {
  public:
   // The tree that stands for "/" and the path whose file system the disk widget shows.
   explicit ProcSystemMeters(std::filesystem::path root = "/", std::filesystem::path diskPath = "/");
+  ~ProcSystemMeters() override;
+  ProcSystemMeters(const ProcSystemMeters&) = delete;
+  ProcSystemMeters& operator=(const ProcSystemMeters&) = delete;
 
   std::optional<CpuTicks> cpuTicks() const override;
   std::optional<double> memoryUsed() const override;
@@ -42,9 +45,14 @@ class ProcSystemMeters : public SystemMeters {
   void setDiskPath(std::filesystem::path path);
 
  private:
+  struct KeptFile {
+    int fd = -1;
+  };
   std::filesystem::path root() const;
+  std::optional<std::string> readKept(KeptFile& file, const char* name) const;
 
   mutable std::mutex m_;
+  mutable KeptFile stat_, meminfo_;
   std::filesystem::path root_;
   std::filesystem::path diskPath_;
 };

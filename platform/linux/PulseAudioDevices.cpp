@@ -27,8 +27,11 @@ namespace {
 constexpr auto writeTimeout = std::chrono::seconds(1);
 constexpr std::size_t longestUID = 200;
 // Failed attempts come further and further apart, up to this (or the first interval if
-// that is longer): a machine without a sound server is left alone.
+// that is longer): a machine without a sound server is left alone. While the server's
+// socket is watched, its appearance brings the next attempt at once, and the timer only
+// covers what the watch cannot see: it may wait much longer.
 constexpr auto longestRetry = std::chrono::seconds(30);
+constexpr auto longestRetryWatched = std::chrono::minutes(5);
 // After the server's socket appears the server may not listen yet: the next attempts
 // come this soon.
 constexpr auto retryAfterSocket = std::chrono::milliseconds(100);
@@ -134,6 +137,7 @@ struct PulseAudioDevices::Connection {
   // (for the socket's folder to appear): a server that starts is connected at once.
   FileDescriptor inotifyFd;
   pa_io_event* socketWatch = nullptr;
+  int parentWatch = -1;
   int folderWatch = -1;
   std::string socketFolder, socketName, parentFolder, folderName;
   bool lossLogged = false;
@@ -244,7 +248,9 @@ struct PulseAudioDevices::Connection {
     pa_gettimeofday(&when);
     pa_timeval_add(&when, static_cast<pa_usec_t>(nextRetry.count()) * PA_USEC_PER_MSEC);
     retry = api->time_new(api, &when, &Connection::onRetry, this);
-    nextRetry = std::min(nextRetry * 2, std::max<std::chrono::milliseconds>(longestRetry, retryInterval));
+    const bool watched = socketWatch && (parentWatch >= 0 || folderWatch >= 0);
+    const std::chrono::milliseconds longest = watched ? longestRetryWatched : longestRetry;
+    nextRetry = std::min(nextRetry * 2, std::max(longest, retryInterval));
   }
 
   void watchSocket() {
@@ -258,7 +264,7 @@ struct PulseAudioDevices::Connection {
     folderName = socketFolder.substr(up + 1);
     inotifyFd.reset(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
     if (!inotifyFd) return;
-    ::inotify_add_watch(inotifyFd.get(), parentFolder.c_str(), IN_CREATE | IN_MOVED_TO | IN_ONLYDIR);
+    parentWatch = ::inotify_add_watch(inotifyFd.get(), parentFolder.c_str(), IN_CREATE | IN_MOVED_TO | IN_ONLYDIR);
     folderWatch = ::inotify_add_watch(inotifyFd.get(), socketFolder.c_str(), IN_CREATE | IN_MOVED_TO | IN_ONLYDIR);
     socketWatch = api->io_new(api, inotifyFd.get(), PA_IO_EVENT_INPUT, &Connection::onSocketWatch, this);
   }

@@ -102,4 +102,31 @@ TEST(LineCodec, IdleRule) {
   }
 }
 
+// The one tick worth waking for is the first the idle rule could drop the connection at:
+// every tick before it keeps the connection, and so does the one before it.
+TEST(LineCodec, FirstIdleDropTickIsTheFirstThatCouldDrop) {
+  const double T = 500;
+  struct Case {
+    std::optional<double> activity;
+    double lastTick;
+    std::optional<double> due;
+  };
+  const Case cases[] = {
+      {std::nullopt, T, std::nullopt},
+      {T, T - 1, T + 11},  // ticks T+2, T+5, T+8, T+11
+      {T, T + 1, T + 13},  // T+10 is exactly 10 s: kept
+      {T, T, T + 12},
+      {T - 40, T, T + 3},  // overdue already: the next tick
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(firstIdleDropTick(c.activity, c.lastTick, 3.0), c.due) << c.lastTick - T;
+    if (!c.due) continue;
+    const double period = 3.0;
+    EXPECT_TRUE(idleCheck(c.activity, *c.due - period, *c.due).cancel);
+    if (*c.due - period > c.lastTick) {
+      EXPECT_FALSE(idleCheck(c.activity, *c.due - 2 * period, *c.due - period).cancel);
+    }
+  }
+}
+
 }  // namespace

@@ -42,10 +42,10 @@ TEST(ServerTimers, ConnectionTimersArePrecise) {
   ASSERT_EQ(connections.size(), 1);
   auto timers = connections[0]->findChildren<QTimer*>(Qt::FindDirectChildrenOnly);
   EXPECT_EQ(timers.size(), 2);  // the hello deadline and the liveness tick
-  for (auto* timer : timers) {
-    EXPECT_TRUE(timer->isActive());
-    EXPECT_EQ(timer->timerType(), Qt::PreciseTimer) << timer->interval();
-  }
+  for (auto* timer : timers) EXPECT_EQ(timer->timerType(), Qt::PreciseTimer) << timer->interval();
+  EXPECT_TRUE(connections[0]->hello.isActive());
+  // Nothing can drop a connection for silence before its first ping: no tick is waited for.
+  EXPECT_FALSE(connections[0]->liveness.isActive());
 }
 
 // A clipboard that announces its changes (X11) is read when it does, never on a timer: a
