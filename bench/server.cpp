@@ -8,7 +8,8 @@
 // The iPads here find their lines without decoding them (a full decode of 200 decks
 // would be most of what is measured). Beside the broadcasts, the floor of the same run:
 // the same bytes written by a bare loop to as many loopback sockets and found by the
-// same reader. And the host's own time on its main thread for each.
+// same reader. And the host's own time on its main thread for each, and for the live
+// broadcast the time until the first iPad has its line.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -155,7 +156,7 @@ BENCHMARK(BM_PingRoundTrip)->UseManualTime()->Iterations(2000)->Unit(benchmark::
 void BM_LiveBroadcastToAll(benchmark::State& state) {
   auto& r = rig();
   BareSockets bare(kClients);
-  std::vector<double> samples, floor;
+  std::vector<double> samples, first, floor;
   bool locked = false;
   std::string line;
   double cpu = 0;
@@ -166,15 +167,22 @@ void BM_LiveBroadcastToAll(benchmark::State& state) {
     const std::string marker = std::string(R"("locked":)") + (locked ? "true" : "false");
     auto t0 = Clock::now();
     r.host->command(locked ? "lock on" : "lock off");
-    for (auto& c : r.clients)
+    // The iPads are served in the order they connected: the first one's line tells how
+    // long the host took to begin (the command's way in, the new state, its encoding).
+    Clock::time_point firstAt{};
+    for (auto& c : r.clients) {
       if (!c->skipToLineWith(marker, 5, &line)) state.SkipWithError("no live");
+      if (firstAt == Clock::time_point{}) firstAt = Clock::now();
+    }
     double s = std::chrono::duration<double>(Clock::now() - t0).count();
     cpu += mainThreadSeconds(r.host->pid()) - cpu0;
+    first.push_back(std::chrono::duration<double>(firstAt - t0).count());
     samples.push_back(s);
     state.SetIterationTime(s);
     floor.push_back(bare.writeToAll(line + "\n", marker));
   }
   report(state, samples);
+  report(state, first, "first_");
   report(state, floor, "floor_");
   state.counters["bytes"] = static_cast<double>(line.size() + 1);
   state.counters["host_cpu_us"] = cpu / static_cast<double>(state.iterations()) * 1e6;

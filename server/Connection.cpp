@@ -7,11 +7,27 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <vector>
 
 #include "platform/Logging.h"
 #include "server/SentLine.h"
 
 namespace kestrune {
+
+namespace {
+
+// The connections that queued lines in this turn of the event loop, in the order they
+// first did. One posted call sends for all of them: every post wakes the event loop
+// with a system call of its own, which for a broadcast to many iPads would cost more
+// than the sends.
+struct DueOutput {
+  std::vector<Connection*> connections;
+  // The connection the posted call goes to; none while nothing is due.
+  Connection* poster = nullptr;
+};
+thread_local DueOutput due;
+
+}  // namespace
 
 LinkParameters linkParameters() { return LinkParameters{}; }
 
@@ -38,7 +54,34 @@ Connection::Connection(QTcpSocket* socket, double acceptedAt, QObject* parent)
   liveness.setParent(this);
 }
 
-Connection::~Connection() = default;
+Connection::~Connection() {
+  if (!sendQueued_) return;
+  std::erase(due.connections, this);
+  // The posted call goes with this connection: the others still due need another.
+  if (due.poster == this) {
+    due.poster = nullptr;
+    if (!due.connections.empty()) due.connections.front()->postSendDue();
+  }
+}
+
+void Connection::postSendDue() {
+  due.poster = this;
+  QMetaObject::invokeMethod(
+      this, [] { sendDue(); }, Qt::QueuedConnection);
+}
+
+void Connection::sendDue() {
+  // Sending may end a connection, whose handlers may queue more lines (those are due in
+  // the next turn) or take other connections with it.
+  std::vector<QPointer<Connection>> connections(due.connections.begin(), due.connections.end());
+  due.connections.clear();
+  due.poster = nullptr;
+  for (const auto& c : connections) {
+    if (!c) continue;
+    c->sendQueued_ = false;
+    c->sendQueued();
+  }
+}
 
 void Connection::start() {
   connect(socket_, &QTcpSocket::readyRead, this, &Connection::readAvailable);
@@ -149,13 +192,8 @@ void Connection::queue(std::shared_ptr<const std::string> line, Kind kind) {
   // goes out together after it.
   if (sendQueued_) return;
   sendQueued_ = true;
-  QMetaObject::invokeMethod(
-      this,
-      [this] {
-        sendQueued_ = false;
-        sendQueued();
-      },
-      Qt::QueuedConnection);
+  due.connections.push_back(this);
+  if (!due.poster) postSendDue();
 }
 
 void Connection::sendQueued() {

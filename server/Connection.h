@@ -93,6 +93,9 @@ class Connection : public QObject {
   void peerClosed();
   void queue(std::shared_ptr<const std::string> line, Kind kind);
   void sendQueued();
+  // Sends what every connection of this thread queued in the last turn.
+  static void sendDue();
+  void postSendDue();
   void handOver();
   void finish();
 
@@ -102,7 +105,7 @@ class Connection : public QObject {
   bool reading_ = false;
   bool turnQueued_ = false;  // lines are left for the next turn of the event loop
   bool peerClosed_ = false;  // the rest is handled, then the connection ends
-  bool sendQueued_ = false;  // the queued lines go out once this turn is over
+  bool sendQueued_ = false;  // due: the queued lines go out once this turn is over
   std::deque<Queued> outbox_;
   std::size_t outboxBytes_ = 0;
   std::size_t largestLine_ = 0;
