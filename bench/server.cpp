@@ -62,6 +62,9 @@ struct Rig {
   void settle() {
     for (auto& c : clients) c->typesWithin(0.02);
   }
+  // Reads what the host printed (a line for every iPad it authorizes, for instance):
+  // once its output pipe is full the host blocks in its next print and serves no one.
+  void readHostOutput() { host->skipOutput(); }
 };
 
 Rig& rig() {
@@ -207,6 +210,7 @@ void BM_ReloadReachesAll200(benchmark::State& state) {
     samples.push_back(s);
     state.SetIterationTime(s);
     floor.push_back(bare.writeToAll(line + "\n", kDeckLine));
+    r.readHostOutput();
   }
   report(state, samples);
   report(state, floor, "floor_");
@@ -239,6 +243,7 @@ void BM_200ReconnectAtOnce(benchmark::State& state) {
     samples.push_back(s);
     state.SetIterationTime(s);
     r.clients = std::move(again);
+    r.readHostOutput();
   }
   report(state, samples);
   state.counters["host_cpu_us"] = cpu / static_cast<double>(state.iterations()) * 1e6;
