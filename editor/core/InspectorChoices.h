@@ -1,6 +1,5 @@
 #pragma once
-// The choice lists of the module inspector's pop-ups, as plain data: what each row
-// reads, what it stores, and which row a module's current setting selects.
+// Pop-up contents for the inspector, kept free of Qt so they can be tested as data.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -34,8 +33,7 @@ std::size_t textChoiceIndex(const std::vector<TextChoice>& rows, const std::opti
 // The values of the rows, as the setting operations take them.
 std::vector<std::optional<std::string>> textChoiceValues(const std::vector<TextChoice>& rows);
 
-// "None", the offered second time zones, and the module's own zone when it is none of
-// them (titled by its city).
+// Second time zones; a zone stored by hand stays listed so it is not lost on display.
 std::vector<TextChoice> zoneChoiceRows(const std::optional<std::string>& zone);
 
 // An interval's pop-up title: minutes below an hour, hours from there on.
@@ -48,16 +46,14 @@ const std::vector<int>& focusPresets();
 inline constexpr int defaultFocusLength = 25;
 // "25 min".
 std::string focusLengthTitle(std::int64_t minutes);
-// The presets, the module's own length when it is none of them, then "Custom…".
+// Presets plus any stored length outside them, so the current value always shows.
 std::vector<std::string> focusLengthTitles(const std::optional<std::int64_t>& length);
-// Parses a typed custom focus length; nothing when it is not a usable number of minutes
-// (the caller then shows the error below).
+// Typed custom length; nothing when unusable, and the caller shows the message below.
 std::optional<std::int64_t> parseFocusMinutes(const std::string& text);
 // "Focus length must be a whole number of minutes from 1 to 180."
 std::string focusLengthRangeMessage();
 
-// Target pages for a folder key; the page it sits on is left out, since opening it
-// would go nowhere.
+// Folder targets, without the key's own page (a folder to itself would be a no-op).
 std::vector<std::string> folderTargetChoices(const Layout& layout, const std::string& currentPage);
 
 }  // namespace kestrune::editor

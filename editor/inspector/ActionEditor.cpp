@@ -93,9 +93,7 @@ void addSystemRow(ActionEditorRows& out, const std::string& id, const Action& ac
 
 void addMacroRows(ActionEditorRows& out, const std::string& id, const Action& action, EditorContext& context,
                   const InspectorServices& services, const std::string& statusText) {
-  // The steps' summary and the progress line share the panel's height with the rows
-  // around them: a long macro's summary ends in "…" (all of it in the tool tip and the
-  // steps sheet).
+  // Elided so a long macro cannot push the other rows away; the tool tip has it all.
   out.rows.push_back(fittedNote(macroSummary(action), 3));
   auto editSteps = services.editSteps;
   auto testRun = services.testRun;

@@ -29,9 +29,8 @@ QFont capFont() {
   return font;
 }
 
-// Screen readers see the box as a "Shortcut" button that starts recording. AT-SPI only
-// carries numeric values, so the shortcut is also exposed as read-only text, or a
-// screen reader would have nothing to say about it.
+// AT-SPI values are numeric only, so the recorded shortcut is also offered as read-only
+// text for screen readers to speak.
 class RecorderAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
  public:
   explicit RecorderAccessible(HotkeyRecorder* box) : QAccessibleWidget(box, QAccessible::Button) {}
@@ -116,8 +115,7 @@ void HotkeyRecorder::startRecording() {
   recording_ = true;
   held_ = 0;
   setFocus(Qt::OtherFocusReason);
-  // Switching to another window stops recording; otherwise keys typed there would be
-  // caught here.
+  // Keys typed in another window are not ours to record.
   QWindow* ours = window()->windowHandle();
   focusWatch_ = connect(qApp, &QGuiApplication::focusWindowChanged, this, [this, ours](QWindow* now) {
     if (now != ours) stopRecording();
