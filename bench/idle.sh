@@ -6,6 +6,9 @@
 #                      every 5 s as an iPad does
 #   kestrune, no iPad  headless, its iPad paired and gone again
 #   kdeconnectd        KDE Connect's daemon, idle
+#   floor              the least a Qt program must do for that iPad (bench_idle_floor:
+#                      it answers the pings and reads the two /proc files of the
+#                      processor and memory widget every 3 s, nothing else)
 #   kestrune, desktop  with DESKTOP=1: on Xvfb with a tray host (a StatusNotifierWatcher
 #                      stand-in), one iPad connected; also counted: the D-Bus messages
 #                      on its session bus while watched (goal: none while nothing changes)
@@ -35,7 +38,7 @@ if [ "$stage" = inner ]; then
   pids=()
   trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; wait "$p" 2>/dev/null || true; done' EXIT
   trap 'exit 0' TERM
-  if [ "$what" != kdeconnect ]; then
+  if [ "$what" != kdeconnect ] && [ "$what" != floor ]; then
     # A loopback-only avahi on a private system bus, as a desktop has one.
     cat >"$dir/bus.conf" <<CONF
 <!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
@@ -85,6 +88,11 @@ if [ "$stage" = session ]; then
   if [ "$what" = kdeconnect ]; then
     QT_QPA_PLATFORM=offscreen "$program" >"$dir/out" 2>"$dir/err" &
     pid=$!
+  elif [ "$what" = floor ]; then
+    start_kestrune
+    python3 "$here/support/idle_ipad.py" 127.0.0.1 "$port" any-code >"$dir/client" 2>&1 &
+    client=$!
+    poll 300 grep -q paired "$dir/client" || { echo "floor: did not answer: $(cat "$dir/client")" >&2; exit 1; }
   else
     printf "kestrune-bench" | gnome-keyring-daemon --unlock --daemonize --components=secrets >/dev/null
     start_kestrune
@@ -133,6 +141,7 @@ rounds=${ROUNDS:-1}
 # DESKTOP=1 adds kestrune on a desktop (Xvfb and a tray host, one iPad), and counts the
 # D-Bus messages on its session bus while it is watched.
 desktop=${DESKTOP:-}
+floor=$(cd "$build" && pwd)/bench_idle_floor
 programs="ipad none kdeconnect${desktop:+ desktop}"
 why=""
 [ "$(id -u)" -eq 0 ] || why="not running as root"
@@ -147,6 +156,7 @@ if [ -z "$why" ] && [ ! -x "$kdeconnectd" ]; then
 fi
 [ -z "$why" ] && ! unshare --net --mount --propagation private true 2>/dev/null && why="no network namespaces"
 if [ -n "$why" ]; then echo "idle: skipped: $why"; exit 0; fi
+if [ -x "$floor" ]; then programs="$programs floor"; else echo "idle: no floor ($floor is missing)"; fi
 
 top=$(mktemp -d /tmp/kestrune-idle.XXXXXX)
 runners=()
@@ -172,6 +182,7 @@ for round in $(seq "$rounds"); do
     mkdir -p "$dir"
     program=$kestrune
     [ "$what" = kdeconnect ] && program=$kdeconnectd
+    [ "$what" = floor ] && program=$floor
     unshare --net --mount --propagation private bash "$self" inner "$what" "$dir" "$program" &
     runners+=($!)
   done
@@ -185,6 +196,7 @@ for round in $(seq "$rounds"); do
     "kdeconnectd=$(cat "$top/$round-kdeconnect/pid")"
   )
   [ -n "$desktop" ] && named+=("kestrune, desktop=$(cat "$top/$round-desktop/pid")")
+  [ -x "$floor" ] && named+=("floor, 1 iPad=$(cat "$top/$round-floor/pid")")
   python3 "$here/support/idle_measure.py" "$seconds" "${named[@]}" | tee "$top/round-$round.txt"
   if [ -n "$desktop" ]; then
     # The messages on its session bus while it was watched (after the same settling).
@@ -196,7 +208,7 @@ print(f"kestrune, desktop: {sum(t >= settled for t in times)} D-Bus messages on 
 COUNT
   fi
   # The iPad must still be connected at the end, or the figure is not the one wanted.
-  for what in ipad ${desktop:+desktop}; do
+  for what in ipad ${desktop:+desktop} $([ -x "$floor" ] && echo floor); do
     grep -q "gone" "$top/$round-$what/client" && { echo "idle: the iPad of $what was disconnected during the round" >&2; exit 1; }
   done
   stop

@@ -5,8 +5,11 @@
 #include <sys/socket.h>
 #include <sys/uio.h>
 
+#include <QThread>
+
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 #include <vector>
 
 #include "platform/Logging.h"
@@ -24,6 +27,11 @@ struct DueOutput {
   std::vector<Connection*> connections;
   // The connection the posted call goes to; none while nothing is due.
   Connection* poster = nullptr;
+  // The event-loop level of the read turn under way, if any: what it queues goes out as
+  // it ends, without a posted call (an answered ping costs the event loop no second
+  // round). A handler may open a dialog, whose own event loop sits one level deeper:
+  // what is queued there is posted as usual.
+  int heldLevel = -1;
 };
 thread_local DueOutput due;
 
@@ -111,15 +119,20 @@ void Connection::turn() {
   reading_ = true;
   // A new chunk only once the lines of the last one are handled: the socket's own
   // buffer then stays full and the peer has to wait.
-  if (buffer_.find('\n') == std::string::npos && socket_->bytesAvailable() > 0) {
-    QByteArray chunk = socket_->read(static_cast<qint64>(kReadChunk));
-    if (chunk.isEmpty()) {
+  if (const qint64 available = socket_->bytesAvailable(); buffer_.find('\n') == std::string::npos && available > 0) {
+    // Straight into the connection's own buffer, which keeps its room from turn to turn:
+    // a chunk of its own would cost an allocation of kReadChunk for every message.
+    const std::size_t had = buffer_.size();
+    const auto wanted = static_cast<std::size_t>(std::min<qint64>(available, static_cast<qint64>(kReadChunk)));
+    buffer_.resize(had + wanted);
+    const qint64 got = socket_->read(buffer_.data() + had, static_cast<qint64>(wanted));
+    buffer_.resize(had + static_cast<std::size_t>(std::max<qint64>(got, 0)));
+    if (got <= 0) {
       // Said to hold bytes but gave none: nothing more will come from it.
       reading_ = false;
       cancel();
       return;
     }
-    buffer_.append(chunk.constData(), static_cast<std::size_t>(chunk.size()));
     if (buffer_.size() > kBufferLimit) {
       buffer_.clear();
       reading_ = false;
@@ -128,8 +141,14 @@ void Connection::turn() {
     }
   }
   // The whole batch is handled even when a handler ends the connection.
+  const int level = QThread::currentThread()->loopLevel();
+  const int outerLevel = std::exchange(due.heldLevel, level);
   for (const auto& message : drainLines(buffer_, kLinesPerTurn))
     if (onMessage) onMessage(*this, message);
+  due.heldLevel = outerLevel;
+  // Within another turn of the same level (a send that failed reads what the peer said
+  // last), that one sends when it ends.
+  if (outerLevel != level && !due.connections.empty()) sendDue();
   reading_ = false;
   if (cancelled_ || !socket_) return;
   if (buffer_.find('\n') != std::string::npos || socket_->bytesAvailable() > 0) {
@@ -193,7 +212,7 @@ void Connection::queue(std::shared_ptr<const std::string> line, Kind kind) {
   if (sendQueued_) return;
   sendQueued_ = true;
   due.connections.push_back(this);
-  if (!due.poster) postSendDue();
+  if (!due.poster && due.heldLevel != QThread::currentThread()->loopLevel()) postSendDue();
 }
 
 void Connection::sendQueued() {

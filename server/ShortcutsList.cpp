@@ -84,7 +84,8 @@ void ShortcutsList::send() {
 
 void ShortcutsList::checkFileManagerDesktop() {
   MenuOffers& offers = s_.offers();
-  if (!hasShortcutsWidget(s_.deck().pages) || !s_.hasClients() || !offers.shownDesktop) return;
+  // Called at every tick: the walk through the deck comes last.
+  if (!s_.hasClients() || !offers.shownDesktop || !hasShortcutsWidget(s_.deck().pages)) return;
   if (offers.desktopCheckRunning) return;
   auto front = s_.workspace().frontApp();
   std::shared_ptr<MenuService> menus = s_.services().menus;

@@ -1,11 +1,15 @@
 // What a connection sends of the lines queued in one turn of the event loop: they wait
-// until the turn is over, a newer live state replaces an unsent one, and every
-// connection that queued gets its lines, also when another one goes before they are sent.
+// until the turn is over, a newer live state replaces an unsent one, every connection
+// that queued gets its lines, also when another one goes before they are sent, and what
+// the handling of received lines queued goes out as that handling ends.
 #include <gtest/gtest.h>
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -113,6 +117,66 @@ TEST(ConnectionOutput, AConnectionGoneBeforeTheTurnEndsLeavesTheOthersTheirLines
     ASSERT_TRUE(links.readLines(1)) << "gone: " << gone;
     for (const auto& r : links.received) EXPECT_EQ(r, encodeLine(notice("for everyone"))) << "gone: " << gone;
   }
+}
+
+TEST(ConnectionOutput, WhatHandlingReceivedLinesQueuedGoesOutAsItEnds) {
+  int argc = 0;
+  QCoreApplication app(argc, nullptr);
+  Links links(2);
+  bool handled = false;
+  links.near[0]->onMessage = [&](Connection& from, const Message&) {
+    handled = true;
+    from.sendLine(notice("to you"));
+    links.near[1]->sendLine(notice("to the other"));
+    EXPECT_GT(from.unsentBytes(), 0u) << "sent before the handling was over";
+  };
+  const std::string ping = encodeLine(Message("ping"));
+  links.far[0]->write(ping.data(), static_cast<qint64>(ping.size()));
+  links.far[0]->flush();
+  // One round of the event loop at a time, never blocked for long.
+  QTimer awake;
+  awake.start(20);
+  const auto until = Clock::now() + scaled(std::chrono::milliseconds(5000));
+  while (!handled && Clock::now() < until)
+    QCoreApplication::eventDispatcher()->processEvents(QEventLoop::WaitForMoreEvents);
+  ASSERT_TRUE(handled);
+  // With the system already, in the same round: no later round is needed to send it.
+  for (auto* c : links.near) EXPECT_EQ(c->unsentBytes(), 0u);
+  ASSERT_TRUE(links.readLines(1));
+  EXPECT_EQ(links.received[0], encodeLine(notice("to you")));
+  EXPECT_EQ(links.received[1], encodeLine(notice("to the other")));
+}
+
+TEST(ConnectionOutput, WhatIsQueuedWhileAHandlerWaitsInADialogGoesOutMeanwhile) {
+  int argc = 0;
+  QCoreApplication app(argc, nullptr);
+  Links links(2);
+  bool queued = false, sentMeanwhile = false;
+  links.near[0]->onMessage = [&](Connection&, const Message&) {
+    // A question on the desktop: its own event loop runs until it is answered, and the
+    // other iPads' lines (a live state, say) must not wait for the answer.
+    QEventLoop dialog;
+    QTimer::singleShot(0, [&] {
+      links.near[1]->sendLine(notice("meanwhile"));
+      queued = true;
+    });
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      if (queued && links.near[1]->unsentBytes() == 0) {
+        sentMeanwhile = true;
+        dialog.quit();
+      }
+    });
+    watch.start(5);
+    QTimer::singleShot(scaledMs(3000), &dialog, &QEventLoop::quit);
+    dialog.exec();
+  };
+  const std::string ping = encodeLine(Message("ping"));
+  links.far[0]->write(ping.data(), static_cast<qint64>(ping.size()));
+  links.far[0]->flush();
+  const auto until = Clock::now() + scaled(std::chrono::milliseconds(5000));
+  while (!sentMeanwhile && Clock::now() < until) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  EXPECT_TRUE(sentMeanwhile);
 }
 
 }  // namespace
