@@ -6,7 +6,7 @@
 #                      every 5 s as an iPad does
 #   kestrune, no iPad  headless, its iPad paired and gone again
 #   kdeconnectd        KDE Connect's daemon, idle
-#   floor              the least a Qt program must do for that iPad (bench_idle_floor:
+#   floor              the least a Qt program must do for that iPad (idle-floor:
 #                      it answers the pings and reads the two /proc files of the
 #                      processor and memory widget every 3 s, nothing else)
 #   kestrune, desktop  with DESKTOP=1: on Xvfb with a tray host (a StatusNotifierWatcher
@@ -141,7 +141,7 @@ rounds=${ROUNDS:-1}
 # DESKTOP=1 adds kestrune on a desktop (Xvfb and a tray host, one iPad), and counts the
 # D-Bus messages on its session bus while it is watched.
 desktop=${DESKTOP:-}
-floor=$(cd "$build" && pwd)/bench_idle_floor
+floor=$(cd "$build" && pwd)/idle-floor
 programs="ipad none kdeconnect${desktop:+ desktop}"
 why=""
 [ "$(id -u)" -eq 0 ] || why="not running as root"

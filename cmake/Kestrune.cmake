@@ -407,8 +407,8 @@ if(KESTRUNE_TESTS)
     endforeach()
     add_dependencies(bench_program kestrune)
     # The idle benchmark's floor: a bare Qt program, linked with nothing of the project's.
-    add_executable(bench_idle_floor ${CMAKE_SOURCE_DIR}/bench/support/idle_floor.cpp)
-    target_link_libraries(bench_idle_floor PRIVATE Qt6::Core Qt6::Network)
+    add_executable(idle-floor ${CMAKE_SOURCE_DIR}/bench/support/idle_floor.cpp)
+    target_link_libraries(idle-floor PRIVATE Qt6::Core Qt6::Network)
     target_link_libraries(bench_wire PRIVATE simdjson::simdjson)
     target_include_directories(bench_wire SYSTEM PRIVATE ${RAPIDJSON_INCLUDE_DIRS})
     # The press benchmark watches the X server's keys.
