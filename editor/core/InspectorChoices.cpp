@@ -95,7 +95,8 @@ std::optional<std::int64_t> parseFocusMinutes(const std::string& text) {
   std::string trimmed = trimWhitespace(text);
   const char* begin = trimmed.data();
   const char* end = begin + trimmed.size();
-  if (begin != end && *begin == '+') ++begin;  // from_chars reads "-" but not "+"
+  // std::from_chars understands a minus sign but stops at a plus sign.
+  if (begin != end && *begin == '+') ++begin;
   std::int64_t minutes = 0;
   auto [stop, ec] = std::from_chars(begin, end, minutes);
   if (begin == end || ec != std::errc() || stop != end) return std::nullopt;

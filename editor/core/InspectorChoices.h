@@ -17,16 +17,17 @@ struct TextChoice {
   bool operator==(const TextChoice&) const = default;
 };
 
-// "Automatic", then the 32 key icon names.
+// Titles of the icon pop-up: its first row lets the key pick its own icon.
 std::vector<std::string> iconChoiceTitles();
-// 1 + the icon's index among the icon names; 0 for none or an unknown icon.
+// The pop-up row that shows a stored icon; a missing or unknown icon shows as the first
+// row.
 std::size_t iconChoiceIndex(const std::optional<std::string>& icon);
 
-// "All agents" (none), "Claude", "Codex".
+// The agent pop-up's rows; its first row stores nothing, which means every agent.
 const std::vector<TextChoice>& agentChoiceRows();
-// "Hide", "Show".
+// Titles of the clock's seconds pop-up.
 const std::vector<std::string>& secondsChoiceTitles();
-// "Ask me" (none), "Open Focus Mode", "Stay on the deck".
+// The timer's start pop-up; its first row stores nothing, so the choice is made each time.
 const std::vector<TextChoice>& timerStartChoices();
 // Index of the row that holds the setting's value, else the first row.
 std::size_t textChoiceIndex(const std::vector<TextChoice>& rows, const std::optional<std::string>& value);
@@ -46,7 +47,7 @@ const std::vector<int>& focusPresets();
 inline constexpr int defaultFocusLength = 25;
 // "25 min".
 std::string focusLengthTitle(std::int64_t minutes);
-// Presets plus any stored length outside them, so the current value always shows.
+// Presets plus a stored length that is none of them, so the pop-up can select it.
 std::vector<std::string> focusLengthTitles(const std::optional<std::int64_t>& length);
 // Typed custom length; nothing when unusable, and the caller shows the message below.
 std::optional<std::int64_t> parseFocusMinutes(const std::string& text);

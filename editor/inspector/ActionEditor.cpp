@@ -93,7 +93,8 @@ void addSystemRow(ActionEditorRows& out, const std::string& id, const Action& ac
 
 void addMacroRows(ActionEditorRows& out, const std::string& id, const Action& action, EditorContext& context,
                   const InspectorServices& services, const std::string& statusText) {
-  // Elided so a long macro cannot push the other rows away; the tool tip has it all.
+  // At most three lines, so a long macro leaves room for the rows below; the tool tip shows
+  // the whole summary.
   out.rows.push_back(fittedNote(macroSummary(action), 3));
   auto editSteps = services.editSteps;
   auto testRun = services.testRun;

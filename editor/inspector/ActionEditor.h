@@ -1,6 +1,6 @@
 #pragma once
-// Action rows of the key inspector. Showing a key never writes to the deck; only an edited
-// control commits, and it does so through the window so that undo records it.
+// Action rows of the key inspector. Building them only reads the key; each control the user
+// edits commits through the window, which keeps the undo history.
 #include <QPointer>
 #include <string>
 #include <vector>
@@ -21,14 +21,15 @@ struct ActionEditorRows {
   QPointer<QLabel> macroStatus;       // a macro key's progress line
 };
 
-// Rows for the "Does" pop-up; an unknown stored value keeps a row so it survives a look.
+// Rows for the "Does" pop-up; a stored value this build does not know gets a row of its own,
+// so merely selecting the key does not replace it.
 std::vector<SystemChoiceRow> systemChoiceList(const InspectorServices& services, const std::string& currentValue);
 
 // Installed applications, with the current one first even if it is gone.
 std::vector<std::string> appChoiceList(const InspectorServices& services, const std::string& currentName);
 
-// Menu titles from typed text. Empty ones are kept so validation can flag the path rather
-// than this quietly changing it.
+// Splits typed menu text into titles. Empty titles stay: the deck check then reports the
+// path, instead of parts of what the user typed disappearing.
 std::vector<std::string> splitMenuPath(const std::string& text);
 
 // Builds the rows; `macroStatusText` feeds a macro key's progress line.

@@ -115,7 +115,7 @@ void HotkeyRecorder::startRecording() {
   recording_ = true;
   held_ = 0;
   setFocus(Qt::OtherFocusReason);
-  // Keys typed in another window are not ours to record.
+  // Focus moving to another window means the user went elsewhere: the recording stops.
   QWindow* ours = window()->windowHandle();
   focusWatch_ = connect(qApp, &QGuiApplication::focusWindowChanged, this, [this, ours](QWindow* now) {
     if (now != ours) stopRecording();
@@ -167,12 +167,12 @@ bool HotkeyRecorder::event(QEvent* event) {
   if (recording_) {
     switch (event->type()) {
       case QEvent::ShortcutOverride:
-        // Taken before the window's shortcuts (Ctrl+Q, Ctrl+W…) see it: recorded instead.
+        // A combination being recorded must not also quit or close the window.
         event->accept();
         return true;
       case QEvent::KeyPress:
       case QEvent::KeyRelease:
-        // Before focus navigation sees Tab.
+        // Handled here, or focus navigation would take Tab and it could not be recorded.
         return handleRecordingKey(static_cast<QKeyEvent*>(event));
       case QEvent::ParentChange:
       case QEvent::Hide:
