@@ -78,8 +78,8 @@ if [ "$stage" = session ]; then
   trap 'kill $client $monitor $pid 2>/dev/null || true; [ -n "$pid" ] && wait "$pid" 2>/dev/null; kill $watcher $xvfb 2>/dev/null || true' EXIT
   trap 'exit 0' TERM
   code_re='^[A-Za-z0-9]{4}(-[A-Za-z0-9]{4}){3}$'
-  # Starts kestrune; its port goes to $port.
-  start_kestrune() {
+  # Starts the program (kestrune or the floor); the port it listens on goes to $port.
+  start_listener() {
     KESTRUNE_TEST_QUIET=1 "$program" >"$dir/out" 2>"$dir/err" &
     pid=$!
     poll 300 grep -Eq "listening for iPads on port [0-9]+" "$dir/err" || { echo "$what: not listening" >&2; exit 1; }
@@ -89,13 +89,13 @@ if [ "$stage" = session ]; then
     QT_QPA_PLATFORM=offscreen "$program" >"$dir/out" 2>"$dir/err" &
     pid=$!
   elif [ "$what" = floor ]; then
-    start_kestrune
+    start_listener
     python3 "$here/support/idle_ipad.py" 127.0.0.1 "$port" any-code >"$dir/client" 2>&1 &
     client=$!
     poll 300 grep -q paired "$dir/client" || { echo "floor: did not answer: $(cat "$dir/client")" >&2; exit 1; }
   else
     printf "kestrune-bench" | gnome-keyring-daemon --unlock --daemonize --components=secrets >/dev/null
-    start_kestrune
+    start_listener
     poll 300 grep -Eq "$code_re" "$dir/out" || { echo "$what: no pairing code was printed" >&2; exit 1; }
     code=$(grep -E "$code_re" "$dir/out" | head -1)
     args=""
@@ -114,7 +114,7 @@ if [ "$stage" = session ]; then
       poll 100 test -s "$dir/displayfd" || { echo "desktop: Xvfb did not start" >&2; exit 1; }
       export DISPLAY=:$(cat "$dir/displayfd")
       watcher=$(bash "$here/../tests/cli/support/tray_check.sh" start | grep -Eo 'watcher pid [0-9]+' | grep -Eo '[0-9]+')
-      start_kestrune
+      start_listener
       poll 300 grep -q "tray found" "$dir/err" || { echo "desktop: no tray" >&2; exit 1; }
       args="--token $dir/token"
     fi
