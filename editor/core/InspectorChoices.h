@@ -10,51 +10,50 @@
 
 namespace kestrune::editor {
 
-// A row of a pop-up that stores a text setting; no value removes the setting.
+// One row of a pop-up bound to a text setting.
 struct TextChoice {
   std::string title;
   std::optional<std::string> value;
   bool operator==(const TextChoice&) const = default;
 };
 
-// Titles of the icon pop-up: its first row lets the key pick its own icon.
+// Titles of the icon pop-up.
 std::vector<std::string> iconChoiceTitles();
-// The pop-up row that shows a stored icon; a missing or unknown icon shows as the first
-// row.
+// The icon row to select for what is stored.
 std::size_t iconChoiceIndex(const std::optional<std::string>& icon);
 
-// The agent pop-up's rows; its first row stores nothing, which means every agent.
+// Rows of the agent pop-up.
 const std::vector<TextChoice>& agentChoiceRows();
 // Titles of the clock's seconds pop-up.
 const std::vector<std::string>& secondsChoiceTitles();
-// The timer's start pop-up; its first row stores nothing, so the choice is made each time.
+// Rows of the timer's start pop-up.
 const std::vector<TextChoice>& timerStartChoices();
-// Index of the row that holds the setting's value, else the first row.
+// The row to select for a stored value.
 std::size_t textChoiceIndex(const std::vector<TextChoice>& rows, const std::optional<std::string>& value);
 // The values of the rows, as the setting operations take them.
 std::vector<std::optional<std::string>> textChoiceValues(const std::vector<TextChoice>& rows);
 
-// Second time zones; a zone stored by hand stays listed so it is not lost on display.
+// Rows of the second-zone pop-up for the stored zone.
 std::vector<TextChoice> zoneChoiceRows(const std::optional<std::string>& zone);
 
-// An interval's pop-up title: minutes below an hour, hours from there on.
+// Title of an interval row.
 std::string waterIntervalTitle(int minutes);
-// The row of the interval (60 when absent); 0 when it is none of the offered ones.
+// The interval row to select for what is stored.
 std::size_t waterIntervalIndex(const std::optional<std::int64_t>& every);
 
-// Minutes listed in the focus timer's length pop-up, shortest first.
+// Preset focus lengths, in minutes.
 const std::vector<int>& focusPresets();
 inline constexpr int defaultFocusLength = 25;
-// "25 min".
+// Title of a length row.
 std::string focusLengthTitle(std::int64_t minutes);
-// Presets plus a stored length that is none of them, so the pop-up can select it.
+// Titles of the length pop-up for the stored length.
 std::vector<std::string> focusLengthTitles(const std::optional<std::int64_t>& length);
-// Typed custom length; nothing when unusable, and the caller shows the message below.
+// A typed custom length, when it can be used.
 std::optional<std::int64_t> parseFocusMinutes(const std::string& text);
-// "Focus length must be a whole number of minutes from 1 to 180."
+// What to show when a typed length cannot be used.
 std::string focusLengthRangeMessage();
 
-// Folder targets, without the key's own page (a folder to itself would be a no-op).
+// Pages a folder key on `currentPage` can open.
 std::vector<std::string> folderTargetChoices(const Layout& layout, const std::string& currentPage);
 
 }  // namespace kestrune::editor

@@ -28,7 +28,6 @@ Action plain(const std::string& type, const std::string& value) {
   return Action{type, value, std::nullopt, std::nullopt, std::nullopt};
 }
 
-// Commits the key's new action.
 void commitAction(EditorContext& context, const std::string& id, const Action& action) {
   context.commit([id, action](const Layout& deck) { return setAction(deck, id, action); });
 }
@@ -93,8 +92,7 @@ void addSystemRow(ActionEditorRows& out, const std::string& id, const Action& ac
 
 void addMacroRows(ActionEditorRows& out, const std::string& id, const Action& action, EditorContext& context,
                   const InspectorServices& services, const std::string& statusText) {
-  // At most three lines, so a long macro leaves room for the rows below; the tool tip shows
-  // the whole summary.
+  // Kept short so the rows below stay in view; the tool tip has the rest.
   out.rows.push_back(fittedNote(macroSummary(action), 3));
   auto editSteps = services.editSteps;
   auto testRun = services.testRun;

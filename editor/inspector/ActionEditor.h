@@ -1,6 +1,5 @@
 #pragma once
-// Action rows of the key inspector. Building them only reads the key; each control the user
-// edits commits through the window, which keeps the undo history.
+// The action part of the key inspector. Edits go through the window so they can be undone.
 #include <QPointer>
 #include <string>
 #include <vector>
@@ -21,18 +20,16 @@ struct ActionEditorRows {
   QPointer<QLabel> macroStatus;       // a macro key's progress line
 };
 
-// Rows for the "Does" pop-up; a stored value this build does not know gets a row of its own,
-// so merely selecting the key does not replace it.
+// Rows of the system-action pop-up for the stored value.
 std::vector<SystemChoiceRow> systemChoiceList(const InspectorServices& services, const std::string& currentValue);
 
-// Installed applications, with the current one first even if it is gone.
+// Rows of the application pop-up for the stored name.
 std::vector<std::string> appChoiceList(const InspectorServices& services, const std::string& currentName);
 
-// Splits typed menu text into titles. Empty titles stay: the deck check then reports the
-// path, instead of parts of what the user typed disappearing.
+// Typed menu text as a list of titles.
 std::vector<std::string> splitMenuPath(const std::string& text);
 
-// Builds the rows; `macroStatusText` feeds a macro key's progress line.
+// Builds the rows for `key`; `macroStatusText` goes under a macro.
 ActionEditorRows makeActionEditor(const Module& key, EditorContext& context, const InspectorServices& services,
                                   const std::string& macroStatusText);
 

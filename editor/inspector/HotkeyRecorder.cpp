@@ -15,7 +15,7 @@ namespace kestrune::editor {
 
 namespace {
 
-// The held modifiers' caps, always in this order.
+// Caps shown for held modifiers.
 struct ModifierCap {
   EventFlags flag;
   const char* cap;
@@ -115,7 +115,6 @@ void HotkeyRecorder::startRecording() {
   recording_ = true;
   held_ = 0;
   setFocus(Qt::OtherFocusReason);
-  // Focus moving to another window means the user went elsewhere: the recording stops.
   QWindow* ours = window()->windowHandle();
   focusWatch_ = connect(qApp, &QGuiApplication::focusWindowChanged, this, [this, ours](QWindow* now) {
     if (now != ours) stopRecording();
@@ -167,7 +166,7 @@ bool HotkeyRecorder::event(QEvent* event) {
   if (recording_) {
     switch (event->type()) {
       case QEvent::ShortcutOverride:
-        // A combination being recorded must not also quit or close the window.
+        // Otherwise the combination could also act as a shortcut.
         event->accept();
         return true;
       case QEvent::KeyPress:
@@ -188,7 +187,6 @@ bool HotkeyRecorder::event(QEvent* event) {
 bool HotkeyRecorder::handleRecordingKey(QKeyEvent* event) {
   const int key = event->key();
   if (EventFlags flag = flagOfModifierKey(key)) {
-    // A modifier went down or up: the caps follow what is held.
     EventFlags now = flagsForQtModifiers(event->modifiers());
     if (event->type() == QEvent::KeyPress)
       now |= flag;
