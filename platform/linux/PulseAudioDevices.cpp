@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
@@ -29,7 +30,8 @@ constexpr std::size_t longestUID = 200;
 // Failed attempts come further and further apart, up to this (or the first interval if
 // that is longer): a machine without a sound server is left alone. While the server's
 // socket is watched, its appearance brings the next attempt at once, and the timer only
-// covers what the watch cannot see: it may wait much longer.
+// covers what the watch cannot see: it may wait much longer, and while the socket is
+// not there at all it waits that long from the first failure on.
 constexpr auto longestRetry = std::chrono::seconds(30);
 constexpr auto longestRetryWatched = std::chrono::minutes(5);
 // After the server's socket appears the server may not listen yet: the next attempts
@@ -244,13 +246,20 @@ struct PulseAudioDevices::Connection {
 
   void scheduleRetry() {
     if (retry) return;
-    timeval when;
-    pa_gettimeofday(&when);
-    pa_timeval_add(&when, static_cast<pa_usec_t>(nextRetry.count()) * PA_USEC_PER_MSEC);
-    retry = api->time_new(api, &when, &Connection::onRetry, this);
     const bool watched = socketWatch && (parentWatch >= 0 || folderWatch >= 0);
     const std::chrono::milliseconds longest = watched ? longestRetryWatched : longestRetry;
-    nextRetry = std::min(nextRetry * 2, std::max(longest, retryInterval));
+    // With no socket there is no server that is merely slow to answer: its socket's
+    // appearance is what to wait for, and quick attempts would only cost wake-ups on a
+    // machine without sound. A socket that is there (a server starting, or one that
+    // died and left it behind) is tried again soon, further apart each time.
+    const bool waitForSocket =
+        watched && ::access((socketFolder + "/" + socketName).c_str(), F_OK) != 0 && errno == ENOENT;
+    const std::chrono::milliseconds wait = waitForSocket ? std::max(longest, nextRetry) : nextRetry;
+    timeval when;
+    pa_gettimeofday(&when);
+    pa_timeval_add(&when, static_cast<pa_usec_t>(wait.count()) * PA_USEC_PER_MSEC);
+    retry = api->time_new(api, &when, &Connection::onRetry, this);
+    if (!waitForSocket) nextRetry = std::min(nextRetry * 2, std::max(longest, retryInterval));
   }
 
   void watchSocket() {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include <QCoreApplication>
@@ -28,6 +30,19 @@ bool eventually(const std::function<bool()>& condition) {
     app().processEvents(QEventLoop::AllEvents, 20);
   }
   return true;
+}
+
+// The voluntary context switches so far of this process's thread of that name, or -1.
+long switchesOf(const std::string& name) {
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string line;
+    if (!std::getline(comm, line) || line != name) continue;
+    std::ifstream status(task.path() / "status");
+    while (std::getline(status, line))
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::stol(line.substr(line.find(':') + 1));
+  }
+  return -1;
 }
 
 class PulseAudioDevicesTest : public ::testing::Test {
@@ -224,6 +239,23 @@ TEST_F(PulseAudioDevicesTest, StartsWithoutAServerAndConnectsWhenOneComes) {
   ASSERT_TRUE(startServer());
   EXPECT_TRUE(eventually([&] { return changes > 0 && devices.defaultOutputUID() == "speakers"; }));
   EXPECT_EQ(devices.outputDevices().size(), 2u);
+}
+
+// With no server and no socket, nothing is tried until the socket appears, however
+// short the first interval: on a machine without sound the sound thread sleeps.
+TEST_F(PulseAudioDevicesTest, TriesNothingWhileTheSocketIsMissing) {
+  PulseAudioDevices devices(std::chrono::milliseconds(10));
+  EXPECT_FALSE(devices.connected());
+  // The thread names itself once it runs.
+  ASSERT_TRUE(eventually([] { return switchesOf("kestrune.sound") >= 0; }));
+  const long before = switchesOf("kestrune.sound");
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < 600) app().processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_LE(switchesOf("kestrune.sound") - before, 1);
+
+  ASSERT_TRUE(startServer());
+  EXPECT_TRUE(eventually([&] { return devices.connected() && devices.defaultOutputUID() == "speakers"; }));
 }
 
 // The attempts back off, so a server that appears is found through its socket, not by
