@@ -132,7 +132,9 @@ void LiveEngine::scheduleTick() {
   if (!ticking_) return;
   constexpr double never = std::numeric_limits<double>::infinity();
   double due = everyTick_ ? -never : nowPlaying_.dueAt();
-  if (needs_.stats) due = std::min({due, stats_.dueAt(), power_.dueAt()});
+  // Battery and disk share the need with the processor and memory and ride their ticks:
+  // read at the first of those a minute after the last, they wake nothing of their own.
+  if (needs_.stats) due = std::min(due, stats_.dueAt());
   if (due == never) {
     timer_.stop();
     return;

@@ -467,6 +467,18 @@ TEST_F(LiveEngineTest, TicksComeOnWholeSecondsAndOnlyWhenAPolledReadingIsDue) {
       // The first tick: a second after the start, within the timer's tolerance.
       {"the file manager's desktop is looked at each tick", {mod("shortcuts")}, {}, std::make_pair(0.7, 1.4), 0},
   };
+  // Battery and disk due two seconds before the processor's next reading wait for it
+  // rather than wake the program a second time.
+  engine->setNeeds(deckOf({mod("stats")}));
+  clock.advance(60);
+  engine->refresh();
+  clock.advance(57);
+  engine->refresh();
+  auto before = steady_clock::now();
+  engine->setTimer(true);
+  ASSERT_TRUE(engine->nextTick().has_value());
+  EXPECT_GE(duration<double>(*engine->nextTick() - before).count(), 2.9);
+
   for (const auto& c : cases) {
     engine->setTimer(false);
     clock.advance(60);
@@ -477,7 +489,7 @@ TEST_F(LiveEngineTest, TicksComeOnWholeSecondsAndOnlyWhenAPolledReadingIsDue) {
     engine->refresh();
     ASSERT_TRUE(waitUntil([&] { return !engine->pollInFlight(); })) << c.what;
     EXPECT_EQ(reads, c.reads) << c.what;
-    const auto before = steady_clock::now();
+    before = steady_clock::now();
     engine->setTimer(true);
     const auto tick = engine->nextTick();
     ASSERT_EQ(tick.has_value(), c.tickIn.has_value()) << c.what;
