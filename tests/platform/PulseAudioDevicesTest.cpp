@@ -252,7 +252,8 @@ TEST_F(PulseAudioDevicesTest, TriesNothingWhileTheSocketIsMissing) {
   QElapsedTimer t;
   t.start();
   while (t.elapsed() < 600) app().processEvents(QEventLoop::AllEvents, 20);
-  EXPECT_LE(switchesOf("kestrune.sound") - before, 1);
+  // At most the end of the first attempt; attempts every 10, 20, 40 ... ms make five or more.
+  EXPECT_LE(switchesOf("kestrune.sound") - before, 2);
 
   ASSERT_TRUE(startServer());
   EXPECT_TRUE(eventually([&] { return devices.connected() && devices.defaultOutputUID() == "speakers"; }));
