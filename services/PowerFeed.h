@@ -20,8 +20,6 @@ class PowerFeed {
   // else as `shown`. A battery that is gone takes its fields with it.
   void read(LiveState& next, const LiveState& shown, double now, bool needed);
   void restart() { readAt_ = distantPast; }
-  // When the next read is due, on the time `read` is given.
-  double dueAt() const { return readAt_ + interval; }
 
  private:
   static constexpr double distantPast = -std::numeric_limits<double>::infinity();
