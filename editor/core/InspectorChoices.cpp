@@ -95,7 +95,7 @@ std::optional<std::int64_t> parseFocusMinutes(const std::string& text) {
   std::string trimmed = trimWhitespace(text);
   const char* begin = trimmed.data();
   const char* end = begin + trimmed.size();
-  // std::from_chars understands a minus sign but stops at a plus sign.
+  // A leading '+' is accepted as people type it; from_chars would refuse it.
   if (begin != end && *begin == '+') ++begin;
   std::int64_t minutes = 0;
   auto [stop, ec] = std::from_chars(begin, end, minutes);

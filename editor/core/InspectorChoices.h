@@ -1,5 +1,5 @@
 #pragma once
-// Pop-up contents for the inspector, kept free of Qt so they can be tested as data.
+// What the inspector's menus list, without Qt, so tests can check it as plain data.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -41,7 +41,7 @@ std::string waterIntervalTitle(int minutes);
 // The interval row to select for what is stored.
 std::size_t waterIntervalIndex(const std::optional<std::int64_t>& every);
 
-// Preset focus lengths, in minutes.
+// Lengths offered without typing, in minutes.
 const std::vector<int>& focusPresets();
 inline constexpr int defaultFocusLength = 25;
 // Title of a length row.
@@ -53,7 +53,7 @@ std::optional<std::int64_t> parseFocusMinutes(const std::string& text);
 // What to show when a typed length cannot be used.
 std::string focusLengthRangeMessage();
 
-// Pages a folder key on `currentPage` can open.
+// Where a folder key on `currentPage` may lead: every other page.
 std::vector<std::string> folderTargetChoices(const Layout& layout, const std::string& currentPage);
 
 }  // namespace kestrune::editor

@@ -1,5 +1,5 @@
 #pragma once
-// The action part of the key inspector. Edits go through the window so they can be undone.
+// Widgets for editing what a key does. Each change goes through the editor window so it can be undone.
 #include <QPointer>
 #include <string>
 #include <vector>

@@ -15,7 +15,7 @@ namespace kestrune::editor {
 
 namespace {
 
-// Caps shown for held modifiers.
+// Symbol for each modifier key, in the order the caps are drawn.
 struct ModifierCap {
   EventFlags flag;
   const char* cap;
