@@ -12,6 +12,11 @@
 #   kestrune, desktop  with DESKTOP=1: on Xvfb with a tray host (a StatusNotifierWatcher
 #                      stand-in), one iPad connected; also counted: the D-Bus messages
 #                      on its session bus while watched (goal: none while nothing changes)
+# The iPad stand-ins run on a processor of their own and the programs with their desktop
+# services on the others (with more than one processor): a real iPad is another machine.
+# A stand-in that runs where the program runs puts a switch to another process between
+# each ping and the program's next wake-up, and on a virtual machine such a switch costs
+# the woken program several hundred microseconds.
 # Each is left to settle, then watched for IDLE_SECONDS (default 120), ROUNDS times
 # (default 1; the median is printed). Reported per program: CPU in % of one core (all its
 # threads), wake-ups per second (voluntary and involuntary context switches of all its
@@ -78,6 +83,8 @@ if [ "$stage" = session ]; then
   trap 'kill $client $monitor $pid 2>/dev/null || true; [ -n "$pid" ] && wait "$pid" 2>/dev/null; kill $watcher $xvfb 2>/dev/null || true' EXIT
   trap 'exit 0' TERM
   code_re='^[A-Za-z0-9]{4}(-[A-Za-z0-9]{4}){3}$'
+  ipad=""
+  [ -n "${IDLE_IPAD_CPUS:-}" ] && ipad="taskset -c $IDLE_IPAD_CPUS"
   # Starts the program (kestrune or the floor); the port it listens on goes to $port.
   start_listener() {
     KESTRUNE_TEST_QUIET=1 "$program" >"$dir/out" 2>"$dir/err" &
@@ -90,7 +97,7 @@ if [ "$stage" = session ]; then
     pid=$!
   elif [ "$what" = floor ]; then
     start_listener
-    python3 "$here/support/idle_ipad.py" 127.0.0.1 "$port" any-code >"$dir/client" 2>&1 &
+    $ipad python3 "$here/support/idle_ipad.py" 127.0.0.1 "$port" any-code >"$dir/client" 2>&1 &
     client=$!
     poll 300 grep -q paired "$dir/client" || { echo "floor: did not answer: $(cat "$dir/client")" >&2; exit 1; }
   else
@@ -103,7 +110,7 @@ if [ "$stage" = session ]; then
     if [ "$what" = desktop ]; then
       # Paired without a display (where the code is printed), then back with its token
       # to the program on a desktop: Xvfb and a tray host (a StatusNotifierWatcher).
-      python3 "$here/support/idle_ipad.py" 127.0.0.1 "$port" "$code" --leave --token "$dir/token" >"$dir/client" 2>&1 ||
+      $ipad python3 "$here/support/idle_ipad.py" 127.0.0.1 "$port" "$code" --leave --token "$dir/token" >"$dir/client" 2>&1 ||
         { echo "desktop: did not pair: $(cat "$dir/client")" >&2; exit 1; }
       kill "$pid"
       wait "$pid" || true
@@ -118,7 +125,7 @@ if [ "$stage" = session ]; then
       poll 300 grep -q "tray found" "$dir/err" || { echo "desktop: no tray" >&2; exit 1; }
       args="--token $dir/token"
     fi
-    python3 "$here/support/idle_ipad.py" 127.0.0.1 "$port" "$code" $args >"$dir/client" 2>&1 &
+    $ipad python3 "$here/support/idle_ipad.py" 127.0.0.1 "$port" "$code" $args >"$dir/client" 2>&1 &
     client=$!
     poll 300 grep -q paired "$dir/client" || { echo "$what: did not pair: $(cat "$dir/client")" >&2; exit 1; }
     if [ "$what" = desktop ]; then
@@ -146,7 +153,7 @@ programs="ipad none kdeconnect${desktop:+ desktop}"
 why=""
 [ "$(id -u)" -eq 0 ] || why="not running as root"
 [ -x "$kestrune" ] || why="$kestrune is missing"
-for tool in unshare ip dbus-daemon dbus-run-session avahi-daemon gnome-keyring-daemon python3 ${desktop:+Xvfb dbus-monitor gdbus}; do
+for tool in unshare taskset ip dbus-daemon dbus-run-session avahi-daemon gnome-keyring-daemon python3 ${desktop:+Xvfb dbus-monitor gdbus}; do
   command -v "$tool" >/dev/null || why="$tool is missing"
 done
 if [ -z "$why" ] && [ ! -x "$kdeconnectd" ]; then
@@ -157,6 +164,14 @@ fi
 [ -z "$why" ] && ! unshare --net --mount --propagation private true 2>/dev/null && why="no network namespaces"
 if [ -n "$why" ]; then echo "idle: skipped: $why"; exit 0; fi
 if [ -x "$floor" ]; then programs="$programs floor"; else echo "idle: no floor ($floor is missing)"; fi
+
+# The last processor this script may use is the iPads'; the programs get the rest.
+cpus=$(python3 -c 'import os; print(" ".join(map(str, sorted(os.sched_getaffinity(0)))))')
+programs_on=""
+if [ "$(wc -w <<<"$cpus")" -gt 1 ]; then
+  export IDLE_IPAD_CPUS=${cpus##* }
+  programs_on="taskset -c $(tr ' ' ',' <<<"${cpus% *}")"
+fi
 
 top=$(mktemp -d /tmp/kestrune-idle.XXXXXX)
 runners=()
@@ -183,7 +198,7 @@ for round in $(seq "$rounds"); do
     program=$kestrune
     [ "$what" = kdeconnect ] && program=$kdeconnectd
     [ "$what" = floor ] && program=$floor
-    unshare --net --mount --propagation private bash "$self" inner "$what" "$dir" "$program" &
+    $programs_on unshare --net --mount --propagation private bash "$self" inner "$what" "$dir" "$program" &
     runners+=($!)
   done
   for what in $programs; do
