@@ -29,7 +29,7 @@ std::vector<std::string> appChoiceList(const InspectorServices& services, const 
 // Typed menu text as a list of titles.
 std::vector<std::string> splitMenuPath(const std::string& text);
 
-// Builds the rows for `key`; `macroStatusText` goes under a macro.
+// Builds the rows for the key; for a macro, the status text goes below its Steps row.
 ActionEditorRows makeActionEditor(const Module& key, EditorContext& context, const InspectorServices& services,
                                   const std::string& macroStatusText);
 
