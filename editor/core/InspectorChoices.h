@@ -53,7 +53,7 @@ std::optional<std::int64_t> parseFocusMinutes(const std::string& text);
 // What to show when a typed length cannot be used.
 std::string focusLengthRangeMessage();
 
-// Where a folder key on the given page may lead: every other page.
+// The pages a folder key may open: all but the one it sits on.
 std::vector<std::string> folderTargetChoices(const Layout& layout, const std::string& currentPage);
 
 }  // namespace kestrune::editor

@@ -20,16 +20,16 @@ struct ActionEditorRows {
   QPointer<QLabel> macroStatus;       // a macro key's progress line
 };
 
-// Rows of the system-action pop-up for the stored value.
+// Choices for a system key, given the value stored.
 std::vector<SystemChoiceRow> systemChoiceList(const InspectorServices& services, const std::string& currentValue);
 
-// Rows of the application pop-up for the stored name.
+// Choices for the app a key opens, given the name stored.
 std::vector<std::string> appChoiceList(const InspectorServices& services, const std::string& currentName);
 
 // Typed menu text as a list of titles.
 std::vector<std::string> splitMenuPath(const std::string& text);
 
-// Builds the rows for the key; for a macro, the status text goes below its Steps row.
+// Builds the rows for the key; a macro key also shows the given progress message under its steps.
 ActionEditorRows makeActionEditor(const Module& key, EditorContext& context, const InspectorServices& services,
                                   const std::string& macroStatusText);
 
