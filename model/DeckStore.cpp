@@ -104,7 +104,7 @@ bool isKeptPreviousName(std::string_view name) {
   return true;
 }
 
-// ".user-" + eight hex digits + ".json." + the six random places.
+// ".user-" + eight hex digits + ".json" + the temporary file's mark and random places.
 bool isTemplateTempName(std::string_view name) {
   constexpr std::string_view prefix = ".user-", middle = ".json";
   constexpr std::size_t hexDigits = 8;
@@ -155,6 +155,16 @@ fs::path writeTemp(const fs::path& folder, const std::string& name, const std::s
   return temp.path;
 }
 
+// Where a new deck.json goes: a deck.json that is a link (kept, say, with the user's
+// other settings elsewhere) is written through, to the file it names, so that the link
+// stays and that file keeps receiving the edits. A link that leads nowhere is replaced.
+fs::path writeTarget(const fs::path& deck) {
+  std::error_code ec;
+  if (!fs::is_symlink(fs::symlink_status(deck, ec))) return deck;
+  fs::path target = fs::canonical(deck, ec);
+  return ec ? deck : target;
+}
+
 // Renames from to the first free name of uniquePath(to); never replaces a file. Gives
 // the name used.
 fs::path moveNoReplace(const fs::path& from, const fs::path& to) {
@@ -174,6 +184,18 @@ fs::path moveNoReplace(const fs::path& from, const fs::path& to) {
     fail("move to", target, sysError(err));
   }
   fail("move to", to, "too many backups with this name");
+}
+
+// Copies the deck to the first free name of uniquePath(backup) in folder, with the
+// deck's mode; never replaces a file. Gives the name used.
+fs::path copyToBackup(const fs::path& folder, const fs::path& deck, const fs::path& backup) {
+  fs::path copy = writeTemp(folder, kBackupTemp, readDeckFile(deck), fileMode(deck));
+  try {
+    return moveNoReplace(copy, backup);
+  } catch (...) {
+    ::unlink(copy.c_str());
+    throw;
+  }
 }
 
 }  // namespace
@@ -232,7 +254,8 @@ void DeckStore::saveDeck(const Layout& layout) const {
   // touch deck.json and deck.json.prev, so a failure leaves both as they were.
   // The deck keeps the mode it has; its undo copy and backups take the same one.
   const std::optional<mode_t> deckMode = fileMode(deckFileURL());
-  fs::path newDeck = writeTemp(folder_, kDeckFile, *bytes, deckMode);
+  const fs::path target = writeTarget(deckFileURL());
+  fs::path newDeck = writeTemp(target.parent_path(), target.filename().string(), *bytes, deckMode);
   std::optional<fs::path> keptPrev;  // a link to the old undo copy, for a roll-back
   bool prevRefreshed = false;
   bool hadPrev = false;
@@ -257,7 +280,7 @@ void DeckStore::saveDeck(const Layout& layout) const {
       }
       prevRefreshed = true;
     }
-    if (::rename(newDeck.c_str(), deckFileURL().c_str()) != 0) fail("write", deckFileURL(), sysError(errno));
+    if (::rename(newDeck.c_str(), target.c_str()) != 0) fail("write", deckFileURL(), sysError(errno));
   } catch (...) {
     if (prevRefreshed) {
       if (keptPrev) {
@@ -272,13 +295,14 @@ void DeckStore::saveDeck(const Layout& layout) const {
   }
   if (keptPrev) ::unlink(keptPrev->c_str());
   syncFolder(folder_);
+  if (target.parent_path() != folder_) syncFolder(target.parent_path());
 }
 
 void DeckStore::restorePreviousDeck() const {
   const std::string bytes = readDeckFile(previousFile());
   decodeDeck(bytes);
   std::string error;
-  if (!writeFileAtomically(deckFileURL(), bytes, &error)) fail("write", deckFileURL(), error);
+  if (!writeFileAtomically(writeTarget(deckFileURL()), bytes, &error)) fail("write", deckFileURL(), error);
   std::error_code ec;
   fs::remove(previousFile(), ec);
   if (ec) fail("remove", previousFile(), ec.message());
@@ -287,7 +311,15 @@ void DeckStore::restorePreviousDeck() const {
 fs::path DeckStore::resetDeck() const {
   fs::path backup = deckBackupURL();
   if (!fileExists(deckFileURL())) return backup;
-  fs::path used = moveNoReplace(deckFileURL(), backup);
+  if (writeTarget(deckFileURL()) == deckFileURL()) {
+    fs::path used = moveNoReplace(deckFileURL(), backup);
+    syncFolder(folder_);
+    return used;
+  }
+  // A linked deck: the backup is a copy of what the link names, which is left as it is;
+  // the link goes, so the starter deck starts afresh in the folder.
+  fs::path used = copyToBackup(folder_, deckFileURL(), backup);
+  if (::unlink(deckFileURL().c_str()) != 0) fail("remove", deckFileURL(), sysError(errno));
   syncFolder(folder_);
   return used;
 }
@@ -297,16 +329,8 @@ std::optional<fs::path> DeckStore::replaceDeck(const Layout& layout,
   layout.validate();
   if (!encodeDeck(layout)) throw DeckFileError("can't encode the deck: it holds text or a number that can't be stored");
   std::optional<fs::path> backup;
-  if (!isStarterDeck(loadedBytes) && fileExists(deckFileURL())) {
-    const std::string current = readDeckFile(deckFileURL());
-    fs::path copy = writeTemp(folder_, kBackupTemp, current, fileMode(deckFileURL()));
-    try {
-      backup = moveNoReplace(copy, deckBackupURL());
-    } catch (...) {
-      ::unlink(copy.c_str());
-      throw;
-    }
-  }
+  if (!isStarterDeck(loadedBytes) && fileExists(deckFileURL()))
+    backup = copyToBackup(folder_, deckFileURL(), deckBackupURL());
   saveDeck(layout);
   return backup;
 }

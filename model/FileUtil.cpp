@@ -58,6 +58,10 @@ std::optional<std::string> readFileLimited(const fs::path& path, std::uintmax_t 
 
 namespace {
 
+// Marks a temporary file's name, so that the clean-up at start can never take a file the
+// user named, such as ".deck.json.backup", for one of its own.
+constexpr std::string_view kTempMark = ".kestrune-tmp-";
+
 // Six letters and digits, as mkstemp would use; names only need to be unlikely to be
 // taken, the exclusive create settles a clash.
 std::string randomPlaces() {
@@ -80,7 +84,7 @@ TempFile writeTempFile(const fs::path& folder, const std::string& name, const st
   std::string tmpl;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    tmpl = (dir / ("." + name + "." + randomPlaces())).string();
+    tmpl = (dir / ("." + name + std::string(kTempMark) + randomPlaces())).string();
     fd = ::open(tmpl.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) break;
   }
@@ -123,12 +127,12 @@ TempFile writeTempFile(const fs::path& folder, const std::string& name, const st
 }
 
 bool isTempFileName(std::string_view fileName, std::string_view target) {
-  // The six random places are ASCII letters and digits (also in files of older versions,
-  // which mkstemp made).
   constexpr std::size_t kRandomPlaces = 6;
-  if (fileName.size() != target.size() + 2 + kRandomPlaces || fileName.front() != '.') return false;
-  if (fileName.substr(1, target.size()) != target || fileName[target.size() + 1] != '.') return false;
-  for (char c : fileName.substr(target.size() + 2))
+  const std::size_t marked = 1 + target.size() + kTempMark.size();
+  if (fileName.size() != marked + kRandomPlaces || fileName.front() != '.') return false;
+  if (fileName.substr(1, target.size()) != target || fileName.substr(1 + target.size(), kTempMark.size()) != kTempMark)
+    return false;
+  for (char c : fileName.substr(marked))
     if (!std::isalnum(static_cast<unsigned char>(c))) return false;
   return true;
 }

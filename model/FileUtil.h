@@ -29,7 +29,7 @@ struct TempFile {
   bool created = false;
 };
 
-// Writes bytes to a new file ".<name>.XXXXXX" in folder, flushed to disk, for the caller
+// Writes bytes to a new file ".<name>.kestrune-tmp-XXXXXX" in folder, flushed to disk, for the caller
 // to move into place. Its mode is `mode` when given, else what the umask leaves of 0666.
 // On failure nothing is left behind.
 TempFile writeTempFile(const std::filesystem::path& folder, const std::string& name, const std::string& bytes,
@@ -38,8 +38,8 @@ TempFile writeTempFile(const std::filesystem::path& folder, const std::string& n
 // The permission bits of a regular file (following a link); nothing when there is none.
 std::optional<mode_t> fileMode(const std::filesystem::path& path);
 
-// True when fileName is a name writeTempFile gives for target: "." + target + "." and
-// six letters or digits.
+// True when fileName is a name writeTempFile gives for target: "." + target +
+// ".kestrune-tmp-" and six letters or digits.
 bool isTempFileName(std::string_view fileName, std::string_view target);
 
 // Removes the regular files directly in folder whose names `accepts` takes, never a

@@ -260,6 +260,43 @@ TEST_F(DeckStoreTest, FailedSaveLeavesBothFilesAsTheyWere) {
   EXPECT_EQ(files(), (std::set<std::string>{"deck.json", "deck.json.prev"}));
 }
 
+// A deck.json kept elsewhere and linked into the folder stays linked: saves, undo and a
+// template write through to the file it names; a reset backs up a copy and leaves that
+// file alone; a link that leads nowhere is replaced.
+TEST_F(DeckStoreTest, ALinkedDeckStaysLinked) {
+  DeckStore store = fixedStore();
+  const fs::path kept = root / "dotfiles" / "deck.json";
+  fs::create_directories(kept.parent_path());
+  fs::create_directories(folder);
+  writeText(kept, golden());
+  fs::create_symlink(kept, store.deckFileURL());
+  ASSERT_TRUE(store.loadDeck().ok());
+
+  store.saveDeck(edited());
+  EXPECT_TRUE(fs::is_symlink(store.deckFileURL()));
+  EXPECT_EQ(readText(kept), encodeDeck(edited()));
+  EXPECT_EQ(readText(store.previousFile()), golden());
+  store.restorePreviousDeck();
+  EXPECT_TRUE(fs::is_symlink(store.deckFileURL()));
+  EXPECT_EQ(readText(kept), golden());
+  store.replaceDeck(edited(), golden());
+  EXPECT_TRUE(fs::is_symlink(store.deckFileURL()));
+  EXPECT_EQ(readText(kept), encodeDeck(edited()));
+  EXPECT_EQ(files(), (std::set<std::string>{"deck.json", "deck.json.prev"}));
+  EXPECT_EQ(fs::directory_iterator(kept.parent_path())->path(), kept);  // no temporary file left there
+
+  const fs::path backup = store.resetDeck();
+  EXPECT_FALSE(fs::exists(fs::symlink_status(store.deckFileURL())));
+  EXPECT_FALSE(fs::is_symlink(backup));
+  EXPECT_EQ(readText(backup), encodeDeck(edited()));
+  EXPECT_EQ(readText(kept), encodeDeck(edited()));
+
+  fs::create_symlink(root / "nowhere.json", store.deckFileURL());
+  store.restorePreviousDeck();
+  EXPECT_FALSE(fs::is_symlink(store.deckFileURL()));
+  EXPECT_EQ(readText(store.deckFileURL()), golden());
+}
+
 TEST_F(DeckStoreTest, ResetMovesTheDeckToADatedBackupAndNeverOverwrites) {
   DeckStore store = fixedStore();
   const std::string stamp = "deck-backup-20231114-221320";
@@ -344,34 +381,36 @@ TEST_F(DeckStoreTest, StartUpRemovesOnlyItsOwnLeftoverTemporaryFiles) {
     const char* name;
     bool removed;
   } entries[] = {
-      {".deck.json.Ab12Cd", true},
-      {".deck.json.prev.xY9zQ0", true},
-      {".deck-backup.json.aaaaaa", true},
+      {".deck.json.kestrune-tmp-Ab12Cd", true},
+      {".deck.json.prev.kestrune-tmp-xY9zQ0", true},
+      {".deck-backup.json.kestrune-tmp-aaaaaa", true},
       {".deck.json.prev.old.4242", true},
-      {"templates/.user-0a1b2c3d.json.QwErTy", true},
+      {"templates/.user-0a1b2c3d.json.kestrune-tmp-QwErTy", true},
       {"deck.json", false},
       {"deck.json.prev", false},
-      {".deck.json.Ab12C", false},    // five random places
-      {".deck.json.Ab12Cd7", false},  // seven
-      {".deck.json.Ab-2Cd", false},
-      {"deck.json.Ab12Cd", false},
-      {".deck.jsonXAb12Cd", false},
-      {".settings.json.Ab12Cd", false},  // not a name this folder's saves use
+      {".deck.json.backup", false},  // six letters, but the user's own name
+      {".deck.json.Ab12Cd", false},
+      {".deck.json.kestrune-tmp-Ab12C", false},    // five random places
+      {".deck.json.kestrune-tmp-Ab12Cd7", false},  // seven
+      {".deck.json.kestrune-tmp-Ab-2Cd", false},
+      {"deck.json.kestrune-tmp-Ab12Cd", false},
+      {".deck.jsonXkestrune-tmp-Ab12Cd", false},
+      {".settings.json.kestrune-tmp-Ab12Cd", false},  // not a name this folder's saves use
       {".deck.json.prev.old.", false},
       {".deck.json.prev.old.12a", false},
-      {"templates/.user-0A1B2C3D.json.QwErTy", false},
-      {"templates/.user-0a1b2c3.json.QwErTy", false},
+      {"templates/.user-0A1B2C3D.json.kestrune-tmp-QwErTy", false},
+      {"templates/.user-0a1b2c3.json.kestrune-tmp-QwErTy", false},
       {"templates/user-0a1b2c3d.json", false},
-      {"templates/.deck.json.Ab12Cd", false},
-      {"other/.deck.json.Ab12Cd", false},
+      {"templates/.deck.json.kestrune-tmp-Ab12Cd", false},
+      {"other/.deck.json.kestrune-tmp-Ab12Cd", false},
   };
   for (const auto& e : entries) {
     fs::create_directories((folder / e.name).parent_path());
     writeText(folder / e.name, "x");
   }
   // A link and a folder under a leftover's name stay, and so does what the link names.
-  fs::create_symlink(outside, folder / ".deck.json.Zz9Zz9");
-  fs::create_directory(folder / ".deck.json.prev.Folder");
+  fs::create_symlink(outside, folder / ".deck.json.kestrune-tmp-Zz9Zz9");
+  fs::create_directory(folder / ".deck.json.prev.kestrune-tmp-Folder");
 
   auto removed = removeLeftoverTempFiles(folder);
   std::set<std::string> removedSet(removed.begin(), removed.end());
@@ -381,9 +420,9 @@ TEST_F(DeckStoreTest, StartUpRemovesOnlyItsOwnLeftoverTemporaryFiles) {
     EXPECT_EQ(!fs::exists(fs::symlink_status(folder / e.name)), e.removed);
     EXPECT_EQ(removedSet.count(e.name), e.removed ? 1u : 0u);
   }
-  EXPECT_TRUE(fs::is_symlink(folder / ".deck.json.Zz9Zz9"));
+  EXPECT_TRUE(fs::is_symlink(folder / ".deck.json.kestrune-tmp-Zz9Zz9"));
   EXPECT_EQ(readText(outside), "keep me");
-  EXPECT_TRUE(fs::is_directory(folder / ".deck.json.prev.Folder"));
+  EXPECT_TRUE(fs::is_directory(folder / ".deck.json.prev.kestrune-tmp-Folder"));
 
   // A missing folder is no error; a second run finds nothing left.
   EXPECT_TRUE(removeLeftoverTempFiles(root / "missing").empty());

@@ -125,14 +125,16 @@ TEST(SettingsStore, ReplacedFileKeepsItsModeAndLeftoversAreRemoved) {
   EXPECT_EQ(static_cast<unsigned>(fs::status(file).permissions()), 0600u);
 
   for (const char* name :
-       {".settings.json.Ab12Cd", ".settings.json.Ab12C", ".deck.json.Ab12Cd", "settings.json.Ab12Cd"})
+       {".settings.json.kestrune-tmp-Ab12Cd", ".settings.json.kestrune-tmp-Ab12C", ".settings.json.backup",
+        ".deck.json.kestrune-tmp-Ab12Cd", "settings.json.kestrune-tmp-Ab12Cd"})
     std::ofstream(dir / name) << "x";
-  fs::create_directory(dir / ".settings.json.Folder");
-  EXPECT_EQ(JsonSettingsStore::removeLeftovers(file), std::vector<std::string>{".settings.json.Ab12Cd"});
-  EXPECT_FALSE(fs::exists(dir / ".settings.json.Ab12Cd"));
-  EXPECT_TRUE(fs::exists(dir / ".settings.json.Ab12C"));
-  EXPECT_TRUE(fs::exists(dir / ".deck.json.Ab12Cd"));
-  EXPECT_TRUE(fs::is_directory(dir / ".settings.json.Folder"));
+  fs::create_directory(dir / ".settings.json.kestrune-tmp-Folder");
+  EXPECT_EQ(JsonSettingsStore::removeLeftovers(file), std::vector<std::string>{".settings.json.kestrune-tmp-Ab12Cd"});
+  EXPECT_FALSE(fs::exists(dir / ".settings.json.kestrune-tmp-Ab12Cd"));
+  EXPECT_TRUE(fs::exists(dir / ".settings.json.kestrune-tmp-Ab12C"));
+  EXPECT_TRUE(fs::exists(dir / ".settings.json.backup"));
+  EXPECT_TRUE(fs::exists(dir / ".deck.json.kestrune-tmp-Ab12Cd"));
+  EXPECT_TRUE(fs::is_directory(dir / ".settings.json.kestrune-tmp-Folder"));
   EXPECT_TRUE(JsonSettingsStore::removeLeftovers(dir / "missing" / "settings.json").empty());
   fs::remove_all(dir);
 }

@@ -241,15 +241,15 @@ TEST_F(ServerTest, FirstSyncOrder) {
 
 TEST_F(ServerTest, StartRemovesTheTemporaryFilesOfACutShortSave) {
   writeDeck(kDeck);
-  std::ofstream(dir / ".deck.json.k9Lm2Q") << "half a deck";
-  std::ofstream(dir / ".deck.json.prev.Xy7Zz1") << "half an undo copy";
-  std::ofstream(dir / "notes.deck.json.k9Lm2Q") << "someone else's";
-  fs::create_symlink(dir / "deck.json", dir / ".deck.json.prev.Ln0000");
+  std::ofstream(dir / ".deck.json.kestrune-tmp-k9Lm2Q") << "half a deck";
+  std::ofstream(dir / ".deck.json.prev.kestrune-tmp-Xy7Zz1") << "half an undo copy";
+  std::ofstream(dir / "notes.deck.json.kestrune-tmp-k9Lm2Q") << "someone else's";
+  fs::create_symlink(dir / "deck.json", dir / ".deck.json.prev.kestrune-tmp-Ln0000");
   start();
-  EXPECT_FALSE(fs::exists(dir / ".deck.json.k9Lm2Q"));
-  EXPECT_FALSE(fs::exists(dir / ".deck.json.prev.Xy7Zz1"));
-  EXPECT_TRUE(fs::exists(dir / "notes.deck.json.k9Lm2Q"));
-  EXPECT_TRUE(fs::is_symlink(dir / ".deck.json.prev.Ln0000"));
+  EXPECT_FALSE(fs::exists(dir / ".deck.json.kestrune-tmp-k9Lm2Q"));
+  EXPECT_FALSE(fs::exists(dir / ".deck.json.prev.kestrune-tmp-Xy7Zz1"));
+  EXPECT_TRUE(fs::exists(dir / "notes.deck.json.kestrune-tmp-k9Lm2Q"));
+  EXPECT_TRUE(fs::is_symlink(dir / ".deck.json.prev.kestrune-tmp-Ln0000"));
 }
 
 TEST_F(ServerTest, FiveWrongTriesCloseTheWindow) {
