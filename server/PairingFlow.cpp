@@ -93,7 +93,7 @@ bool PairingFlow::hello(Connection& c, const Message& m) {
   // A connection whose first hello is still being answered is not answered twice.
   if (saving_ && savingFor_ == &c) return false;
   for (const auto& w : waiting_)
-    if (w.connection == &c) return false;
+    if (w == &c) return false;
   const std::string& deviceId = *m.deviceId;
   std::string name = firstGraphemes(deviceName(m.name), kMaxNameChars);
 
@@ -113,17 +113,18 @@ bool PairingFlow::hello(Connection& c, const Message& m) {
     saving_ = true;
     QPointer<Connection> connection(&c);
     savingFor_ = connection;
-    paired_.save(deviceId, name, *token, [this, connection, deviceId, name, token = *token](bool stored) {
-      pairingSaved(connection, deviceId, name, token, stored);
-    });
+    paired_.save(deviceId, name, *token,
+                 [this, connection, deviceId, name, token = *token](PairedKeyring::Saved saved) {
+                   pairingSaved(connection, deviceId, name, token, saved);
+                 });
     return false;
   }
   if (m.token) {
-    if (!paired_.loaded()) {
-      // The paired list is still on its way (or the store failed before): the answer
-      // waits for it, within the hello deadline.
-      waiting_.push_back({QPointer<Connection>(&c), deviceId, *m.token});
-      paired_.load([this] { answerWaiting(); });
+    if (!paired_.loaded() || paired_.unread(deviceId)) {
+      // The paired list is still on its way (or the store failed before), or the keyring
+      // was locked when this iPad's token was read: the answer waits for the store,
+      // within the hello deadline.
+      waitForStore(c, deviceId, *m.token);
       return false;
     }
     if (!tokenAccepted(deviceId, *m.token)) {
@@ -137,9 +138,16 @@ bool PairingFlow::hello(Connection& c, const Message& m) {
 }
 
 void PairingFlow::pairingSaved(QPointer<Connection> connection, const std::string& deviceId, const std::string& name,
-                               const Token& token, bool stored) {
+                               const Token& token, PairedKeyring::Saved saved) {
   saving_ = false;
   savingFor_ = nullptr;
+  if (saved == PairedKeyring::Saved::forgotten) {
+    // Every iPad was forgotten while this one's token was being stored: that pairing is
+    // forgotten too (its connection was cancelled then).
+    if (connection && !connection->isCancelled()) refuse(*connection);
+    return;
+  }
+  const bool stored = saved == PairedKeyring::Saved::stored;
   if (stored && forgetPending_ && pairedSinceForget_.insert(deviceId).second) saveForgetPending();
   // The right code was given: the window says why it did not pair even if that iPad went.
   if (!stored && shown_) shell_.pairingNotStored();
@@ -156,25 +164,36 @@ void PairingFlow::pairingSaved(QPointer<Connection> connection, const std::strin
   if (authorized) authorized(*connection, deviceId);
 }
 
-void PairingFlow::answerWaiting() {
-  auto waiting = std::move(waiting_);
-  waiting_.clear();
-  for (auto& w : waiting) {
-    if (!w.connection || w.connection->isCancelled()) continue;
-    if (!paired_.loaded() || !tokenAccepted(w.deviceId, w.token)) {
-      refuse(*w.connection);
-      continue;
-    }
-    if (authorized) authorized(*w.connection, w.deviceId);
+void PairingFlow::waitForStore(Connection& c, const std::string& deviceId, const std::string& token) {
+  QPointer<Connection> connection(&c);
+  waiting_.push_back(connection);
+  auto answer = [this, connection, deviceId, token] { answerWaiting(connection, deviceId, token); };
+  if (paired_.loaded())
+    paired_.reread(deviceId, std::move(answer));
+  else
+    paired_.load(std::move(answer));
+}
+
+void PairingFlow::answerWaiting(QPointer<Connection> connection, const std::string& deviceId,
+                                const std::string& token) {
+  // Connections that went meanwhile are dropped with it.
+  std::erase_if(waiting_, [&](const QPointer<Connection>& w) { return !w || w == connection; });
+  if (!connection || connection->isCancelled()) return;
+  // Still not read (the keyring stays locked) is a refusal: the iPad tries again later.
+  if (!paired_.loaded() || !tokenAccepted(deviceId, token)) {
+    refuse(*connection);
+    return;
   }
+  if (authorized) authorized(*connection, deviceId);
 }
 
 bool PairingFlow::tokenAccepted(const std::string& deviceId, const std::string& text) {
   if (forgetPending_ && !pairedSinceForget_.count(deviceId)) {
     // The user forgot every iPad but the secret store kept some: a token from before
     // that moment never gets back in. While nobody has paired since, forgetting can
-    // simply be tried again.
-    if (pairedSinceForget_.empty()) retryForget();
+    // simply be tried again; not while a pairing is being stored, which the deletion
+    // would take with it.
+    if (pairedSinceForget_.empty() && !saving_) retryForget();
     return false;
   }
   return paired_.tokenMatches(deviceId, text);
@@ -206,6 +225,9 @@ void PairingFlow::forgetAll() {
   pairedSinceForget_.clear();
   saveForgetPending();
   settings_.remove(kLegacyAllowedDevicesKey);
+  // An iPad whose pairing is being stored is forgotten with the others: its token is
+  // deleted right after it is stored, so it must not be let in when the save answers.
+  if (savingFor_) savingFor_->cancel();
   paired_.forgetAll([this](bool forgotten) {
     if (forgotten) {
       // Whoever paired since then was stored after the deletion.

@@ -58,18 +58,15 @@ class PairingFlow {
  private:
   bool tokenAccepted(const std::string& deviceId, const std::string& token);
   void pairingSaved(QPointer<Connection> connection, const std::string& deviceId, const std::string& name,
-                    const Token& token, bool stored);
-  void answerWaiting();
+                    const Token& token, PairedKeyring::Saved saved);
+  void waitForStore(Connection& connection, const std::string& deviceId, const std::string& token);
+  void answerWaiting(QPointer<Connection> connection, const std::string& deviceId, const std::string& token);
   void retryForget();
   void saveForgetPending();
 
-  // Hellos with a token that came before the paired list was loaded.
-  struct Waiting {
-    QPointer<Connection> connection;
-    std::string deviceId;
-    std::string token;
-  };
-  std::vector<Waiting> waiting_;
+  // Connections whose hello with a token waits for the secret store: the paired list is
+  // not loaded yet, or their iPad's token could not be read so far.
+  std::vector<QPointer<Connection>> waiting_;
   bool saving_ = false;             // a pairing is being stored: other codes wait their turn
   QPointer<Connection> savingFor_;  // the connection whose pairing is being stored
   bool retryingForget_ = false;     // a repeated "forget all" is with the store

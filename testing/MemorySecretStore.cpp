@@ -13,7 +13,7 @@ bool MemorySecretStore::save(const std::string& service, const std::string& acco
 
 std::optional<SecretBytes> MemorySecretStore::find(const std::string& service, const std::string& account) {
   std::lock_guard lock(mutex_);
-  if (failReads) return std::nullopt;
+  if (failReads || locked) return std::nullopt;
   auto it = items_.find({service, account});
   if (it == items_.end()) return std::nullopt;
   return it->second.secret;

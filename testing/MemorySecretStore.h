@@ -11,7 +11,8 @@ namespace kestrune::platform {
 // Secrets kept in memory, for tests and the self-check. `failWrites` and
 // `failReads` make the store refuse, like a locked or missing keyring;
 // `keepOnDelete` makes deletes report success while the items stay (a store that
-// silently ignores a delete).
+// silently ignores a delete); `locked` lists the items but gives none of their secrets,
+// without an error, as a keyring does whose unlock prompt was dismissed.
 class MemorySecretStore : public SecretStore {
  public:
   bool save(const std::string& service, const std::string& account, const std::string& label,
@@ -25,6 +26,7 @@ class MemorySecretStore : public SecretStore {
   std::atomic<bool> failWrites = false;
   std::atomic<bool> failReads = false;
   std::atomic<bool> keepOnDelete = false;
+  std::atomic<bool> locked = false;
 
  private:
   struct Stored {

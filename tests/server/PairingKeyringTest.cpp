@@ -1,6 +1,7 @@
 // The secret store as the server meets it: a keyring that waits for the user (its
-// unlock prompt) freezes nothing, and returning iPads are checked against the tokens in
-// memory, without a keyring question per hello.
+// unlock prompt) freezes nothing, one left locked keeps nobody out once it is unlocked,
+// returning iPads are checked against the tokens in memory, without a keyring question
+// per hello, and forgetting every iPad also forgets the pairing being stored.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -38,6 +39,8 @@ class PromptingSecrets : public platform::SecretStore {
       if (stopped_) return false;  // as a cancelled prompt answers
     }
     bool stored = s_.save(a, b, c, d);
+    std::lock_guard lock(mutex_);
+    lastSecret_ = d;
     saved = true;
     return stored;
   }
@@ -62,6 +65,11 @@ class PromptingSecrets : public platform::SecretStore {
     stopped_ = true;
     released_.notify_all();
   }
+  // The secret of the latest save.
+  platform::SecretBytes lastSecret() {
+    std::lock_guard lock(mutex_);
+    return lastSecret_;
+  }
 
   std::atomic<int> finds = 0, lists = 0;
   std::atomic<bool> savesHeld = false, saved = false;
@@ -72,13 +80,18 @@ class PromptingSecrets : public platform::SecretStore {
   std::mutex mutex_;
   std::condition_variable released_;
   bool stopped_ = false;
+  platform::SecretBytes lastSecret_;
 };
 
 class PairingKeyringTest : public ::testing::Test {
  protected:
   // Starts the server over the store as it is now.
   void startServer() {
-    auto n = standin::makeStandIns(nullptr, settings);
+    auto n = standin::makeStandIns(
+        [this](const std::string& name, const Json&) {
+          if (name == "Shell.showAlert") ++alerts;
+        },
+        settings);
     platform::addDesktopServices(n, desktop, settings);
     auto store = std::make_unique<PromptingSecrets>(memory);
     secrets = store.get();
@@ -122,6 +135,7 @@ class PairingKeyringTest : public ::testing::Test {
   platform::MemorySecretStore memory;
   platform::FakeDesktop desktop{nullptr};
   PromptingSecrets* secrets = nullptr;
+  int alerts = 0;
   LoadedDeck deck{folder.path()};
   std::unique_ptr<Server> server;
 };
@@ -196,6 +210,66 @@ TEST_F(PairingKeyringTest, ReturningIPadsAreCheckedWithoutAskingTheKeyring) {
   auto back = hello({{"deviceId", "ipad-2"}, {"token", paired.value("token", "")}});
   EXPECT_EQ(answerOf(*back), "deck");
   EXPECT_EQ(secrets->finds, 1);
+}
+
+// A keyring left locked at start (its unlock prompt dismissed) lists the paired iPads but
+// gives none of their tokens: that is not "nothing paired", and once the user unlocks the
+// keyring a returning iPad gets in without a restart.
+TEST_F(PairingKeyringTest, ALockedKeyringLetsPairedIPadsInOnceUnlocked) {
+  auto token = *makePairToken();
+  ASSERT_TRUE(memory.save(kPairedService, "ipad-home", "Home", token));
+  memory.locked = true;
+  startServer();
+  server->startPairingUnlessPaired();
+
+  auto whileLocked = hello({{"deviceId", "ipad-home"}, {"token", encodeToken(token)}});
+  EXPECT_EQ(answerOf(*whileLocked), "unpaired");
+  // The list was known before that answer: an iPad is paired, no code is offered.
+  EXPECT_FALSE(server->pairWindow());
+
+  memory.locked = false;
+  const int findsBefore = secrets->finds;
+  for (int round = 0; round < 2; ++round) {
+    auto back = hello({{"deviceId", "ipad-home"}, {"token", encodeToken(token)}});
+    EXPECT_EQ(answerOf(*back), "deck") << round;
+  }
+  // Read again once, then kept in memory.
+  EXPECT_EQ(secrets->finds, findsBefore + 1);
+}
+
+// Every iPad is forgotten while a new iPad's token is being stored (the keyring stores it,
+// then deletes every item): that iPad is not let in, now or with its token later, also
+// when the store keeps the items it was asked to delete.
+TEST_F(PairingKeyringTest, ForgettingAllWhileAPairingIsStoredForgetsThatIPadToo) {
+  for (bool storeKeepsItems : {false, true}) {
+    SCOPED_TRACE(storeKeepsItems ? "the store keeps the items" : "the store deletes them");
+    memory.keepOnDelete = storeKeepsItems;
+    alerts = 0;
+    server.reset();
+    startServer();
+    server->startPairing();
+    auto pairing = hello({{"deviceId", "ipad-new"}, {"code", server->pairWindow()->code}});
+    ASSERT_TRUE(waitUntil([&] { return secrets->savesHeld.load(); }));
+    server->forgetPairedIPads();
+    secrets->release();
+    // The store's answer to forgetting comes after the one to the save.
+    ASSERT_TRUE(waitUntil([&] { return storeKeepsItems ? alerts > 0 : !settings.has(Server::kForgetPendingKey); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return pairing->canReadLine() || pairing->state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_FALSE(pairing->canReadLine()) << pairing->readLine().toStdString();
+    EXPECT_EQ(memory.find(kPairedService, "ipad-new").has_value(), storeKeepsItems);
+
+    // The token that was stored gets nobody in, also after a restart.
+    const std::string token = encodeToken(secrets->lastSecret());
+    for (int start = 0; start < 2; ++start) {
+      if (start > 0) {
+        server.reset();
+        startServer();
+      }
+      auto back = hello({{"deviceId", "ipad-new"}, {"token", token}});
+      EXPECT_EQ(answerOf(*back), "unpaired") << start;
+    }
+  }
 }
 
 }  // namespace
