@@ -53,7 +53,7 @@ std::optional<std::int64_t> parseFocusMinutes(const std::string& text);
 // What to show when a typed length cannot be used.
 std::string focusLengthRangeMessage();
 
-// The pages a folder key may open: all but the one it sits on.
+// The pages a key may lead to: every page but its own.
 std::vector<std::string> folderTargetChoices(const Layout& layout, const std::string& currentPage);
 
 }  // namespace kestrune::editor

@@ -20,7 +20,7 @@ struct ActionEditorRows {
   QPointer<QLabel> macroStatus;       // a macro key's progress line
 };
 
-// Choices for a system key, given the value stored.
+// Choices for a key's system action, given the value stored.
 std::vector<SystemChoiceRow> systemChoiceList(const InspectorServices& services, const std::string& currentValue);
 
 // Choices for the app a key opens, given the name stored.
