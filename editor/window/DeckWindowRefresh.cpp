@@ -58,6 +58,13 @@ void DeckWindowController::refresh() {
 
 void DeckWindowController::showPage(std::size_t index) {
   if (index >= layout_.pages.size() || index == pageIndex_) return;
+  // A click on a page chip takes no focus, so a field of the inspector that is still
+  // being typed in would go with the old page's inspector and take the text with it: its
+  // editing ends first, which saves it. That save may change the deck.
+  if (QWidget* focus = focusWidget(); focus && inspectorHost_->isAncestorOf(focus)) {
+    focus->clearFocus();
+    if (index >= layout_.pages.size() || index == pageIndex_) return;
+  }
   pageIndex_ = index;
   selectedId_.reset();
   refresh();

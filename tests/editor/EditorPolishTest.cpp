@@ -133,6 +133,31 @@ TEST_F(EditorPolishTest, FocusStaysWithTheControlThroughEveryRebuildAfterACommit
   EXPECT_EQ(window->pageIndex(), 3u);
 }
 
+// A page chip takes no focus from a click: what was typed into a field without Return is
+// saved on the key it was typed for before the other page shows, not dropped with the
+// old inspector.
+TEST_F(EditorPolishTest, TextTypedWithoutReturnIsSavedWhenAPageChipIsClicked) {
+  const struct {
+    const char* field;
+    std::optional<std::string> Module::*saved;
+  } cases[] = {{"Title", &Module::title}, {"Hint", &Module::hint}};
+  openWithInspector(fourPages());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field);
+    findControl<QAbstractButton>(window.get(), "Page 1")->click();
+    window->selectModule(std::string("k1"));
+    auto* field = inInspector<QLineEdit>(c.field);
+    ASSERT_TRUE(field);
+    QTest::mouseClick(field, Qt::LeftButton);
+    field->selectAll();
+    QTest::keyClicks(field, "Typed");
+    QTest::mouseClick(findControl<QAbstractButton>(window.get(), "Page 3"), Qt::LeftButton);
+    EXPECT_EQ(window->pageIndex(), 2u);
+    EXPECT_EQ(deckOnDisk().pages[0].modules[0].*c.saved, "Typed");
+    EXPECT_EQ(window->layout().pages[0].modules[0].*c.saved, "Typed");
+  }
+}
+
 TEST_F(EditorPolishTest, StarterKeyLabelsOfOneWordFitTheirTilesInTheFontTheCanvasGets) {
   open();
   const editor::GridGeometry grid = canvas()->gridGeometry();
