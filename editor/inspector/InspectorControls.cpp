@@ -56,6 +56,8 @@ QLineEdit* makeTextField(const std::string& text, const std::string& placeholder
   field->setPlaceholderText(qt(placeholder));
   field->setMinimumWidth(160);
   QObject::connect(field, &QLineEdit::editingFinished, field, [field, ended = std::move(ended)] {
+    // Saved from here on: a rebuild shows what the deck then holds, not this text.
+    field->setModified(false);
     if (ended) ended(field->text().toStdString());
   });
   return field;

@@ -129,6 +129,7 @@ QWidget* makePageSettingsView(EditorContext& context, const PageSettingsNeeds& n
   const std::string oldName = page.name;
   QObject::connect(field, &QLineEdit::editingFinished, field, [&context, field, oldName] {
     const std::string typed = field->text().toStdString();
+    field->setModified(false);
     // Return and the loss of focus both end the edit; only a change is saved.
     if (typed == oldName) return;
     context.commit([oldName, typed](const Layout& deck) { return renamePage(deck, oldName, typed); });

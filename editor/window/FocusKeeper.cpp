@@ -1,6 +1,7 @@
 #include "editor/window/FocusKeeper.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QWidget>
 #include <algorithm>
 #include <vector>
@@ -37,7 +38,9 @@ std::optional<FocusSpot> focusSpotIn(QWidget* root) {
   for (QWidget* w = focus; w && w != root; w = w->parentWidget()) {
     const auto at = std::find(controls.begin(), controls.end(), w);
     if (at == controls.end()) continue;
-    FocusSpot spot{w->metaObject()->className(), w->accessibleName(), 0, static_cast<int>(at - controls.begin())};
+    FocusSpot spot{w->metaObject()->className(), w->accessibleName(), 0, static_cast<int>(at - controls.begin()),
+                   std::nullopt};
+    if (auto* field = qobject_cast<QLineEdit*>(w); field && field->isModified()) spot.typed = field->text();
     for (auto it = controls.begin(); it != at; ++it)
       if ((*it)->metaObject()->className() == spot.kind && (*it)->accessibleName() == spot.name) ++spot.nth;
     return spot;
@@ -56,6 +59,10 @@ bool restoreFocus(QWidget* root, const FocusSpot& spot) {
   int nth = 0;
   for (QWidget* w : controls)
     if (w->metaObject()->className() == spot.kind && w->accessibleName() == spot.name && nth++ == spot.nth) {
+      if (auto* field = qobject_cast<QLineEdit*>(w); field && spot.typed) {
+        field->setText(*spot.typed);
+        field->setModified(true);
+      }
       w->setFocus(Qt::OtherFocusReason);
       return true;
     }

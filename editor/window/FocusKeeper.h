@@ -4,7 +4,8 @@
 // in the window when the old ones go (the first page chip), and Tab order and Space
 // would act there. A control is known by what a user knows it by: its kind, its
 // accessible name and which of those it is; the control built in its place takes the
-// focus back.
+// focus back, and a text field the text typed into it that was not saved yet (the deck
+// may be reloaded while the user types, by the iPad's edits).
 #include <QByteArray>
 #include <QString>
 #include <optional>
@@ -18,6 +19,9 @@ struct FocusSpot {
   QString name;     // its accessible name
   int nth = 0;      // among the panel's controls of that kind and name
   int ordinal = 0;  // among all of the panel's focusable controls
+  // A text field's text typed since its editing last ended (its fields clear their
+  // modified flag when they save).
+  std::optional<QString> typed;
 };
 
 // Where the focus is inside `root` (not `root` itself), or nothing.

@@ -158,6 +158,43 @@ TEST_F(EditorPolishTest, TextTypedWithoutReturnIsSavedWhenAPageChipIsClicked) {
   }
 }
 
+// The iPad saves a layout while the user types a title on the Mac: the inspector is
+// rebuilt from the new deck, and the field built in its place keeps what was typed, so
+// Return then saves it on top of the iPad's edit.
+TEST_F(EditorPolishTest, TextBeingTypedSurvivesALayoutSavedFromTheIPad) {
+  openWithInspector(fourPages());
+  pairIPad();
+  loaded.save(loaded.deck());  // the iPad gets the deck it edits, with its revision
+  auto sent = nextToIPad("deck");
+  ASSERT_TRUE(sent);
+  window->selectModule(std::string("k1"));
+  auto* field = inInspector<QLineEdit>("Title");
+  ASSERT_TRUE(field);
+  QTest::mouseClick(field, Qt::LeftButton);
+  field->selectAll();
+  QTest::keyClicks(field, "Typed");
+
+  Json pages = (*sent)["pages"];
+  pages[1]["was"] = pages[1]["name"];
+  pages[1]["name"] = "Second";
+  ipad->send(Json{{"type", "layout"}, {"rev", (*sent)["rev"]}, {"pages", pages}});
+  ASSERT_TRUE(pumpUntil([&] { return window->layout().pages[1].name == "Second"; }));
+
+  auto* rebuilt = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+  ASSERT_TRUE(rebuilt);
+  EXPECT_NE(rebuilt, field);
+  EXPECT_EQ(rebuilt->accessibleName(), "Title");
+  EXPECT_EQ(rebuilt->text(), "Typed");
+  QTest::keyClick(rebuilt, Qt::Key_Return);
+  const Layout saved = deckOnDisk();
+  EXPECT_EQ(saved.pages[0].modules[0].title, "Typed");
+  EXPECT_EQ(saved.pages[1].name, "Second");
+  // Saved: the next rebuild shows the deck's text again, whatever the field held.
+  auto* after = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+  ASSERT_TRUE(after);
+  EXPECT_FALSE(after->isModified());
+}
+
 TEST_F(EditorPolishTest, StarterKeyLabelsOfOneWordFitTheirTilesInTheFontTheCanvasGets) {
   open();
   const editor::GridGeometry grid = canvas()->gridGeometry();
