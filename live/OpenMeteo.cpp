@@ -73,7 +73,8 @@ std::optional<WeatherReport> parseForecast(std::string_view body) {
   WeatherReport report;
   report.temp = *temp;
   report.feels = number(current, "apparent_temperature").value_or(*temp);
-  const auto condition = weatherCondition(static_cast<int>(*code));
+  // A code past the range of int names no condition (and cannot be converted).
+  const auto condition = weatherCondition(std::fabs(*code) < 1e9 ? static_cast<int>(*code) : -1);
   report.conditionName = condition.name;
   report.condition = condition.text;
   report.uvIndex = number(current, "uv_index").value_or(0);

@@ -92,6 +92,14 @@ TEST(OpenMeteo, ForecastReply) {
     EXPECT_FALSE(parseForecast(bad)) << bad;
 }
 
+TEST(OpenMeteo, WeatherCodesPastAnyConditionAreUnknown) {
+  for (const char* code : {"1e300", "-1e300", "3e9", "-2147483649", "4"}) {
+    auto report = parseForecast(std::string(R"({"current":{"temperature_2m":1,"weather_code":)") + code + "}}");
+    ASSERT_TRUE(report) << code;
+    EXPECT_EQ(report->condition, "Unknown") << code;
+  }
+}
+
 TEST(OpenMeteo, PlaceNames) {
   const std::pair<const char*, std::optional<std::string>> cases[] = {
       {R"({"address":{"city":"München","state":"Bayern"}})", "München"},
