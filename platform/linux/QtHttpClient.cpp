@@ -34,11 +34,12 @@ std::string lower(std::string text) {
 bool hasLineBreak(const std::string& text) { return text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos; }
 
 // Whether a failed reply still brought a whole HTTP answer (Qt reports 4xx and 5xx
-// statuses as errors of the content and server ranges).
-bool isStatusOnly(QNetworkReply::NetworkError e) {
+// statuses as errors of the content and server ranges). Below 400 such an error is a
+// body that could not be read, such as one whose compression is broken.
+bool isStatusOnly(QNetworkReply::NetworkError e, int status) {
   return e == QNetworkReply::NoError ||
-         (e >= QNetworkReply::ContentAccessDenied && e <= QNetworkReply::UnknownContentError) ||
-         (e >= QNetworkReply::InternalServerError && e <= QNetworkReply::UnknownServerError);
+         (status >= 400 && ((e >= QNetworkReply::ContentAccessDenied && e <= QNetworkReply::UnknownContentError) ||
+                            (e >= QNetworkReply::InternalServerError && e <= QNetworkReply::UnknownServerError)));
 }
 
 }  // namespace
@@ -162,7 +163,7 @@ void QtHttpClient::send(const HttpRequest& request, std::function<void(const Htt
     }
     if (transfer->error) {
       out.error = transfer->error;
-    } else if (out.status == 0 || !isStatusOnly(reply->error())) {
+    } else if (out.status == 0 || !isStatusOnly(reply->error(), out.status)) {
       out.error = reply->errorString().toStdString();
     } else if (reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid()) {
       out.error = "redirect refused";

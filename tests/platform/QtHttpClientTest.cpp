@@ -90,6 +90,16 @@ TEST_F(QtHttpClientTest, AnswersWithStatusBodyAndHeaders) {
   EXPECT_EQ(fetch(client, request)->headers["x-test"], "yes");
 }
 
+TEST_F(QtHttpClientTest, ABodyThatCannotBeDecodedIsAFailure) {
+  QtHttpClient client(authorities, QUrl());
+  HttpRequest request;
+  request.url = base() + "/gzip-broken";
+  auto reply = fetch(client, request);
+  ASSERT_TRUE(reply);
+  EXPECT_TRUE(reply->error);
+  EXPECT_EQ(reply->body, "");
+}
+
 TEST_F(QtHttpClientTest, SendsMethodBodyHeadersAndItsUserAgent) {
   QtHttpClient client(authorities, QUrl());
   HttpRequest request;

@@ -10,6 +10,7 @@ output, then serves until it is stopped. Every request is answered by path:
   /endless         200, then bytes as fast as the client takes them, forever
   /slow            200, then one byte every 200 ms, forever
   /echo            200, the request's method, headers and body as JSON
+  /gzip-broken     200 with a gzip Content-Encoding over bytes that are not gzip
   /files/NAME      200 with the bytes of the file NAME in FOLDER (404 without FOLDER,
                    or for a name with a slash or one that starts with a dot)
 Other test servers take `Replies` and `serve` from here.
@@ -69,6 +70,8 @@ class Handler(Replies):
                     self.wfile.write(b"s")
                     self.wfile.flush()
                     time.sleep(0.2)
+            elif url.path == "/gzip-broken":
+                self.reply(200, b"\x1f\x8b\x08\x00not deflate at all", {"Content-Encoding": "gzip"})
             elif url.path == "/echo":
                 length = int(self.headers.get("Content-Length", "0"))
                 body = self.rfile.read(length).decode() if length else ""
