@@ -11,6 +11,7 @@
 #include <ctime>
 #include <mutex>
 
+#include "model/DesktopText.h"
 #include "platform/MainThread.h"
 #include "platform/linux/GHandles.h"
 
@@ -86,7 +87,8 @@ struct InstanceSink {
 gboolean addInstance(ICalComponent* component, ICalTime* start, ICalTime* end, gpointer data, GCancellable*, GError**) {
   auto* sink = static_cast<InstanceSink*>(data);
   CalendarEvent event;
-  if (const gchar* summary = i_cal_component_get_summary(component)) event.title = summary;
+  // Cut here, once per occurrence: a repeating event hands its whole title to each.
+  if (const gchar* summary = i_cal_component_get_summary(component)) event.title = cutDesktopText(summary);
   if (auto dtstart = adopt(i_cal_component_get_dtstart(component))) event.allDay = i_cal_time_is_date(dtstart.get());
   event.start = epoch(sink->client, start);
   event.end = end && !i_cal_time_is_null_time(end) ? epoch(sink->client, end) : event.start;

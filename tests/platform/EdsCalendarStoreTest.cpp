@@ -12,6 +12,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 
+#include "model/DesktopText.h"
 #include "platform/linux/EdsCalendarStore.h"
 #include "tests/TestSupport.h"
 #include "tests/platform/QtApp.h"
@@ -195,6 +196,20 @@ TEST(EdsCalendarStore, ReadsEventsAndToDosAndCompletesOne) {
     EXPECT_FALSE(findEvent(events, "Later"));
     EXPECT_FALSE(findEvent(events, "Over"));
     EXPECT_TRUE(store.events(double(now + 4 * 86400), double(now + 6 * 86400)).size() == 1);
+
+    // A long title repeated every minute: each occurrence keeps only the title's cut, so
+    // a day of them never holds the whole title once per occurrence.
+    const std::string longTitle(64 * 1024, 'x');
+    Eds::create(eds.calendar, "BEGIN:VEVENT\nUID:often\nSUMMARY:" + longTitle + "\nDTSTART:" + utc(now + 60) +
+                                  "\nDTEND:" + utc(now + 90) + "\nRRULE:FREQ=MINUTELY;COUNT=1000\nEND:VEVENT");
+    std::size_t often = 0, cut = 0;
+    for (const auto& e : store.events(static_cast<double>(now), static_cast<double>(now + 25 * 3600))) {
+      if (!e.title || e.title->front() != 'x') continue;
+      ++often;
+      cut += *e.title == kestrune::cutDesktopText(longTitle);
+    }
+    EXPECT_EQ(often, 1000u);
+    EXPECT_EQ(cut, often);
 
     Eds::create(eds.tasks, "BEGIN:VTODO\nUID:milk\nSUMMARY:Buy milk\nSTATUS:NEEDS-ACTION\nPRIORITY:1\nCREATED:" +
                                utc(now - 600) + "\nDUE;VALUE=DATE:" + tomorrowDate + "\nEND:VTODO");
