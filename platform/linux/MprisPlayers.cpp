@@ -356,8 +356,12 @@ void MprisPlayers::seekOn(const QString& busName, double seconds) {
       if (now.type() != QDBusMessage::ReplyMessage || now.arguments().isEmpty()) return;
       const auto position = integerValue(now.arguments().at(0));
       if (!position) return;
+      // The target is never negative: only a position far below zero takes the offset
+      // past the largest one, where it stops.
+      qint64 offset = 0;
+      if (__builtin_sub_overflow(target, *position, &offset)) offset = std::numeric_limits<qint64>::max();
       auto move = playerCall(busName, "Seek");
-      move << static_cast<qlonglong>(target - *position);
+      move << static_cast<qlonglong>(offset);
       bus_.send(move);
     });
   });

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <functional>
 #include <future>
+#include <limits>
 
 #include <QCoreApplication>
 #include <QDBusObjectPath>
@@ -207,6 +208,17 @@ TEST_F(MprisPlayersTest, CommandsAndSeeksReachTheRightPlayer) {
   mpris.pauseAll();  // returns once both were told
   EXPECT_EQ(music.callsOf("Pause").size(), 1u);
   EXPECT_EQ(spotify.callsOf("Pause").size(), 1u);
+}
+
+TEST_F(MprisPlayersTest, ASeekByOffsetFromAPositionFarBackStopsAtTheLargestOffset) {
+  auto& spotify = start({.suffix = "spotify",
+                         .trackId = "spotify:track:abc",
+                         .trackIdType = "s",
+                         .position = std::numeric_limits<std::int64_t>::min()});
+  MprisPlayers mpris(connection());
+  mpris.seek("Spotify", 50);
+  ASSERT_TRUE(eventually([&] { return !spotify.callsOf("Seek").empty(); }));
+  EXPECT_EQ(spotify.callsOf("Seek").front().args.value(0).toLongLong(), std::numeric_limits<std::int64_t>::max());
 }
 
 TEST_F(MprisPlayersTest, ThePlayingOneOfSeveralMusicPlayersAnswersAndIsCommanded) {
