@@ -125,7 +125,9 @@ void JsonSettingsStore::writeLoop() {
     if (changes_ == savedChanges_) break;  // ending, with everything written
     // The newest settings: every change made up to now is in this one write.
     const std::uint64_t taken = changes_;
-    const std::string bytes = values_.dump(2) + "\n";
+    // A text read from the desktop (a file name, a window's class) need not be UTF-8:
+    // its stray bytes are written as U+FFFD rather than stop the program.
+    const std::string bytes = values_.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
     lock.unlock();
     save(bytes);
     lock.lock();

@@ -139,6 +139,26 @@ TEST(SettingsStore, ReplacedFileKeepsItsModeAndLeftoversAreRemoved) {
   fs::remove_all(dir);
 }
 
+// Texts read from the desktop need not be UTF-8: the store keeps them as given while it
+// runs and writes their stray bytes as U+FFFD, the other settings with them.
+TEST(SettingsStore, TextThatIsNotUtf8IsWrittenWithItsStrayBytesReplaced) {
+  auto dir = tempDir();
+  auto file = dir / "settings.json";
+  {
+    JsonSettingsStore s(file);
+    s.set("fetchQuote", false);
+    s.set("app", std::string("caf\xe9"));
+    s.set(std::string("caf\xe9"), 1);
+    EXPECT_EQ(s.text("app"), std::string("caf\xe9"));
+    s.flush();
+  }
+  JsonSettingsStore again(file);
+  EXPECT_EQ(again.flag("fetchQuote"), false);
+  EXPECT_EQ(again.text("app"), "caf\uFFFD");
+  EXPECT_EQ(again.integer("caf\uFFFD"), 1);
+  fs::remove_all(dir);
+}
+
 // A burst of changes: each read sees the newest value at once, the writer writes the
 // newest settings, and a store that goes writes what it had not written yet.
 TEST(SettingsStore, BurstsAreReadAtOnceAndTheNewestIsWritten) {
