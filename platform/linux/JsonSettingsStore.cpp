@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include "model/FileUtil.h"
+#include "model/JsonReader.h"
 #include "platform/AppFolder.h"
 #include "platform/Logging.h"
 
@@ -42,13 +43,15 @@ JsonSettingsStore::JsonSettingsStore(fs::path file) : file_(std::move(file)) {
     unreadable_ = true;
     return;
   }
-  auto parsed = nlohmann::json::parse(*bytes, nullptr, false);
-  if (parsed.is_discarded() || !parsed.is_object()) {
+  // Read as the iPads' lines are: a nesting deeper than they may have is refused, as
+  // copying or writing back so deep a value would run out of stack.
+  auto parsed = readJson(*bytes);
+  if (!parsed || !parsed->is_object()) {
     logWarning(lcPlatform(), "settings file is not a JSON object; starting with empty settings");
     unreadable_ = true;
     return;
   }
-  values_ = std::move(parsed);
+  values_ = std::move(*parsed);
 }
 
 JsonSettingsStore::~JsonSettingsStore() {

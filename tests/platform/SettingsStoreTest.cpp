@@ -89,7 +89,10 @@ TEST(SettingsStore, UnreadableFileIsKeptUnderADatedNameBeforeItIsReplaced) {
   tzset();
   const auto fixed = [] { return std::chrono::system_clock::from_time_t(1700000000); };
   const std::string stamp = "settings-unreadable-20231114-221320";
-  for (const char* broken : {"{\"fetchQuote\": true, typo", "[1, 2]"}) {
+  // Nested too deep to copy or write back without running out of stack.
+  const std::string deep =
+      "{\"fetchQuote\": true, \"nested\": " + std::string(200000, '[') + std::string(200000, ']') + "}";
+  for (const std::string& broken : {std::string("{\"fetchQuote\": true, typo"), std::string("[1, 2]"), deep}) {
     std::ofstream(file) << broken;
     JsonSettingsStore s(file);
     s.setNow(fixed);
@@ -101,6 +104,7 @@ TEST(SettingsStore, UnreadableFileIsKeptUnderADatedNameBeforeItIsReplaced) {
   }
   EXPECT_EQ(readAll(dir / (stamp + ".json")), "{\"fetchQuote\": true, typo");
   EXPECT_EQ(readAll(dir / (stamp + " 2.json")), "[1, 2]");
+  EXPECT_TRUE(readAll(dir / (stamp + " 3.json")) == deep);
   EXPECT_EQ(std::count(logged.begin(), logged.end(), "kept the unreadable settings file as " + stamp + ".json"), 1);
   {
     JsonSettingsStore fine(file);
@@ -108,7 +112,7 @@ TEST(SettingsStore, UnreadableFileIsKeptUnderADatedNameBeforeItIsReplaced) {
   }
   std::size_t files = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++files;
-  EXPECT_EQ(files, 3u);
+  EXPECT_EQ(files, 4u);
   kestrune::setLogSink(nullptr);
   fs::remove_all(dir);
 }
