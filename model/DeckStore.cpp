@@ -155,16 +155,6 @@ fs::path writeTemp(const fs::path& folder, const std::string& name, const std::s
   return temp.path;
 }
 
-// Where a new deck.json goes: a deck.json that is a link (kept, say, with the user's
-// other settings elsewhere) is written through, to the file it names, so that the link
-// stays and that file keeps receiving the edits. A link that leads nowhere is replaced.
-fs::path writeTarget(const fs::path& deck) {
-  std::error_code ec;
-  if (!fs::is_symlink(fs::symlink_status(deck, ec))) return deck;
-  fs::path target = fs::canonical(deck, ec);
-  return ec ? deck : target;
-}
-
 // Renames from to the first free name of uniquePath(to); never replaces a file. Gives
 // the name used.
 fs::path moveNoReplace(const fs::path& from, const fs::path& to) {

@@ -176,6 +176,13 @@ bool writeFileAtomically(const fs::path& path, const std::string& bytes, std::st
   return true;
 }
 
+fs::path writeTarget(const fs::path& path) {
+  std::error_code ec;
+  if (!fs::is_symlink(fs::symlink_status(path, ec))) return path;
+  fs::path target = fs::canonical(path, ec);
+  return ec ? path : target;
+}
+
 fs::path uniquePath(const fs::path& path) {
   std::error_code ec;
   if (!fs::exists(fs::symlink_status(path, ec))) return path;

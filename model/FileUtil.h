@@ -51,6 +51,12 @@ std::vector<std::string> removeRegularFiles(const std::filesystem::path& folder,
 // temporary file is removed, and the reason is put into error.
 bool writeFileAtomically(const std::filesystem::path& path, const std::string& bytes, std::string* error = nullptr);
 
+// Where a new version of the file at path goes: a path that is a link (kept, say, with the
+// user's other settings elsewhere) is written through, to the file it names, so that the
+// link stays and that file keeps receiving the changes. Any other path, a link that leads
+// nowhere included, is replaced itself.
+std::filesystem::path writeTarget(const std::filesystem::path& path);
+
 // Gives a path in the same folder that does not exist yet: path itself, or the name
 // with " 2", " 3", … before the extension.
 std::filesystem::path uniquePath(const std::filesystem::path& path);

@@ -22,8 +22,9 @@ namespace kestrune::platform {
 // by a writer thread the store owns: the main thread never waits for the disk, and a
 // burst of changes made while a write is under way becomes one more write, of the
 // newest settings. Each write goes to a temporary file that is synced and then renamed
-// over the settings file, so the file always holds a whole set of settings, even when
-// the program is killed. Destroying the store writes what is not yet written first.
+// over the settings file (over the file it names, when it is a link, so that the link
+// stays), so the file always holds a whole set of settings, even when the program is
+// killed. Destroying the store writes what is not yet written first.
 class JsonSettingsStore : public SettingsStore {
  public:
   explicit JsonSettingsStore(std::filesystem::path file);

@@ -163,6 +163,34 @@ TEST(SettingsStore, TextThatIsNotUtf8IsWrittenWithItsStrayBytesReplaced) {
   fs::remove_all(dir);
 }
 
+// A settings file that is a link (kept with the user's other settings elsewhere) stays
+// one, and the file it names receives the changes; a link that leads nowhere is replaced.
+TEST(SettingsStore, LinkedFileStaysLinkedAndReceivesTheChanges) {
+  struct Case {
+    bool targetThere;
+    bool staysLink;
+  } cases[] = {{true, true}, {false, false}};
+  for (const auto& c : cases) {
+    auto dir = tempDir();
+    auto file = dir / "Kestrune" / "settings.json";
+    auto kept = dir / "dotfiles" / "kestrune.json";
+    fs::create_directories(kept.parent_path());
+    fs::create_directories(file.parent_path());
+    if (c.targetThere) std::ofstream(kept) << "{\"fetchQuote\": false}";
+    fs::create_symlink(kept, file);
+    {
+      JsonSettingsStore s(file);
+      s.set("x", true);
+    }
+    EXPECT_EQ(fs::is_symlink(file), c.staysLink) << c.targetThere;
+    JsonSettingsStore again(file);
+    EXPECT_EQ(again.flag("x"), true) << c.targetThere;
+    EXPECT_EQ(again.flag("fetchQuote"), c.targetThere ? std::optional<bool>(false) : std::nullopt);
+    EXPECT_EQ(JsonSettingsStore(kept).flag("x"), c.targetThere ? std::optional<bool>(true) : std::nullopt);
+    fs::remove_all(dir);
+  }
+}
+
 // A burst of changes: each read sees the newest value at once, the writer writes the
 // newest settings, and a store that goes writes what it had not written yet.
 TEST(SettingsStore, BurstsAreReadAtOnceAndTheNewestIsWritten) {
