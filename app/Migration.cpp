@@ -20,7 +20,10 @@ namespace kestrune::app {
 
 bool moveLegacyFolder(const fs::path& oldFolder, const fs::path& newFolder) {
   std::error_code ec;
-  const bool oldThere = fs::symlink_status(oldFolder, ec).type() != fs::file_type::not_found && !ec;
+  // A folder, or a link that may lead to one on a drive not mounted now; a plain file of
+  // that name is not the data folder, and moved it would take the new folder's place.
+  const fs::file_type oldType = fs::symlink_status(oldFolder, ec).type();
+  const bool oldThere = !ec && (oldType == fs::file_type::directory || oldType == fs::file_type::symlink);
   ec.clear();
   const bool newThere = fs::symlink_status(newFolder, ec).type() != fs::file_type::not_found;
   if (!oldThere || newThere) return true;

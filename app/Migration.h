@@ -13,8 +13,9 @@
 
 namespace kestrune::app {
 
-// Moves the old folder to the new place when only the old one exists. True when there
-// was nothing to do or the move succeeded; false (and one log line) when it failed.
+// Moves the old folder (a folder or a link) to the new place when only the old one
+// exists. True when there was nothing to do or the move succeeded; false (and one log
+// line) when it failed.
 bool moveLegacyFolder(const std::filesystem::path& oldFolder, const std::filesystem::path& newFolder);
 
 // The whole migration, here and now; never fails. The folder always moves; with

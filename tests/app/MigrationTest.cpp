@@ -69,6 +69,27 @@ TEST(Migration, FolderMovesOnlyWhenTheNewOneIsMissing) {
   EXPECT_TRUE(fs::exists(oldDir));
 }
 
+// Only a folder, or a link (which may lead to one on a drive not mounted now), is the old
+// data folder: a plain file of that name is no one's data of this program and stays.
+TEST(Migration, OnlyAFolderOrALinkIsMoved) {
+  struct Case {
+    const char* kind;
+    bool moved;
+  } cases[] = {{"folder", true}, {"link", true}, {"dangling link", true}, {"file", false}};
+  for (const auto& c : cases) {
+    Scratch s;
+    const auto oldDir = s.root / "Orbelin", newDir = s.root / "Kestrune";
+    const std::string kind = c.kind;
+    if (kind == "folder") fs::create_directories(oldDir);
+    if (kind == "link") fs::create_directories(s.root / "elsewhere");
+    if (kind == "link" || kind == "dangling link") fs::create_directory_symlink(s.root / "elsewhere", oldDir);
+    if (kind == "file") std::ofstream(oldDir) << "notes";
+    EXPECT_TRUE(moveLegacyFolder(oldDir, newDir)) << kind;
+    EXPECT_EQ(fs::exists(fs::symlink_status(newDir)), c.moved) << kind;
+    EXPECT_EQ(fs::exists(fs::symlink_status(oldDir)), !c.moved) << kind;
+  }
+}
+
 TEST(Migration, QuietTestModeMovesOnlyTheFolder) {
   struct Case {
     const char* quiet;
