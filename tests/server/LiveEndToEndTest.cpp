@@ -42,6 +42,9 @@ class LiveTest : public ::testing::Test {
     h["code"] = host->code();
     c->send(h);
     ASSERT_TRUE(c->nextOfType("deck"));
+    // The agents' usage is first collected on a worker and changes the snapshot when it
+    // lands, at any time on a busy machine: it belongs to the first sync.
+    ASSERT_TRUE(host->seenSince(0, "agents "));
     livesAfter({});  // the rest of the first sync
   }
 
@@ -112,8 +115,10 @@ TEST_F(LiveTest, LockBadgesAndPermissionRows) {
   auto locked = livesAfter({"lock on"});
   ASSERT_EQ(locked.size(), 1u);
   EXPECT_EQ(locked[0]["locked"], true);
-  // Presses are held back while locked.
+  // Presses are held back while locked. The round trip makes sure the press was taken
+  // while still locked: the unlock comes on another channel and could overtake it.
   c->send(Json{{"type", "press"}, {"id", "k"}});
+  EXPECT_TRUE(livesAfter({}).empty());
   auto unlocked = livesAfter({"lock off"});
   ASSERT_EQ(unlocked.size(), 1u);
   EXPECT_EQ(unlocked[0]["locked"], false);
