@@ -172,10 +172,22 @@ void requirePlainPageName(const std::string& name) {
     throw DeckError("a page name is 1 to " + std::to_string(pageNameLimit) + " plain characters");
 }
 
-const Module* findById(const std::vector<Module>& modules, const std::string& id) {
-  for (const auto& m : modules)
-    if (sameText(m.id, id)) return &m;
-  return nullptr;
+// The first module of each id, by canonical id. A "layout" line may carry thousands of
+// favorites and keys; looking each favorite up by a scan made one edit hold the server
+// for seconds.
+using FirstById = std::map<std::string, const Module*>;
+
+void addFirstById(FirstById& index, const Module& m) { index.emplace(canon(m.id), &m); }
+
+FirstById firstById(const std::vector<Module>& modules) {
+  FirstById index;
+  for (const auto& m : modules) addFirstById(index, m);
+  return index;
+}
+
+const Module* findIn(const FirstById& index, const std::string& canonId) {
+  auto it = index.find(canonId);
+  return it == index.end() ? nullptr : it->second;
 }
 
 }  // namespace
@@ -280,20 +292,18 @@ Layout mergeIPadLayout(const Layout& current, const std::vector<PageFace>& pages
     if (followsDefaults) {
       result.favorites = std::nullopt;
     } else {
-      const auto& ownFavorites = current.favorites ? *current.favorites : defaults;
+      const FirstById ownFavorites = firstById(current.favorites ? *current.favorites : defaults);
+      const FirstById defaultsById = firstById(defaults);
+      FirstById pageKeys;
+      for (const auto& p : result.pages)
+        for (const auto& m : p.modules)
+          if (m.type == "key") addFirstById(pageKeys, m);
       std::vector<Module> chosen;
       for (const ModuleFace* f : unique) {
-        const Module* stored = findById(ownFavorites, f->id);
-        if (!stored) stored = findById(defaults, f->id);
-        if (!stored)
-          for (const auto& p : result.pages) {
-            for (const auto& m : p.modules)
-              if (m.type == "key" && sameText(m.id, f->id)) {
-                stored = &m;
-                break;
-              }
-            if (stored) break;
-          }
+        const std::string id = canon(f->id);
+        const Module* stored = findIn(ownFavorites, id);
+        if (!stored) stored = findIn(defaultsById, id);
+        if (!stored) stored = findIn(pageKeys, id);
         if (stored) {
           chosen.push_back(*stored);
           continue;
