@@ -1,8 +1,12 @@
 // Speed of the deck file: reading and checking a full deck, and writing it again. Every
-// reload and every save of the editor does one of each.
+// reload and every save of the editor does one of each. Also an iPad's largest layout
+// edit, which the server merges on its main thread.
 #include <benchmark/benchmark.h>
 
+#include "model/DeckError.h"
+#include "model/DeckFaces.h"
 #include "model/DeckStore.h"
+#include "model/IPadEdits.h"
 #include "model/StarterDeck.h"
 
 using namespace kestrune;
@@ -39,6 +43,37 @@ void encodeBigDeck(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(encodeDeck(deck));
 }
 BENCHMARK(encodeBigDeck);
+
+// What a 1 MiB "layout" line can hold: 7000 application keys and as many favorites
+// naming them (written in another normalization form), refused by the favorites limit
+// after the merge. Thousands of milliseconds when each favorite was looked up by a scan.
+void mergeThousandsOfFavorites(benchmark::State& state) {
+  constexpr int kKeys = 7000;
+  std::vector<PageFace> pages = pageFaces(starterDeck().pages);
+  std::vector<ModuleFace> favorites;
+  for (int i = 0; i < kKeys; ++i) {
+    ModuleFace key;
+    key.id = "\u00E9" + std::to_string(i);
+    key.type = "key";
+    key.app = true;
+    key.title = "Safari";
+    pages.back().modules.push_back(key);
+    ModuleFace favorite;
+    favorite.id = "e\u0301" + std::to_string(kKeys - 1 - i);
+    favorite.type = "key";
+    favorites.push_back(favorite);
+  }
+  IPadOffers offers;
+  offers.apps = {"Safari"};
+  const Layout deck = starterDeck();
+  for (auto _ : state) {
+    try {
+      benchmark::DoNotOptimize(mergeIPadLayout(deck, pages, favorites, offers));
+    } catch (const DeckError&) {
+    }
+  }
+}
+BENCHMARK(mergeThousandsOfFavorites)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 
 #include "model/DeckError.h"
@@ -9,7 +8,6 @@
 #include "model/IPadEdits.h"
 #include "model/StarterDeck.h"
 #include "selfcheck/IPadEditFixtures.h"
-#include "tests/TestSupport.h"
 
 using namespace kestrune;
 
@@ -413,9 +411,9 @@ TEST(IPadEdits, PageCountAgainstALargerDeck) {
 }
 
 // The largest "layout" line an iPad may send holds thousands of application keys and as
-// many favorites naming them. It is refused by the favorites limit, and quickly: the
-// server answers nobody else while it merges.
-TEST(IPadEdits, ThousandsOfFavoritesAreMergedQuickly) {
+// many favorites naming them (in another normalization form): it is refused by the
+// favorites limit. How fast is bench_deck's (the server answers nobody while it merges).
+TEST(IPadEdits, ThousandsOfFavoritesAreRefusedByTheLimit) {
   constexpr int kKeys = 7000;
   std::vector<PageFace> pages = pageFaces(starterDeck().pages);
   std::vector<ModuleFace> favorites;
@@ -428,14 +426,12 @@ TEST(IPadEdits, ThousandsOfFavoritesAreMergedQuickly) {
   for (int i = kKeys - 1; i >= 0; --i) favorites.push_back(faceAt("e\u0301" + std::to_string(i), "key", 0, 0));
   IPadOffers offers;
   offers.apps = {"Safari"};
-  const auto started = std::chrono::steady_clock::now();
   try {
     mergeIPadLayout(starterDeck(), pages, favorites, offers);
     ADD_FAILURE() << "7000 favorites accepted";
   } catch (const DeckError& e) {
     EXPECT_STREQ(e.what(), "at most 48 favorites");
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - started, kestrune::testing::scaled(std::chrono::milliseconds(1500)));
 }
 
 TEST(IPadEdits, WidgetSettings) {
