@@ -62,16 +62,28 @@ bool SingleInstance::claim() {
   auto bus = QDBusConnection::sessionBus();
   if (!bus.isConnected()) return claimSocket();
   bus.registerObject(kBusPath, this, QDBusConnection::ExportScriptableSlots);
-  auto reply = bus.interface()->registerService(kBusName, QDBusConnectionInterface::DontQueueService,
-                                                QDBusConnectionInterface::DontAllowReplacement);
-  if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered) {
+  const auto takeName = [&bus] {
+    auto reply = bus.interface()->registerService(kBusName, QDBusConnectionInterface::DontQueueService,
+                                                  QDBusConnectionInterface::DontAllowReplacement);
+    return reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered;
+  };
+  if (takeName()) {
+    onBus_ = true;
+    return true;
+  }
+  auto call = QDBusMessage::createMethodCall(kBusName, kBusPath, kBusInterface, "OpenSettings");
+  const QDBusMessage answer = bus.call(call, QDBus::Block, 5000);
+  // A copy that is closing down holds the name until it ends and never answers: once it
+  // has gone, its name is free, and this start is the one that runs.
+  if (answer.type() == QDBusMessage::ErrorMessage && takeName()) {
     onBus_ = true;
     return true;
   }
   bus.unregisterObject(kBusPath);
-  auto call = QDBusMessage::createMethodCall(kBusName, kBusPath, kBusInterface, "OpenSettings");
-  bus.call(call, QDBus::Block, 5000);
-  logInfo(lcApp(), "Kestrune is running already; it was asked to open its Settings window");
+  if (answer.type() == QDBusMessage::ErrorMessage)
+    logWarning(lcApp(), "Kestrune is running already but did not answer: " + answer.errorMessage().toStdString());
+  else
+    logInfo(lcApp(), "Kestrune is running already; it was asked to open its Settings window");
   return false;
 }
 

@@ -2,7 +2,8 @@
 # The tray menu as a tray host reads it (dbusmenu over a fake StatusNotifierWatcher) under
 # Xvfb: its items for no, one and two connected iPads (paired through "Pair an iPad…" with
 # the QR code read from a screenshot) and for a broken deck.json, "Quit Kestrune" ending the
-# program with status 0; and without a watcher, the "Kestrune" window instead. The
+# program with status 0; and without a watcher, the "Kestrune" window instead. A start
+# while the running copy is closing down runs once that copy has gone. The
 # program runs in a network namespace with only loopback, with no system bus (so nothing
 # is advertised anywhere) and a throwaway keyring.
 set -euo pipefail
@@ -79,6 +80,29 @@ two_lines() { [ "$(grep -c "no tray on this desktop" "$dir/err")" -ge 2 ]; }
 poll 100 two_lines || fail "the host went and nothing was logged"
 poll 100 window_shows || fail "the Kestrune window did not come back when the host went"
 kill -TERM "$pid"; wait "$pid" || fail "SIGTERM did not end it with 0"
+
+# A start while the running copy is closing down (stopped here, so it holds its name on
+# the bus and answers nothing) runs once that copy has gone, instead of ending with it.
+"$KESTRUNE" >"$dir/out" 2>"$dir/err" &
+pid=$!
+poll 100 grep -q "listening for iPads" "$dir/err" || fail "the first copy did not start"
+kill -STOP "$pid"
+"$KESTRUNE" >"$dir/out2" 2>"$dir/err2" &
+second=$!
+# Its question is on its way once its own connection is on the bus.
+on_bus() {
+  local name
+  for name in $(gdbus call --session -d org.freedesktop.DBus -o /org/freedesktop/DBus -m org.freedesktop.DBus.ListNames |
+    grep -o "':[0-9.]*'" | tr -d "'"); do
+    [ "$(gdbus call --session -d org.freedesktop.DBus -o /org/freedesktop/DBus \
+      -m org.freedesktop.DBus.GetConnectionUnixProcessID "$name" 2>/dev/null)" = "(uint32 $second,)" ] && return 0
+  done
+  return 1
+}
+poll 100 on_bus || fail "the second start did not reach the bus"
+kill -KILL "$pid"; wait "$pid" 2>/dev/null || true
+poll 100 grep -q "listening for iPads" "$dir/err2" || fail "the start after a closing copy did not run: $(cat "$dir/err2")"
+kill -TERM "$second"; wait "$second" || fail "SIGTERM did not end the second start with 0"
 
 # A tray host, and a deck.json that does not load.
 clients=()
