@@ -292,7 +292,7 @@ void DeckStore::restorePreviousDeck() const {
   const std::string bytes = readDeckFile(previousFile());
   decodeDeck(bytes);
   std::string error;
-  if (!writeFileAtomically(writeTarget(deckFileURL()), bytes, &error)) fail("write", deckFileURL(), error);
+  if (!writeFileAtomically(deckFileURL(), bytes, &error)) fail("write", deckFileURL(), error);
   std::error_code ec;
   fs::remove(previousFile(), ec);
   if (ec) fail("remove", previousFile(), ec.message());

@@ -161,7 +161,8 @@ std::optional<mode_t> fileMode(const fs::path& path) {
   return st.st_mode & 07777;
 }
 
-bool writeFileAtomically(const fs::path& path, const std::string& bytes, std::string* error) {
+bool writeFileAtomically(const fs::path& given, const std::string& bytes, std::string* error) {
+  const fs::path path = writeTarget(given);
   // A replaced file keeps its mode; a new one follows the umask.
   TempFile temp = writeTempFile(path.parent_path(), path.filename().string(), bytes, fileMode(path));
   if (temp.path.empty()) {

@@ -47,8 +47,9 @@ bool isTempFileName(std::string_view fileName, std::string_view target);
 std::vector<std::string> removeRegularFiles(const std::filesystem::path& folder,
                                             const std::function<bool(std::string_view)>& accepts);
 
-// Replaces path with bytes atomically; a file that is replaced keeps its mode. On failure the target is untouched, the
-// temporary file is removed, and the reason is put into error.
+// Replaces path with bytes atomically, through a link as writeTarget says; a file that is
+// replaced keeps its mode. On failure the target is untouched, the temporary file is
+// removed, and the reason is put into error.
 bool writeFileAtomically(const std::filesystem::path& path, const std::string& bytes, std::string* error = nullptr);
 
 // Where a new version of the file at path goes: a path that is a link (kept, say, with the

@@ -148,7 +148,7 @@ void JsonSettingsStore::save(const std::string& bytes) {
   fs::create_directories(file_.parent_path(), ec);
   std::string err;
   // A settings file that is a link stays one: the file it names receives the settings.
-  if (!writeFileAtomically(writeTarget(file_), bytes, &err)) {
+  if (!writeFileAtomically(file_, bytes, &err)) {
     logWarning(lcPlatform(), "could not save settings: " + err);
   }
 }
