@@ -4,9 +4,7 @@
 #include <fstream>
 #include <optional>
 
-#include <QClipboard>
 #include <QGuiApplication>
-#include <QMimeData>
 #include <QProcess>
 #include <QTimer>
 
@@ -119,23 +117,29 @@ TEST(X11Clipboard, FollowsCopiesOfOtherProgramsUnderX11) {
     }));
   }
 
-  // A copy marked by a password manager shows its mark among the types.
-  auto* marked = new QMimeData;
-  marked->setText("hunter2");
-  marked->setData("x-kde-passwordManagerHint", "secret");
+  // A copy marked by a password manager (another program) shows its mark among the types.
+  const auto mark = dir.write("mark.txt", "secret");
   const auto beforeMarked = clipboard.changeCount();
-  QGuiApplication::clipboard()->setMimeData(marked, QClipboard::Clipboard);
-  // (The xsel owner quitting may count as a change of its own first.)
-  EXPECT_TRUE(pumpUntil([&] {
-    const auto types = clipboard.types();
-    return clipboard.changeCount() > beforeMarked &&
-           std::find(types.begin(), types.end(), "x-kde-passwordManagerHint") != types.end();
-  }));
+  {
+    ChildProcess xclip(
+        {"bash", "-c",
+         "exec xclip -quiet -selection clipboard -t x-kde-passwordManagerHint < '" + mark.string() + "'"});
+    // (The xsel owner quitting may count as a change of its own first.)
+    EXPECT_TRUE(pumpUntil([&] {
+      const auto types = clipboard.types();
+      return clipboard.changeCount() > beforeMarked &&
+             std::find(types.begin(), types.end(), "x-kde-passwordManagerHint") != types.end();
+    }));
+  }
 
-  // Writing puts plain text there for other programs, and counts as a change.
+  // Writing puts plain text there for other programs, and counts as a change. (Until Qt's
+  // connection has heard of the marked copy it asks with an older time, which the X server
+  // ignores: the write is made again until it shows.)
   const auto beforeWrite = clipboard.changeCount();
-  clipboard.writeText("written back");
-  EXPECT_EQ(readWithXclip(), "written back");
+  EXPECT_TRUE(pumpUntil([&] {
+    clipboard.writeText("written back");
+    return readWithXclip() == "written back";
+  }));
   ASSERT_TRUE(pumpUntil([&] { return clipboard.changeCount() > beforeWrite; }));
   auto written = read(clipboard);
   ASSERT_TRUE(written);
