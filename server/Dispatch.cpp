@@ -20,6 +20,7 @@ void Server::handleMessage(Connection& c, const Message& m) {
     return;
   }
   if (!c.authorized) return;
+  n_.live->heard();
   if (m.type == "ping") {
     c.lastActivity = clock_.monotonic();
     Message pong("pong");

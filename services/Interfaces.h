@@ -47,6 +47,9 @@ class LiveService {
   virtual void start() = 0;
   virtual void refresh() = 0;  // never as a tick
   virtual void setTimer(bool on) = 0;
+  // An iPad's message woke the program: a reading due about now is taken on this
+  // wake-up rather than on one of its own.
+  virtual void heard() = 0;
   virtual void setAppPages(const std::map<std::string, std::string>& pages) = 0;
   virtual void setNeeds(const Layout& deck) = 0;  // from the deck's pages
   virtual void applyNeeds() = 0;

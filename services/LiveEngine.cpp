@@ -42,8 +42,9 @@ LiveEngine::LiveEngine(Sources sources) : sources_(std::move(sources)) {
   // not at all.
   if (sources_.reminders && todos_)
     following_.push_back(sources_.reminders->completed.subscribe([this] { todos_->fetch(); }));
-  // Each tick is aimed at a whole second, and a coarse timer lands on it exactly, where
-  // the program's other coarse timers fire too: one wake-up serves them all.
+  // Until an iPad's messages give a beat to follow, each tick is aimed at a whole second,
+  // and a coarse timer lands on it exactly, where the program's other coarse timers fire
+  // too: one wake-up serves them all.
   timer_.setSingleShot(true);
   timer_.setTimerType(Qt::CoarseTimer);
   QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
@@ -108,9 +109,51 @@ void LiveEngine::restartStats() {
 }
 
 void LiveEngine::tick() {
+  // A tick moved onto an iPad's beat counts the next ones from itself.
+  if (fireAt_ != tickAt_) tickBase_ = fireAt_;
   firstTickPending_ = false;
   refresh(true);
   ticked.notify();
+}
+
+// Each iPad message is a wake-up of its own; when a reading is due about then, taking it
+// on that wake-up spares the tick's. The ticks then count on from here, and an iPad
+// pinging on a steady beat meets the readings again a few beats on.
+void LiveEngine::heard() {
+  using namespace std::chrono;
+  const auto now = steady_clock::now();
+  // Lines that come together are one message as far as the beat goes.
+  if (!heardAt_ || now - *heardAt_ >= seconds(1)) {
+    if (heardAt_) heardGap_ = now - *heardAt_;
+    heardAt_ = now;
+  }
+  if (!ticking_ || everyTick_ || !timer_.isActive() || fireAt_ - now > tolerance) return;
+  if (sources_.clock.monotonic() < readingDueAt()) return;
+  tickBase_ = tickAt_ = fireAt_ = now;
+  firstTickPending_ = false;
+  // After the message is answered, on the same wake-up.
+  timer_.setTimerType(Qt::PreciseTimer);
+  timer_.start(0);
+}
+
+std::chrono::steady_clock::time_point LiveEngine::aim(std::chrono::steady_clock::time_point at,
+                                                      std::chrono::steady_clock::time_point due,
+                                                      std::optional<std::chrono::steady_clock::time_point> heardAt,
+                                                      std::chrono::steady_clock::duration gap) {
+  using namespace std::chrono;
+  if (!heardAt || gap < seconds(1) || gap > seconds(30) || at - *heardAt > 3 * gap) return at;
+  // A little after the message, so that where the two meet the message comes first and
+  // takes the reading.
+  constexpr auto margin = milliseconds(50);
+  // Where the beat falls within the second around the tick. The readings are whole
+  // seconds apart, and so, near enough, are an iPad's pings: once moved onto the beat,
+  // the readings meet the pings every few of them.
+  auto offset = (*heardAt + gap + margin - at) % seconds(1);
+  if (offset >= milliseconds(500))
+    offset -= seconds(1);
+  else if (offset < -milliseconds(500))
+    offset += seconds(1);
+  return at + std::clamp<steady_clock::duration>(offset, std::min<steady_clock::duration>(due - at, {}), tolerance);
 }
 
 void LiveEngine::setLocked(bool locked) {
@@ -126,16 +169,12 @@ void LiveEngine::refresh(bool tick) {
 // The tick's own work is the polled readings: processor and memory, battery and disk,
 // and the track of a running player. Everything else in the snapshot is announced by
 // its source and refreshed at once, so a tick at which none of those is due would find
-// nothing new: it is skipped, and the ticks that are due keep their whole-second places.
+// nothing new: it is skipped, and the ticks that are due keep their places.
 void LiveEngine::scheduleTick() {
   using namespace std::chrono;
   if (!ticking_) return;
-  constexpr double never = std::numeric_limits<double>::infinity();
-  double due = everyTick_ ? -never : nowPlaying_.dueAt();
-  // Battery and disk share the need with the processor and memory and ride their ticks:
-  // read at the first of those a minute after the last, they wake nothing of their own.
-  if (needs_.stats) due = std::min(due, stats_.dueAt());
-  if (due == never) {
+  const double due = readingDueAt();
+  if (due == std::numeric_limits<double>::infinity()) {
     timer_.stop();
     return;
   }
@@ -146,9 +185,27 @@ void LiveEngine::scheduleTick() {
   const double wait = due - sources_.clock.monotonic();
   if (wait > 0) ticks = std::max(ticks, std::ceil(sinceBase + wait));
   const auto at = ticks == 0 && firstTickPending_ ? firstTick_ : tickBase_ + seconds(static_cast<std::int64_t>(ticks));
-  if (timer_.isActive() && at == tickAt_) return;
+  auto fireAt = at;
+  if (!everyTick_) {
+    const auto dueAt = now + duration_cast<steady_clock::duration>(duration<double>(std::max(wait, 0.0)));
+    fireAt = std::max(now, aim(at, dueAt, heardAt_, heardGap_));
+  }
+  if (timer_.isActive() && at == tickAt_ && fireAt == fireAt_) return;
   tickAt_ = at;
-  timer_.start(static_cast<int>(duration_cast<milliseconds>(at - now).count()));
+  fireAt_ = fireAt;
+  // Off whole seconds a coarse timer could come early, before the reading is due.
+  timer_.setTimerType(fireAt.time_since_epoch() % seconds(1) == steady_clock::duration::zero() ? Qt::CoarseTimer
+                                                                                               : Qt::PreciseTimer);
+  timer_.start(static_cast<int>(duration_cast<milliseconds>(fireAt - now).count()));
+}
+
+double LiveEngine::readingDueAt() const {
+  constexpr double never = std::numeric_limits<double>::infinity();
+  double due = everyTick_ ? -never : nowPlaying_.dueAt();
+  // Battery and disk share the need with the processor and memory and ride their ticks:
+  // read at the first of those a minute after the last, they wake nothing of their own.
+  if (needs_.stats) due = std::min(due, stats_.dueAt());
+  return due;
 }
 
 void LiveEngine::collect(bool tick) {

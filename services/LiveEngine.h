@@ -89,6 +89,7 @@ class LiveEngine : public LiveService {
   void start() override;
   void refresh() override { refresh(false); }
   void setTimer(bool on) override;
+  void heard() override;
   void setAppPages(const std::map<std::string, std::string>& pages) override { appPages_ = pages; }
   void setNeeds(const Layout& deck) override;
   // Switches the weather, calendar and to-do feeds on or off after the needs changed.
@@ -104,6 +105,15 @@ class LiveEngine : public LiveService {
     if (!timer_.isActive()) return std::nullopt;
     return tickAt_;
   }
+  // When to take the reading of the tick at `at`, due from `due` on: on the beat of an
+  // iPad heard last at `heardAt`, `gap` after the message before, as far as the
+  // tolerance lets it move (never before `due`); at `at` without a beat.
+  static std::chrono::steady_clock::time_point aim(std::chrono::steady_clock::time_point at,
+                                                   std::chrono::steady_clock::time_point due,
+                                                   std::optional<std::chrono::steady_clock::time_point> heardAt,
+                                                   std::chrono::steady_clock::duration gap);
+  // How late a tick may come.
+  static constexpr std::chrono::milliseconds tolerance{300};
   // A player was just told to do something: the next refresh reads the players again.
   void forgetTrackRead() { nowPlaying_.forgetTrackRead(); }
   // A player read is running (its result not taken yet).
@@ -126,6 +136,8 @@ class LiveEngine : public LiveService {
   void readFeeds(LiveState& next) const;
   void collect(bool tick);
   void scheduleTick();
+  // When the next polled reading is due, on the engine's clock; infinity for none.
+  double readingDueAt() const;
   void setLocked(bool locked);
   void locationAnswered(std::uint64_t seq);
 
@@ -141,7 +153,14 @@ class LiveEngine : public LiveService {
   QTimer timer_;
   bool ticking_ = false;
   std::chrono::steady_clock::time_point tickBase_, firstTick_, tickAt_;
+  // When the timer goes off: at `tickAt_`, or moved within the tolerance onto the beat of
+  // an iPad's messages.
+  std::chrono::steady_clock::time_point fireAt_;
   bool firstTickPending_ = false;
+  // When an iPad was last heard, and how long before that: an iPad pings on a steady
+  // beat, so its next message is expected that much later.
+  std::optional<std::chrono::steady_clock::time_point> heardAt_;
+  std::chrono::steady_clock::duration heardGap_{};
   // A listener needs every tick (the file manager's desktop is only looked at then).
   bool everyTick_ = false;
   // The agents' usage is collected at start and then once a minute.

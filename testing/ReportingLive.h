@@ -17,6 +17,7 @@ class ReportingLive : public LiveService {
   void start() override;
   void refresh() override;
   void setTimer(bool on) override;
+  void heard() override { engine_->heard(); }
   void setAppPages(const std::map<std::string, std::string>& pages) override;
   void setNeeds(const Layout& deck) override;
   void applyNeeds() override;

@@ -514,5 +514,62 @@ TEST_F(LiveEngineTest, TicksComeOnWholeSecondsAndOnlyWhenAPolledReadingIsDue) {
   EXPECT_FALSE(engine->nextTick().has_value());
 }
 
+TEST(LiveEngineAim, ReadingsMoveWithinTheToleranceOntoAnIPadsBeat) {
+  using namespace std::chrono;
+  using ms = milliseconds;
+  const auto at = steady_clock::time_point(seconds(1000));
+  const auto due = at - ms(100);
+  struct Case {
+    const char* what;
+    std::optional<steady_clock::time_point> heardAt;
+    steady_clock::duration gap;
+    steady_clock::time_point expected;
+  } cases[] = {
+      {"no iPad heard", std::nullopt, seconds(5), at},
+      {"messages closer than a second make no beat", at - ms(400), ms(500), at},
+      {"a beat heard too long ago", at - seconds(16), seconds(5), at},
+      // Just after the expected message, which then comes first.
+      {"expected a little after the tick", at + ms(100) - seconds(5), seconds(5), at + ms(150)},
+      {"expected just before it", at - ms(80) - seconds(5), seconds(5), at - ms(30)},
+      // What counts is where in the second the beat falls, not which beat.
+      {"a beat two seconds off, a tenth into the second", at + ms(100) - seconds(3), seconds(5), at + ms(150)},
+      // Further off, the tick moves towards the beat as far as it may.
+      {"expected later than the tolerance", at + ms(400) - seconds(5), seconds(5), at + LiveEngine::tolerance},
+      {"expected before the reading is due", at - ms(300) - seconds(5), seconds(5), due},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LiveEngine::aim(at, due, c.heardAt, c.gap), c.expected) << c.what;
+}
+
+TEST_F(LiveEngineTest, AnIPadsMessageTakesTheReadingDueAboutThen) {
+  using namespace std::chrono;
+  int ticks = 0;
+  auto counting = engine->ticked.subscribe([&] { ++ticks; });
+  engine->start();
+  engine->setNeeds(deckOf({mod("stats")}));
+  engine->refresh();
+  engine->setTimer(true);
+  ASSERT_TRUE(engine->nextTick().has_value());
+  const auto tickAt = *engine->nextTick();
+  // Wait, without letting the timer run, until its tick is within the tolerance.
+  while (steady_clock::now() < tickAt - LiveEngine::tolerance + milliseconds(50))
+    std::this_thread::sleep_for(milliseconds(10));
+
+  // Not due yet on the engine's clock: the message changes nothing.
+  engine->heard();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(ticks, 0);
+  EXPECT_EQ(engine->nextTick(), tickAt);
+
+  // Due: the reading is taken on the message's wake-up, and the next is due from then.
+  clock.advance(2.95);
+  const auto before = steady_clock::now();
+  engine->heard();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(ticks, 1);
+  ASSERT_TRUE(engine->nextTick().has_value());
+  EXPECT_GE(*engine->nextTick() - before, seconds(3) - milliseconds(1));
+  EXPECT_LE(*engine->nextTick() - steady_clock::now(), seconds(3));
+}
+
 }  // namespace
 }  // namespace kestrune::services
