@@ -13,11 +13,7 @@ constexpr double calendarSpareSeconds = 3600;
 }  // namespace
 
 CalendarFeed::CalendarFeed(platform::CalendarStore& store, const platform::Clock& clock)
-    : store_(store), clock_(clock) {
-  timer_.setTimerType(Qt::CoarseTimer);
-  timer_.setInterval(static_cast<int>(calendarRefreshSeconds * 1000));
-  QObject::connect(&timer_, &QTimer::timeout, [this] { moveOn(); });
-}
+    : store_(store), clock_(clock) {}
 
 CalendarFeed::~CalendarFeed() {
   *alive_ = false;

@@ -7,17 +7,17 @@
 // A read takes the events of an hour more than the window: the minute's re-read, which
 // only moves the window along, then finds them here and does not ask the store (a
 // round of messages with the calendar service each minute) until that hour is used up.
-#include <QTimer>
-
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "actions/SerialQueue.h"
+#include "live/CalendarRules.h"
 #include "model/LiveState.h"
 #include "platform/CalendarStore.h"
 #include "platform/Clock.h"
 #include "platform/Subscribers.h"
+#include "services/RidingTimer.h"
 
 namespace kestrune::services {
 
@@ -41,6 +41,8 @@ class CalendarFeed {
   // Whether the store is read again every minute while active (on by default): only
   // while someone looks. Turning it on reads at once.
   void setPolling(bool on);
+  // The minute's timer, which may run on the owner's other wake-ups.
+  RidingTimer& minute() { return timer_; }
 
   // The events last chosen; absent while inactive or without access.
   const std::optional<std::vector<EventInfo>>& upcoming() const { return upcoming_; }
@@ -69,7 +71,8 @@ class CalendarFeed {
   // The last read, while nothing the store reported has changed it.
   std::optional<Read> read_;
   platform::Subscription following_;
-  QTimer timer_;
+  RidingTimer timer_{std::chrono::milliseconds(static_cast<int>(calendarRefreshSeconds * 1000)), minuteLateness,
+                     [this] { moveOn(); }};
   bool polling_ = true;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   actions::SerialQueue queue_{"kestrune.calendar"};

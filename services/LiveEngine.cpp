@@ -10,12 +10,6 @@
 
 namespace kestrune::services {
 
-namespace {
-
-constexpr int agentUsageRefreshMs = 60'000;
-
-}  // namespace
-
 LiveEngine::LiveEngine(Sources sources) : sources_(std::move(sources)) {
   weather_ = std::make_unique<WeatherFeed>(location_, sources_.http, sources_.weatherHosts);
   if (sources_.calendar) {
@@ -68,9 +62,6 @@ void LiveEngine::start() {
   badges_.start();
   if (sources_.agents) following_.push_back(sources_.agents->collected.subscribe([this](bool) { refresh(false); }));
   if (sources_.agents) {
-    agentsTimer_.setTimerType(Qt::CoarseTimer);
-    agentsTimer_.setInterval(agentUsageRefreshMs);
-    QObject::connect(&agentsTimer_, &QTimer::timeout, [this] { sources_.agents->refresh(false); });
     agentsTimer_.start();
     sources_.agents->refresh(false);
   }
@@ -91,6 +82,7 @@ void LiveEngine::setTimer(bool on) {
   } else if (!on && ticking_) {
     ticking_ = false;
     timer_.stop();
+    carryMinuteJobs(false);
   }
   if (calendar_) calendar_->setPolling(on);
   if (todos_) todos_->setPolling(on);
@@ -113,7 +105,16 @@ void LiveEngine::tick() {
   if (fireAt_ != tickAt_) tickBase_ = fireAt_;
   firstTickPending_ = false;
   refresh(true);
+  agentsTimer_.awake();
+  if (calendar_) calendar_->minute().awake();
+  if (todos_) todos_->minute().awake();
   ticked.notify();
+}
+
+void LiveEngine::carryMinuteJobs(bool carried) {
+  agentsTimer_.setCarried(carried);
+  if (calendar_) calendar_->minute().setCarried(carried);
+  if (todos_) todos_->minute().setCarried(carried);
 }
 
 // Each iPad message is a wake-up of its own; when a reading is due about then, taking it
@@ -173,6 +174,9 @@ void LiveEngine::refresh(bool tick) {
 void LiveEngine::scheduleTick() {
   using namespace std::chrono;
   if (!ticking_) return;
+  // The processor's readings come every three seconds or so, a shortcuts widget's ticks
+  // every second.
+  carryMinuteJobs(needs_.stats || everyTick_);
   const double due = readingDueAt();
   if (due == std::numeric_limits<double>::infinity()) {
     timer_.stop();

@@ -40,6 +40,7 @@
 #include "services/NowPlayingFeed.h"
 #include "services/PowerFeed.h"
 #include "services/RememberedLocation.h"
+#include "services/RidingTimer.h"
 #include "services/SystemStatsFeed.h"
 #include "services/TodoFeed.h"
 #include "services/WeatherFeed.h"
@@ -136,6 +137,8 @@ class LiveEngine : public LiveService {
   void readFeeds(LiveState& next) const;
   void collect(bool tick);
   void scheduleTick();
+  // The minute's re-reads run on a tick once due, while ticks come often enough.
+  void carryMinuteJobs(bool carried);
   // When the next polled reading is due, on the engine's clock; infinity for none.
   double readingDueAt() const;
   void setLocked(bool locked);
@@ -164,7 +167,7 @@ class LiveEngine : public LiveService {
   // A listener needs every tick (the file manager's desktop is only looked at then).
   bool everyTick_ = false;
   // The agents' usage is collected at start and then once a minute.
-  QTimer agentsTimer_;
+  RidingTimer agentsTimer_{std::chrono::minutes(1), minuteLateness, [this] { sources_.agents->refresh(false); }};
   bool locked_ = false;
   bool started_ = false;
   std::map<std::string, std::string> appPages_;

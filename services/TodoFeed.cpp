@@ -4,15 +4,7 @@
 
 namespace kestrune::services {
 
-namespace {
-constexpr int kRefreshMs = 60'000;
-}
-
-TodoFeed::TodoFeed(platform::CalendarStore& store) : store_(store) {
-  timer_.setTimerType(Qt::CoarseTimer);
-  timer_.setInterval(kRefreshMs);
-  QObject::connect(&timer_, &QTimer::timeout, [this] { fetch(); });
-}
+TodoFeed::TodoFeed(platform::CalendarStore& store) : store_(store) {}
 
 TodoFeed::~TodoFeed() {
   *alive_ = false;

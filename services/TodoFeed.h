@@ -3,8 +3,6 @@
 // listed nor counted), read again on every change the store reports and once a minute
 // while started. Reads run on a worker, one at a time (requests during a read make one
 // more read after it); answers of earlier reads and answers after a stop are dropped.
-#include <QTimer>
-
 #include <memory>
 #include <optional>
 #include <vector>
@@ -13,6 +11,7 @@
 #include "live/ReminderRules.h"
 #include "platform/CalendarStore.h"
 #include "platform/Subscribers.h"
+#include "services/RidingTimer.h"
 
 namespace kestrune::services {
 
@@ -33,6 +32,8 @@ class TodoFeed {
   // Whether the store is read again every minute while active (on by default): only
   // while someone looks. Turning it on reads at once.
   void setPolling(bool on);
+  // The minute's timer, which may run on the owner's other wake-ups.
+  RidingTimer& minute() { return timer_; }
 
   const std::optional<std::vector<TodoItem>>& items() const { return book_.items(); }
   std::int64_t total() const { return book_.total(); }
@@ -46,7 +47,7 @@ class TodoFeed {
   platform::CalendarStore& store_;
   ReminderBook book_;
   platform::Subscription following_;
-  QTimer timer_;
+  RidingTimer timer_{std::chrono::minutes(1), minuteLateness, [this] { fetch(); }};
   bool polling_ = true;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   actions::SerialQueue queue_{"kestrune.todos"};
