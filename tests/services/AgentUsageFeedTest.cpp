@@ -11,6 +11,7 @@
 #include "testing/FakeDesktop.h"
 #include "testing/MemorySettingsStore.h"
 #include "testing/StandIns.h"
+#include "tests/QtWait.h"
 #include "tests/TestSupport.h"
 
 using namespace kestrune;
@@ -19,14 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Runs the event loop until done() or 10 s have passed.
-bool spinUntil(const std::function<bool()>& done) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done() && timer.elapsed() < kestrune::testing::scaledMs(10000))
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  return done();
-}
+using kestrune::testing::spinUntil;
 
 const char* kUsage = R"({"five_hour":{"utilization":40},"seven_day":{"utilization":10}})";
 

@@ -12,6 +12,7 @@
 #include "services/WeatherFeed.h"
 #include "testing/FakeDesktop.h"
 #include "testing/MemorySettingsStore.h"
+#include "tests/QtWait.h"
 #include "tests/TestSupport.h"
 
 using namespace kestrune;
@@ -19,13 +20,7 @@ using namespace kestrune::services;
 
 namespace {
 
-bool spinUntil(const std::function<bool()>& done) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done() && timer.elapsed() < kestrune::testing::scaledMs(10000))
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  return done();
-}
+using kestrune::testing::spinUntil;
 
 const char* kForecast = R"({"current":{"temperature_2m":3.5,"apparent_temperature":1,"weather_code":71,"uv_index":1},
   "daily":{"time":[0],"temperature_2m_max":[5],"temperature_2m_min":[-2],"precipitation_probability_max":[60]}})";

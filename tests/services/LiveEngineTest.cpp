@@ -18,6 +18,7 @@
 #include "services/LiveEngine.h"
 #include "testing/FakeDesktop.h"
 #include "testing/MemorySettingsStore.h"
+#include "tests/QtWait.h"
 #include "tests/TestSupport.h"
 #include "tests/services/NowPlayingFixtures.h"
 
@@ -78,14 +79,8 @@ class LiveEngineTest : public ::testing::Test {
         [this](const std::string& key, const std::string& b64) { arts.emplace_back(key, b64); }));
   }
 
-  // Runs the event loop until the condition holds or 5 s passed.
-  bool waitUntil(const std::function<bool()>& condition) {
-    QElapsedTimer t;
-    t.start();
-    while (!condition() && t.elapsed() < kestrune::testing::scaledMs(10000))
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return condition();
-  }
+  // Runs the event loop until the condition holds.
+  bool waitUntil(const std::function<bool()>& condition) { return kestrune::testing::spinUntil(condition); }
 
   int argc = 0;
   QCoreApplication app{argc, nullptr};

@@ -20,6 +20,7 @@
 #include "testing/FakeHttpClient.h"
 #include "testing/FakeMediaPlayers.h"
 #include "testing/FakeSystemMeters.h"
+#include "tests/QtWait.h"
 #include "tests/TestSupport.h"
 #include "tests/services/NowPlayingFixtures.h"
 
@@ -216,13 +217,7 @@ class NowPlayingFeedTest : public ::testing::Test {
     followed.push_back(feed->artChanged.subscribe(
         [this](const std::string& key, const std::string& b64) { arts.emplace_back(key, b64); }));
   }
-  bool waitUntil(const std::function<bool()>& condition) {
-    QElapsedTimer t;
-    t.start();
-    while (!condition() && t.elapsed() < kestrune::testing::scaledMs(10000))
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return condition();
-  }
+  bool waitUntil(const std::function<bool()>& condition) { return kestrune::testing::spinUntil(condition); }
   // One refresh as the engine makes it: what goes out becomes what is shown.
   void refresh() {
     LiveState next = fresh();

@@ -1,7 +1,6 @@
 // The minute's jobs: on their own timer while nothing else wakes the program, on its
 // other wake-ups once due while those come, and never twice for one interval.
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -9,22 +8,17 @@
 #include <thread>
 
 #include "services/RidingTimer.h"
+#include "tests/QtWait.h"
 #include "tests/TestSupport.h"
 
 namespace kestrune::services {
 namespace {
 
 using namespace std::chrono;
+using kestrune::testing::spinUntil;
 
 class RidingTimerTest : public ::testing::Test {
  protected:
-  bool waitUntil(const std::function<bool()>& condition) {
-    QElapsedTimer t;
-    t.start();
-    while (!condition() && t.elapsed() < kestrune::testing::scaledMs(10000))
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return condition();
-  }
   // Lets time pass without running the timers.
   static void pass(milliseconds how_long) { std::this_thread::sleep_for(how_long); }
 
@@ -41,7 +35,7 @@ class RidingTimerTest : public ::testing::Test {
 TEST_F(RidingTimerTest, OnItsOwnItRunsOnTime) {
   const auto started = steady_clock::now();
   timer.start();
-  ASSERT_TRUE(waitUntil([&] { return runs == 1; }));
+  ASSERT_TRUE(spinUntil([&] { return runs == 1; }));
   EXPECT_GE(ranAt - started, milliseconds(200));
   EXPECT_TRUE(timer.isActive());
   timer.stop();
@@ -66,7 +60,7 @@ TEST_F(RidingTimerTest, CarriedItRunsOnAWakeUpOnceDue) {
   // minute's lateness.
   timer.setCarried(false);
   const auto uncarried = steady_clock::now();
-  ASSERT_TRUE(waitUntil([&] { return runs == 2; }));
+  ASSERT_TRUE(spinUntil([&] { return runs == 2; }));
   EXPECT_GE(ranAt - uncarried, milliseconds(150));
 }
 
@@ -76,7 +70,7 @@ TEST_F(RidingTimerTest, CarriedWithoutWakeUpsItsOwnTimerRunsItLate) {
   late.setCarried(true);
   const auto started = steady_clock::now();
   late.start();
-  ASSERT_TRUE(waitUntil([&] { return lateRuns == 1; }));
+  ASSERT_TRUE(spinUntil([&] { return lateRuns == 1; }));
   // At the end of the lateness, less a second.
   EXPECT_GE(steady_clock::now() - started, milliseconds(700));
 }

@@ -10,6 +10,7 @@
 #include "services/SystemPermissions.h"
 #include "testing/FakeDesktop.h"
 #include "testing/MemorySettingsStore.h"
+#include "tests/QtWait.h"
 #include "tests/TestSupport.h"
 
 using namespace kestrune;
@@ -37,13 +38,7 @@ Layout deckOf(const std::vector<std::string>& types) {
   return deck;
 }
 
-bool spinUntil(const std::function<bool()>& done) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done() && timer.elapsed() < kestrune::testing::scaledMs(10000))
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  return done();
-}
+using kestrune::testing::spinUntil;
 
 // An accessibility bus that holds each answer until the test lets it through, as a bus
 // that answers slowly does.
