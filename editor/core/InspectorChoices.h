@@ -1,5 +1,5 @@
 #pragma once
-// What the inspector's menus list, without Qt, so tests can check it as plain data.
+// What the key settings panel's menus list, without Qt, so tests can check it as plain data.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -10,30 +10,30 @@
 
 namespace kestrune::editor {
 
-// One row of a pop-up bound to a text setting.
+// One row of a menu bound to a text setting.
 struct TextChoice {
   std::string title;
   std::optional<std::string> value;
   bool operator==(const TextChoice&) const = default;
 };
 
-// Titles of the icon pop-up.
+// Titles of the icon menu.
 std::vector<std::string> iconChoiceTitles();
 // The icon row to select for what is stored.
 std::size_t iconChoiceIndex(const std::optional<std::string>& icon);
 
-// Rows of the agent pop-up.
+// Rows of the agent menu.
 const std::vector<TextChoice>& agentChoiceRows();
-// Titles of the clock's seconds pop-up.
+// Titles of the clock's seconds menu.
 const std::vector<std::string>& secondsChoiceTitles();
-// Rows of the timer's start pop-up.
+// Rows of the timer's start menu.
 const std::vector<TextChoice>& timerStartChoices();
 // The row to select for a stored value.
 std::size_t textChoiceIndex(const std::vector<TextChoice>& rows, const std::optional<std::string>& value);
 // The values of the rows, as the setting operations take them.
 std::vector<std::optional<std::string>> textChoiceValues(const std::vector<TextChoice>& rows);
 
-// Rows of the second-zone pop-up for the stored zone.
+// Rows of the second-zone menu for the stored zone.
 std::vector<TextChoice> zoneChoiceRows(const std::optional<std::string>& zone);
 
 // Title of an interval row.
@@ -46,7 +46,7 @@ const std::vector<int>& focusPresets();
 inline constexpr int defaultFocusLength = 25;
 // Title of a length row.
 std::string focusLengthTitle(std::int64_t minutes);
-// Titles of the length pop-up for the stored length.
+// Titles of the length menu for the stored length.
 std::vector<std::string> focusLengthTitles(const std::optional<std::int64_t>& length);
 // A typed custom length, when it can be used.
 std::optional<std::int64_t> parseFocusMinutes(const std::string& text);
