@@ -76,7 +76,7 @@ void LiveEngine::setTimer(bool on) {
         std::chrono::steady_clock::time_point(std::chrono::round<std::chrono::seconds>(inASecond.time_since_epoch()));
     // The first tick keeps to a second after the start within the timer's tolerance;
     // where the nearest whole second is further off, it comes on its own.
-    firstTick_ = abs(tickBase_ - inASecond) <= std::chrono::milliseconds(300) ? tickBase_ : inASecond;
+    firstTick_ = abs(tickBase_ - inASecond) <= tolerance ? tickBase_ : inASecond;
     firstTickPending_ = true;
     scheduleTick();
   } else if (!on && ticking_) {
