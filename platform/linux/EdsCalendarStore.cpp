@@ -97,6 +97,20 @@ gboolean addInstance(ICalComponent* component, ICalTime* start, ICalTime* end, g
   return TRUE;
 }
 
+// The registry's start makes its D-Bus proxies on a thread of its own, and a reader on
+// a worker and the main thread's views may start at once: two threads registering the
+// same GLib types can deadlock inside GLib's type system (seen as a hang at start that
+// not even SIGTERM ends). Whoever comes first registers them; the other waits here.
+void registerTypes() {
+  static std::once_flag types;
+  std::call_once(types, [] {
+    g_type_ensure(G_TYPE_DBUS_PROXY);
+    g_type_ensure(G_TYPE_DBUS_OBJECT_MANAGER_CLIENT);
+    g_type_ensure(E_TYPE_SOURCE_REGISTRY);
+    g_type_ensure(E_TYPE_SOURCE);
+  });
+}
+
 }  // namespace
 
 // The readers' connection to the registry of calendars. Made by the first reader on
@@ -111,17 +125,7 @@ struct EdsCalendarStore::Registry {
   GObjectPtr<ESourceRegistry> get() {
     std::lock_guard lock(mutex);
     if (!registry) {
-      // The registry's start makes its D-Bus proxies on a thread of its own while this
-      // one registers the same GLib types: the two can deadlock inside GLib's type
-      // system (seen as a hang of the first access). The types are registered here
-      // first, by this thread alone.
-      static std::once_flag types;
-      std::call_once(types, [] {
-        g_type_ensure(G_TYPE_DBUS_PROXY);
-        g_type_ensure(G_TYPE_DBUS_OBJECT_MANAGER_CLIENT);
-        g_type_ensure(E_TYPE_SOURCE_REGISTRY);
-        g_type_ensure(E_TYPE_SOURCE);
-      });
+      registerTypes();
       if (!context) context.reset(g_main_context_new());
       ThreadDefaultContext ownContext(context.get());
       GErrorSlot error;
@@ -142,6 +146,7 @@ struct EdsCalendarStore::Watch {
 
   explicit Watch(Subscribers<>& changed) : changed(changed), cancellable(g_cancellable_new()) {
     g_object_set_data(G_OBJECT(cancellable.get()), "kestrune-watch", this);
+    registerTypes();
     e_source_registry_new(cancellable.get(), &Watch::registryReady, token());
   }
   ~Watch() {
