@@ -72,15 +72,16 @@ std::optional<double> readNumber(const fs::path& path) {
 
 namespace {
 
+constexpr bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+// Splits the next blank-separated field off the line. A plain scan: this runs for every
+// field of every reading, and find_first_of with a set calls memchr once per character.
 std::string_view nextField(std::string_view& line) {
-  const auto start = line.find_first_not_of(" \t");
-  if (start == std::string_view::npos) {
-    line = {};
-    return {};
-  }
-  line.remove_prefix(start);
-  const auto end = std::min(line.find_first_of(" \t"), line.size());
-  auto field = line.substr(0, end);
+  std::size_t start = 0;
+  while (start < line.size() && isBlank(line[start])) ++start;
+  std::size_t end = start;
+  while (end < line.size() && !isBlank(line[end])) ++end;
+  auto field = line.substr(start, end - start);
   line.remove_prefix(end);
   return field;
 }

@@ -11,6 +11,8 @@ TEST(ProcSystemMeters, ProcStat) {
   EXPECT_EQ(cpuTicks(root.path()), std::nullopt);  // no /proc
   root.write("proc/stat", "cpu  100 5 50 1000 20 3 2 1 0 0\ncpu0 1 2 3 4 5 6 7 8 0 0\nintr 1 2\n");
   EXPECT_EQ(cpuTicks(root.path()), (CpuTicks{100, 56, 1020, 5}));
+  root.write("proc/stat", "cpu\t100 5\t50  1000 20 3 2 1 \n");  // tabs, a trailing blank
+  EXPECT_EQ(cpuTicks(root.path()), (CpuTicks{100, 56, 1020, 5}));
   root.write("proc/stat", "cpu  1 2 3 4\n");  // an old kernel's short line
   EXPECT_EQ(cpuTicks(root.path()), (CpuTicks{1, 3, 4, 2}));
   root.write("proc/stat", "cpu  1 x 3 4\n");
@@ -26,7 +28,8 @@ TEST(ProcSystemMeters, ProcMeminfo) {
   };
   const Case cases[] = {
       {"MemTotal:  1000 kB\nMemFree: 100 kB\nMemAvailable:   250 kB\n", 0.75},
-      {"MemTotal:  1000 kB\nMemAvailable:   2000 kB\n", 0.0},  // clamped
+      {"MemTotal:\t1000 kB\n MemAvailable:\t \t250 kB\n", 0.75},  // tabs and leading blanks
+      {"MemTotal:  1000 kB\nMemAvailable:   2000 kB\n", 0.0},     // clamped
       {"MemTotal:  0 kB\nMemAvailable:   0 kB\n", std::nullopt},
       {"MemTotal:  1000 kB\nMemFree: 100 kB\n", std::nullopt},  // no MemAvailable
       {"garbage", std::nullopt},
