@@ -21,8 +21,17 @@ if command -v unshare >/dev/null && [ "$(id -u)" -eq 0 ] && unshare --net true 2
   unshare --net bash -c '
     ip link set lo up
     "$0" --render-deck-window "$1/s/shot" >"$1/out" 2>"$1/err" & pid=$!
+    started=$SECONDS
     while kill -0 $pid 2>/dev/null; do
       if [ -n "$(ss -ltnH)" ]; then echo listening >"$1/listened"; fi
+      # It takes seconds; minutes mean it hangs. What each thread waits on, then stop it.
+      if [ $((SECONDS - started)) -gt 300 ]; then
+        echo "the screenshot mode still runs after 300 s; its threads:"
+        for t in /proc/$pid/task/*; do echo "$(cat $t/comm): $(cat $t/wchan 2>/dev/null)"; cat $t/stack 2>/dev/null; done
+        if command -v gdb >/dev/null; then gdb -p $pid -batch -ex "thread apply all bt 25" 2>/dev/null | grep "^#\|^Thread"; fi
+        kill -9 $pid
+        exit 124
+      fi
       sleep 0.02
     done
     wait $pid' "$KESTRUNE" "$work" || fail "the screenshot mode ended with status $?"
