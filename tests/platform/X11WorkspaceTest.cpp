@@ -9,7 +9,6 @@
 #include <thread>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include "platform/linux/X11Workspace.h"
 #include "tests/platform/QtApp.h"
@@ -18,6 +17,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include "tests/QtWait.h"
 #include "tests/TestSupport.h"
 
 using namespace kestrune::platform;
@@ -27,13 +27,7 @@ namespace {
 
 using kestrune::test::app;
 
-// Runs the event loop until the condition holds (or gives up after a generous while).
-bool waitFor(const std::function<bool()>& done) {
-  QElapsedTimer t;
-  t.start();
-  while (!done() && t.elapsed() < kestrune::testing::scaledMs(10000)) app().processEvents(QEventLoop::AllEvents, 20);
-  return done();
-}
+using kestrune::testing::spinUntil;
 
 // Plays the window manager: client windows with their class and process id, and the
 // EWMH properties on the root window.
@@ -131,7 +125,7 @@ TEST(X11Workspace, FollowsTheWindowManagersPropertiesOnTheRootWindow) {
     Window viewer = wm.window("viewer", "VIEWER", 4343);
     Window other = wm.window("xterm", "XTerm", 0);
     wm.clients({editor, editor2, viewer, other});
-    ASSERT_TRUE(waitFor([&] { return n.launch == 1; }));
+    ASSERT_TRUE(spinUntil([&] { return n.launch == 1; }));
     auto running = ws.runningApps();
     ASSERT_EQ(running.size(), 2u);
     EXPECT_EQ(running[0].bundleId, "org.example.Editor");
@@ -161,7 +155,7 @@ TEST(X11Workspace, FollowsTheWindowManagersPropertiesOnTheRootWindow) {
          }) {
       wm.active(s.active);
       ++expected;
-      ASSERT_TRUE(waitFor([&] { return n.activate == expected; })) << s.active;
+      ASSERT_TRUE(spinUntil([&] { return n.activate == expected; })) << s.active;
       auto front = ws.frontApp();
       ASSERT_EQ(front.has_value(), s.front);
       if (!front) continue;
@@ -178,22 +172,22 @@ TEST(X11Workspace, FollowsTheWindowManagersPropertiesOnTheRootWindow) {
       seen.push_back(f && f->bundleId ? *f->bundleId : "-");
     });
     wm.active(editor);
-    ASSERT_TRUE(waitFor([&] { return seen.size() == 1; }));
+    ASSERT_TRUE(spinUntil([&] { return seen.size() == 1; }));
     wm.active(editor2);
     ws.processEvents();
     wm.active(viewer);
-    ASSERT_TRUE(waitFor([&] { return !seen.empty() && seen.back() == "viewer"; }));
+    ASSERT_TRUE(spinUntil([&] { return !seen.empty() && seen.back() == "viewer"; }));
     EXPECT_EQ(seen, (std::vector<std::string>{"org.example.Editor", "viewer"}));
 
     // The viewer goes away: one termination, no launch.
     wm.clients({editor, editor2, other});
-    ASSERT_TRUE(waitFor([&] { return n.terminate == 1; }));
+    ASSERT_TRUE(spinUntil([&] { return n.terminate == 1; }));
     EXPECT_EQ(n.launch, 1);
     ASSERT_EQ(ws.runningApps().size(), 1u);
 
     // The window manager leaves: its properties are gone and nothing is in front.
     wm.removeAll();
-    ASSERT_TRUE(waitFor([&] { return n.terminate == 2; }));
+    ASSERT_TRUE(spinUntil([&] { return n.terminate == 2; }));
     EXPECT_EQ(ws.frontApp(), std::nullopt);
     EXPECT_TRUE(ws.runningApps().empty());
   }
@@ -225,7 +219,7 @@ TEST(X11Workspace, AnswersFromTheWatchedPropertiesWithoutAskingTheServer) {
     Window viewer = wm.window("viewer", "Viewer", 4343);
     wm.clients({viewer});
     wm.active(viewer);
-    ASSERT_TRUE(waitFor([&] { return activated == 1; }));
+    ASSERT_TRUE(spinUntil([&] { return activated == 1; }));
 
     XGrabServer(wm.dpy);
     XSync(wm.dpy, False);
@@ -274,14 +268,14 @@ TEST(X11Workspace, AWindowBelongsToAnApplicationInstalledLater) {
   Window late = wm.window("late-bin", "LateTool", 4545);
   wm.clients({late});
   wm.active(late);
-  ASSERT_TRUE(waitFor([&] { return ws.frontApp().has_value(); }));
+  ASSERT_TRUE(spinUntil([&] { return ws.frontApp().has_value(); }));
   EXPECT_EQ(ws.frontApp()->bundleId, std::nullopt);
   EXPECT_TRUE(ws.runningApps().empty());
   const int launchesBefore = launched;
 
   dir.write("applications/org.example.LateTool.desktop",
             "[Desktop Entry]\nType=Application\nName=Late Tool\nStartupWMClass=LateTool\nExec=late\n");
-  ASSERT_TRUE(waitFor([&] { return !ws.runningApps().empty(); }));
+  ASSERT_TRUE(spinUntil([&] { return !ws.runningApps().empty(); }));
   EXPECT_EQ(ws.runningApps()[0].bundleId, "org.example.LateTool");
   ASSERT_TRUE(ws.frontApp());
   EXPECT_EQ(ws.frontApp()->name, "Late Tool");

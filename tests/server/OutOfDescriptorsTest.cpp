@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -16,16 +15,12 @@
 
 #include "server/ConnectionPool.h"
 #include "testing/FakeClock.h"
+#include "tests/QtWait.h"
 
 namespace kestrune {
 namespace {
 
-bool waitUntil(const std::function<bool()>& condition) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!condition() && timer.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  return condition();
-}
+using kestrune::testing::spinUntil;
 
 // A client socket made before the descriptors run out, connected later.
 int clientSocket() { return ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0); }
@@ -67,13 +62,13 @@ TEST(OutOfDescriptors, TheNewcomerIsRefusedAndTheListenerGoesOn) {
   ASSERT_EQ(errno, EMFILE);
 
   ASSERT_TRUE(connectTo(refused, pool.port()));
-  EXPECT_TRUE(waitUntil([&] { return closedByPeer(refused); }));
+  EXPECT_TRUE(spinUntil([&] { return closedByPeer(refused); }));
   EXPECT_EQ(pool.pendingCount(), 0u);
 
   for (int fd : taken) ::close(fd);
   ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
   ASSERT_TRUE(connectTo(later, pool.port()));
-  EXPECT_TRUE(waitUntil([&] { return pool.pendingCount() == 1; }));
+  EXPECT_TRUE(spinUntil([&] { return pool.pendingCount() == 1; }));
   ::close(refused);
   ::close(later);
 }

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTcpSocket>
 
 #include <atomic>
@@ -20,10 +19,13 @@
 #include "testing/MemorySecretStore.h"
 #include "testing/MemorySettingsStore.h"
 #include "testing/StandIns.h"
+#include "tests/QtWait.h"
 #include "tests/TestSupport.h"
 
 namespace kestrune {
 namespace {
+
+using kestrune::testing::spinUntil;
 
 // A secret store over one in memory that counts its questions and can hold a save, as a
 // keyring does while it asks the user for a password.
@@ -112,20 +114,13 @@ class PairingKeyringTest : public ::testing::Test {
 
   // The client's next message, or null when none came within 10 s.
   Json next(QTcpSocket& client) {
-    if (!waitUntil([&] { return client.canReadLine(); })) return nullptr;
+    if (!spinUntil([&] { return client.canReadLine(); })) return nullptr;
     return Json::parse(client.readLine().toStdString());
   }
   // The type of the client's next message, or "".
   std::string answerOf(QTcpSocket& client) {
     Json message = next(client);
     return message.is_object() ? message.value("type", "") : "";
-  }
-
-  bool waitUntil(const std::function<bool()>& condition) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return condition();
   }
 
   int argc = 0;
@@ -149,7 +144,7 @@ TEST_F(PairingKeyringTest, AKeyringAskingForItsPasswordFreezesNothing) {
 
   // A new iPad pairs: storing its token waits for the user's answer to the keyring.
   auto pairing = hello({{"deviceId", "ipad-new"}, {"name", "New"}, {"code", server->pairWindow()->code}});
-  ASSERT_TRUE(waitUntil([&] { return secrets->savesHeld.load(); }));
+  ASSERT_TRUE(spinUntil([&] { return secrets->savesHeld.load(); }));
 
   // Meanwhile a paired iPad comes back and is served.
   auto back = hello({{"deviceId", "ipad-home"}, {"token", encodeToken(token)}});
@@ -170,7 +165,7 @@ TEST_F(PairingKeyringTest, QuittingDuringThePromptDoesNotWaitForIt) {
   server->startPairing();
   ASSERT_TRUE(server->pairWindow());
   auto pairing = hello({{"deviceId", "ipad-new"}, {"name", "New"}, {"code", server->pairWindow()->code}});
-  ASSERT_TRUE(waitUntil([&] { return secrets->savesHeld.load(); }));
+  ASSERT_TRUE(spinUntil([&] { return secrets->savesHeld.load(); }));
   secrets = nullptr;  // it goes with the server
   server.reset();
   EXPECT_FALSE(memory.find(kPairedService, "ipad-new"));
@@ -249,13 +244,13 @@ TEST_F(PairingKeyringTest, ForgettingAllWhileAPairingIsStoredForgetsThatIPadToo)
     startServer();
     server->startPairing();
     auto pairing = hello({{"deviceId", "ipad-new"}, {"code", server->pairWindow()->code}});
-    ASSERT_TRUE(waitUntil([&] { return secrets->savesHeld.load(); }));
+    ASSERT_TRUE(spinUntil([&] { return secrets->savesHeld.load(); }));
     server->forgetPairedIPads();
     secrets->release();
     // The store's answer to forgetting comes after the one to the save.
-    ASSERT_TRUE(waitUntil([&] { return storeKeepsItems ? alerts > 0 : !settings.has(Server::kForgetPendingKey); }));
+    ASSERT_TRUE(spinUntil([&] { return storeKeepsItems ? alerts > 0 : !settings.has(Server::kForgetPendingKey); }));
     ASSERT_TRUE(
-        waitUntil([&] { return pairing->canReadLine() || pairing->state() == QAbstractSocket::UnconnectedState; }));
+        spinUntil([&] { return pairing->canReadLine() || pairing->state() == QAbstractSocket::UnconnectedState; }));
     EXPECT_FALSE(pairing->canReadLine()) << pairing->readLine().toStdString();
     EXPECT_EQ(memory.find(kPairedService, "ipad-new").has_value(), storeKeepsItems);
 

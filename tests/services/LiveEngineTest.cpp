@@ -4,7 +4,6 @@
 // permission requests.
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -24,6 +23,8 @@
 
 namespace kestrune::services {
 namespace {
+
+using kestrune::testing::spinUntil;
 
 using platform::AudioScope;
 
@@ -78,9 +79,6 @@ class LiveEngineTest : public ::testing::Test {
     following.push_back(engine->artChanged.subscribe(
         [this](const std::string& key, const std::string& b64) { arts.emplace_back(key, b64); }));
   }
-
-  // Runs the event loop until the condition holds.
-  bool waitUntil(const std::function<bool()>& condition) { return kestrune::testing::spinUntil(condition); }
 
   int argc = 0;
   QCoreApplication app{argc, nullptr};
@@ -246,7 +244,7 @@ TEST_F(LiveEngineTest, TrackIsSmoothedAndItsArtworkReadOnce) {
   desktop.players.setPlayers({"Music"}, {playing("Song", 10, "file://" + art.string())});
   engine->setNeeds(deckOf({mod("nowplaying")}));
   engine->start();
-  ASSERT_TRUE(waitUntil([&] { return engine->state().track.has_value() && !arts.empty(); }));
+  ASSERT_TRUE(spinUntil([&] { return engine->state().track.has_value() && !arts.empty(); }));
   EXPECT_EQ(engine->state().track->title, "Song");
   EXPECT_EQ(arts.size(), 1u);
   EXPECT_EQ(arts[0].first, trackKey(*engine->state().track));
@@ -257,7 +255,7 @@ TEST_F(LiveEngineTest, TrackIsSmoothedAndItsArtworkReadOnce) {
   desktop.players.setPlayers({"Music"}, {playing("Song", 13.5, "file://" + art.string())});
   int before = changes;
   engine->tick();
-  ASSERT_TRUE(waitUntil([&] { return !engine->pollInFlight(); }));
+  ASSERT_TRUE(spinUntil([&] { return !engine->pollInFlight(); }));
   EXPECT_EQ(engine->state().track->position, 10);
   EXPECT_EQ(changes, before);
 
@@ -267,7 +265,7 @@ TEST_F(LiveEngineTest, TrackIsSmoothedAndItsArtworkReadOnce) {
   clock.advance(2);
   desktop.players.setPlayers({"Music"}, {playing("Other", 0, "file://" + bigArt.string())});
   engine->tick();
-  ASSERT_TRUE(waitUntil([&] { return engine->state().track && engine->state().track->title == "Other"; }));
+  ASSERT_TRUE(spinUntil([&] { return engine->state().track && engine->state().track->title == "Other"; }));
   QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
   EXPECT_EQ(arts.size(), 1u);
   EXPECT_EQ(engine->art(), arts[0]);  // the last good artwork stays
@@ -281,7 +279,7 @@ TEST_F(LiveEngineTest, HugeTrackTextsAreCutWhereTheyAreRead) {
   desktop.players.setPlayers({"Music"}, {huge});
   engine->setNeeds(deckOf({mod("nowplaying")}));
   engine->start();
-  ASSERT_TRUE(waitUntil([&] { return engine->state().track.has_value(); }));
+  ASSERT_TRUE(spinUntil([&] { return engine->state().track.has_value(); }));
   EXPECT_EQ(engine->state().track->title, std::string(200, 't'));
   EXPECT_EQ(engine->state().track->artist, std::string(200, 'a'));
 }
@@ -302,7 +300,7 @@ TEST_F(LiveEngineTest, ArtworkDownloadsOnlyFromTheImageHost) {
     clock.advance(2);
     desktop.players.setPlayers({"Music"}, {playing("Song " + std::to_string(++n), 0, std::string(c.url))});
     engine->tick();
-    ASSERT_TRUE(waitUntil(
+    ASSERT_TRUE(spinUntil(
         [&] { return engine->state().track && engine->state().track->title == "Song " + std::to_string(n); }));
     auto pending = desktop.http.pending();
     EXPECT_EQ(pending.size(), c.fetched ? 1u : 0u) << c.url;
@@ -313,7 +311,7 @@ TEST_F(LiveEngineTest, ArtworkDownloadsOnlyFromTheImageHost) {
     reply.status = 200;
     reply.body = pngBytes(600);
     ASSERT_TRUE(desktop.http.answer(c.url, reply));
-    ASSERT_TRUE(waitUntil([&] { return !arts.empty(); }));
+    ASSERT_TRUE(spinUntil([&] { return !arts.empty(); }));
     QImage shrunk;
     ASSERT_TRUE(shrunk.loadFromData(QByteArray::fromBase64(QByteArray::fromStdString(arts.back().second))));
     EXPECT_EQ(std::max(shrunk.width(), shrunk.height()), 300);
@@ -412,7 +410,7 @@ TEST_F(LiveEngineTest, APlayerReadStillRunningIsWaitedForWhenTheEngineGoes) {
     finished = true;
   });
   engine->start();
-  ASSERT_TRUE(waitUntil([&] { return entered.load(); }));
+  ASSERT_TRUE(spinUntil([&] { return entered.load(); }));
   engine.reset();
   // Gone means done: nothing of the engine's runs after this, so the players may go.
   EXPECT_TRUE(finished);
@@ -423,7 +421,7 @@ TEST_F(LiveEngineTest, ABurstOfPlayerSignalsMakesOneReadAtTheInterval) {
   desktop.players.setWhileReading([&] { ++reads; });
   desktop.players.setPlayers({"Music"}, {std::nullopt});
   engine->start();
-  ASSERT_TRUE(waitUntil([&] { return reads == 1 && !engine->pollInFlight(); }));
+  ASSERT_TRUE(spinUntil([&] { return reads == 1 && !engine->pollInFlight(); }));
 
   // Too soon after that read: the signals start nothing now, however many there are.
   clock.advance(0.5);
@@ -435,7 +433,7 @@ TEST_F(LiveEngineTest, ABurstOfPlayerSignalsMakesOneReadAtTheInterval) {
   EXPECT_EQ(reads, 1);
 
   // Once the interval is over they make one read, without a tick.
-  ASSERT_TRUE(waitUntil([&] { return reads == 2 && !engine->pollInFlight(); }));
+  ASSERT_TRUE(spinUntil([&] { return reads == 2 && !engine->pollInFlight(); }));
   clock.advance(5);
   QCoreApplication::processEvents();
   EXPECT_FALSE(engine->pollInFlight());
@@ -482,7 +480,7 @@ TEST_F(LiveEngineTest, TicksComeOnWholeSecondsAndOnlyWhenAPolledReadingIsDue) {
     desktop.players.setPlayers(c.players, answers);
     engine->setNeeds(deckOf(c.modules));
     engine->refresh();
-    ASSERT_TRUE(waitUntil([&] { return !engine->pollInFlight(); })) << c.what;
+    ASSERT_TRUE(spinUntil([&] { return !engine->pollInFlight(); })) << c.what;
     EXPECT_EQ(reads, c.reads) << c.what;
     before = steady_clock::now();
     engine->setTimer(true);
@@ -502,7 +500,7 @@ TEST_F(LiveEngineTest, TicksComeOnWholeSecondsAndOnlyWhenAPolledReadingIsDue) {
   // A due tick comes, and the one after it keeps to whole seconds.
   int ticks = 0;
   auto counting = engine->ticked.subscribe([&] { ++ticks; });
-  ASSERT_TRUE(waitUntil([&] { return ticks >= 1; }));
+  ASSERT_TRUE(spinUntil([&] { return ticks >= 1; }));
   ASSERT_TRUE(engine->nextTick().has_value());
   EXPECT_EQ(engine->nextTick()->time_since_epoch() % seconds(1), steady_clock::duration::zero());
   engine->setTimer(false);

@@ -2,7 +2,6 @@
 // keeps between them, and the announcements that bring a read forward.
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -26,6 +25,8 @@
 
 namespace kestrune::services {
 namespace {
+
+using kestrune::testing::spinUntil;
 
 using platform::AudioScope;
 
@@ -217,7 +218,6 @@ class NowPlayingFeedTest : public ::testing::Test {
     followed.push_back(feed->artChanged.subscribe(
         [this](const std::string& key, const std::string& b64) { arts.emplace_back(key, b64); }));
   }
-  bool waitUntil(const std::function<bool()>& condition) { return kestrune::testing::spinUntil(condition); }
   // One refresh as the engine makes it: what goes out becomes what is shown.
   void refresh() {
     LiveState next = fresh();
@@ -245,7 +245,7 @@ TEST_F(NowPlayingFeedTest, APollIsAnnouncedAndItsTrackAndArtworkGoOut) {
   refresh();  // starts the first read; nothing to show yet
   EXPECT_EQ(shown.track, std::nullopt);
   EXPECT_TRUE(feed->pollInFlight());
-  ASSERT_TRUE(waitUntil([&] { return shown.track.has_value() && !arts.empty(); }));
+  ASSERT_TRUE(spinUntil([&] { return shown.track.has_value() && !arts.empty(); }));
   EXPECT_EQ(updates, 1);
   EXPECT_EQ(shown.track->title, "Song");
   EXPECT_EQ(arts[0].first, trackKey(*shown.track));
@@ -255,7 +255,7 @@ TEST_F(NowPlayingFeedTest, APollIsAnnouncedAndItsTrackAndArtworkGoOut) {
   clock.advance(3);
   players.setPlayers({"Music"}, {playing("Song", 13.5, "https://art.example/other")});
   refresh();
-  ASSERT_TRUE(waitUntil([&] { return updates == 2; }));
+  ASSERT_TRUE(spinUntil([&] { return updates == 2; }));
   EXPECT_EQ(shown.track->position, 10);
   EXPECT_TRUE(http.pending().empty());
 
@@ -263,14 +263,14 @@ TEST_F(NowPlayingFeedTest, APollIsAnnouncedAndItsTrackAndArtworkGoOut) {
   clock.advance(2);
   players.setPlayers({"Music"}, {playing("Next", 0, "https://art.example/next")});
   refresh();
-  ASSERT_TRUE(waitUntil([&] { return updates == 3; }));
+  ASSERT_TRUE(spinUntil([&] { return updates == 3; }));
   EXPECT_EQ(shown.track->title, "Next");
   ASSERT_EQ(http.pending().size(), 1u);
   platform::HttpReply reply;
   reply.status = 200;
   reply.body = pngBytes(600);
   ASSERT_TRUE(http.answer("https://art.example/next", reply));
-  ASSERT_TRUE(waitUntil([&] { return arts.size() == 2; }));
+  ASSERT_TRUE(spinUntil([&] { return arts.size() == 2; }));
   EXPECT_EQ(arts[1].first, trackKey(*shown.track));
   QImage shrunk;
   ASSERT_TRUE(shrunk.loadFromData(QByteArray::fromBase64(QByteArray::fromStdString(arts[1].second))));
@@ -294,7 +294,7 @@ TEST_F(NowPlayingFeedTest, APlayersSignalBringsAReadOnlyWhileNeeded) {
   // Needed: the signal alone brings a read, and its answer goes out.
   feed->setNeeded(true);
   players.changed.notify();
-  ASSERT_TRUE(waitUntil([&] { return shown.track.has_value(); }));
+  ASSERT_TRUE(spinUntil([&] { return shown.track.has_value(); }));
   EXPECT_EQ(reads, 1);
   EXPECT_EQ(shown.track->title, "Song");
 }
