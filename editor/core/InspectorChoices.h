@@ -24,7 +24,7 @@ std::size_t iconChoiceIndex(const std::optional<std::string>& icon);
 
 // Rows of the agent menu.
 const std::vector<TextChoice>& agentChoiceRows();
-// Titles of the clock's seconds menu.
+// Titles of the menu that shows or hides seconds on a clock.
 const std::vector<std::string>& secondsChoiceTitles();
 // Rows of the timer's start menu.
 const std::vector<TextChoice>& timerStartChoices();

@@ -245,7 +245,7 @@ void HotkeyRecorder::paintEvent(QPaintEvent*) {
   painter.setPen(QPen(themeColor(recording_ ? Theme::accent : Theme::hairline), recording_ ? 2.0 : 1.0));
   painter.drawPath(outline);
   if (hasFocus() && !recording_) {
-    // The keyboard-focus outline hugs the box's rounded corners.
+    // Half a pixel in, with the same radius, so the focus outline sits on the edge.
     painter.setPen(QPen(systemAccentColor(), 1.0));
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 7, 7);
   }
